@@ -1,0 +1,41 @@
+# Sourced by the test and demo scripts: a private Wine prefix made fresh for
+# this run (never the developer's own), a virtual display, and the traps of
+# running Wine headless taken care of.  Call wine_env_start, then
+# wine_env_stop when done (the EXIT trap also does it).
+
+wine_env_start() {
+    export WINEDEBUG=-all
+    export WINEARCH=win64
+    WINE_ENV_DIR=$(mktemp -d /tmp/kvxsetup-wine.XXXXXX)
+    export WINEPREFIX="$WINE_ENV_DIR/prefix"
+
+    # The display has to exist before the first Wine process starts, or
+    # windows of this wineserver's life never appear.
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+
+    wine wineboot --init </dev/null >/dev/null 2>&1
+    wineserver -w
+    # An unhandled exception must not open a modal dialog that hangs a test.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        </dev/null >/dev/null 2>&1
+    # Keep one wineserver (and its service processes) alive for the whole
+    # run, started outside ctest so no test inherits their output pipes.
+    wineserver -p
+    wine wineboot </dev/null >/dev/null 2>&1
+    trap wine_env_stop EXIT
+}
+
+wine_env_stop() {
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+    if [ -n "${WINE_ENV_DIR:-}" ] && [ -z "${KEEP_WINE_PREFIX:-}" ]; then rm -rf "$WINE_ENV_DIR"; fi
+    XVFB_PID=""; WINE_ENV_DIR=""
+}
+
+# Linux path -> the same file as a Windows path inside the prefix's C: drive.
+wine_c_drive() { echo "$WINEPREFIX/drive_c"; }

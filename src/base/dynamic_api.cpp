@@ -1,0 +1,45 @@
+#include "base/dynamic_api.h"
+
+#include <string>
+
+namespace base {
+
+namespace {
+
+std::wstring SystemDllPath(const wchar_t* dllName) {
+    wchar_t folder[MAX_PATH];
+    UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return dllName;
+    std::wstring path(folder, n);
+    path += L'\\';
+    path += dllName;
+    return path;
+}
+
+}  // namespace
+
+FARPROC ResolveSystemExport(const wchar_t* dllName, const char* functionName) {
+    HMODULE module = ::GetModuleHandleW(dllName);
+    if (module == nullptr) {
+        // Kept loaded for the life of the process, like the linked DLLs.
+        module = ::LoadLibraryW(SystemDllPath(dllName).c_str());
+    }
+    if (module == nullptr) return nullptr;
+    return ::GetProcAddress(module, functionName);
+}
+
+void HardenDllSearch() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    constexpr DWORD kLoadLibrarySearchSystem32 = 0x00000800;
+    if (auto setDefault = ResolveSystem<SetDefaultDllDirectoriesFn>(L"kernel32.dll",
+                                                                     "SetDefaultDllDirectories")) {
+        setDefault(kLoadLibrarySearchSystem32);
+    }
+    // Takes the current directory out of the search order (XP SP1 and later).
+    using SetDllDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
+    if (auto setDir = ResolveSystem<SetDllDirectoryFn>(L"kernel32.dll", "SetDllDirectoryW")) {
+        setDir(L"");
+    }
+}
+
+}  // namespace base

@@ -1,0 +1,67 @@
+#include "base/text.h"
+
+#include <cwctype>
+
+namespace base {
+
+std::wstring UpperCase(std::wstring_view text) {
+    std::wstring out(text);
+    for (auto& c : out) c = static_cast<wchar_t>(std::towupper(c));
+    return out;
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
+    return true;
+}
+
+std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from) {
+    if (needle.empty()) return from <= haystack.size() ? from : std::wstring_view::npos;
+    if (needle.size() > haystack.size()) return std::wstring_view::npos;
+    for (std::size_t i = from; i + needle.size() <= haystack.size(); ++i) {
+        if (EqualsNoCase(haystack.substr(i, needle.size()), needle)) return i;
+    }
+    return std::wstring_view::npos;
+}
+
+bool ContainsNoCase(std::wstring_view haystack, std::wstring_view needle) {
+    return FindNoCase(haystack, needle) != std::wstring_view::npos;
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::wstring_view Trim(std::wstring_view text) {
+    const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    std::size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b])) ++b;
+    while (e > b && isBlank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+std::wstring TrimmedCopy(std::wstring_view text) { return std::wstring(Trim(text)); }
+
+std::wstring WithoutTrailingBackslash(std::wstring_view folder) {
+    std::wstring out(folder);
+    while (!out.empty() && out.back() == L'\\') out.pop_back();
+    return out;
+}
+
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
+    std::wstring out(folder);
+    if (!out.empty() && out.back() != L'\\') out += L'\\';
+    out.append(name);
+    return out;
+}
+
+std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+}  // namespace base

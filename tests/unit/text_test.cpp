@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+
+namespace {
+
+TEST(Text, CaseInsensitiveSearchUpperCasesBothSides) {
+    EXPECT_TRUE(base::ContainsNoCase(L"c:\\setup\\kvxset.dat /silent", L"KVXSET.DAT"));
+    EXPECT_EQ(base::FindNoCase(L"a/Diag/DIAG", L"/diag", 2), 6u);
+    EXPECT_FALSE(base::ContainsNoCase(L"abc", L"abcd"));
+    EXPECT_TRUE(base::StartsWithNoCase(L"name: x", L"NAME:"));
+    EXPECT_TRUE(base::EndsWithNoCase(L"Setup.EXE", L".exe"));
+}
+
+TEST(Text, TrimAndFolderJoins) {
+    EXPECT_EQ(base::Trim(L" \t x y \t"), L"x y");
+    EXPECT_EQ(base::Trim(L"   "), L"");
+    EXPECT_EQ(base::WithoutTrailingBackslash(L"C:\\a\\\\"), L"C:\\a");
+    EXPECT_EQ(base::JoinPath(L"C:\\", L"x"), L"C:\\x");
+    EXPECT_EQ(base::JoinPath(L"C:\\a", L"x"), L"C:\\a\\x");
+}
+
+}  // namespace
