@@ -7,4 +7,4 @@ scripts/deps.sh
 scripts/build.sh --with-tests
 . scripts/wine-env.sh
 wine_env_start
-ctest --test-dir build/test --output-on-failure -j2 "$@"
+ctest --test-dir "${BUILD_ROOT:-build}/test" --output-on-failure -j2 "$@"
