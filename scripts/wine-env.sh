@@ -23,6 +23,15 @@ wine_env_start() {
     # An unhandled exception must not open a modal dialog that hangs a test.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         </dev/null >/dev/null 2>&1
+    # Windows always has Arial and Tahoma, and the program's language choice
+    # depends on them (a language whose font is missing falls back to
+    # English).  Without Windows' fonts, Wine offers them as replacement
+    # names of a font the machine has.
+    local font
+    for font in Arial Tahoma; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f \
+            </dev/null >/dev/null 2>&1
+    done
     # Keep one wineserver (and its service processes) alive for the whole
     # run, started outside ctest so no test inherits their output pipes.
     wineserver -p
