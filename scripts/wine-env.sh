@@ -23,6 +23,8 @@ wine_env_start() {
     # An unhandled exception must not open a modal dialog that hangs a test.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         </dev/null >/dev/null 2>&1
+    # wineserver -p fails while the server that reg started still lingers.
+    wineserver -w
     # Keep one wineserver (and its service processes) alive for the whole
     # run, started outside ctest so no test inherits their output pipes.
     wineserver -p
