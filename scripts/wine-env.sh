@@ -32,6 +32,8 @@ wine_env_start() {
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f \
             </dev/null >/dev/null 2>&1
     done
+    # wineserver -p fails while the server that reg started still lingers.
+    wineserver -w
     # Keep one wineserver (and its service processes) alive for the whole
     # run, started outside ctest so no test inherits their output pipes.
     wineserver -p

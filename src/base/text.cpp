@@ -64,4 +64,24 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
 
 std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+std::optional<std::int64_t> ParseInteger(std::wstring_view text) {
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == L'-' || text.front() == L'+')) {
+        negative = text.front() == L'-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t kLimit = 9223372036854775808ull;  // 2^63
+    std::uint64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - L'0');
+        if (value > (kLimit - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (!negative && value == kLimit) return std::nullopt;
+    return negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+}
+
 }  // namespace base

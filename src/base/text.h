@@ -3,6 +3,8 @@
 // case-insensitive comparisons go through UpperCase.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,9 @@ std::wstring WithoutTrailingBackslash(std::wstring_view folder);
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
 std::wstring Widen(std::string_view ascii);
+
+// A whole decimal number with an optional sign, blanks around it allowed;
+// nothing when the text holds anything else or does not fit in 64 bits.
+std::optional<std::int64_t> ParseInteger(std::wstring_view text);
 
 }  // namespace base

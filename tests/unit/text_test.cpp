@@ -20,4 +20,15 @@ TEST(Text, TrimAndFolderJoins) {
     EXPECT_EQ(base::JoinPath(L"C:\\a", L"x"), L"C:\\a\\x");
 }
 
+TEST(Text, ParseIntegerTakesOnlyWholeNumbers) {
+    EXPECT_EQ(base::ParseInteger(L" 42\t"), 42);
+    EXPECT_EQ(base::ParseInteger(L"-7"), -7);
+    EXPECT_EQ(base::ParseInteger(L"+007"), 7);
+    EXPECT_EQ(base::ParseInteger(L"9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(base::ParseInteger(L"-9223372036854775808"), INT64_MIN);
+    for (const wchar_t* bad : {L"", L" ", L"-", L"1.5", L"12a", L"a12", L"1 2",
+                               L"9223372036854775808", L"99999999999999999999"})
+        EXPECT_FALSE(base::ParseInteger(bad).has_value()) << bad;
+}
+
 }  // namespace

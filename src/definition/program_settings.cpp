@@ -1,0 +1,13 @@
+#include "definition/program_settings.h"
+
+namespace definition {
+
+std::wstring MakeProgramId(std::wstring_view programName) {
+    constexpr std::wstring_view kRemoved = L" .@<>}{[]()!#$%^&*;:,?/\\'+~`\"";
+    std::wstring id;
+    for (wchar_t c : programName)
+        if (kRemoved.find(c) == std::wstring_view::npos) id += c;
+    return id;
+}
+
+}  // namespace definition

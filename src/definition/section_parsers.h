@@ -1,0 +1,30 @@
+// The per-section steps of ParseProgramSettings.
+#pragma once
+
+#include "definition/definition_lines.h"
+#include "definition/parse_context.h"
+#include "definition/program_settings.h"
+#include "definition/sections.h"
+
+namespace definition::detail {
+
+void ParseProgramInfoKeys(const DefinitionLines& lines, SectionBounds bounds,
+                          const ParseContext& context, ProgramSettings& settings);
+void ParsePrerequisiteKeys(DefinitionLines& lines, SectionBounds bounds,
+                           const ParseContext& context, ProgramSettings& settings);
+void ParseGuiKeys(DefinitionLines& lines, SectionBounds bounds, int pass,
+                  const ParseContext& context, ProgramSettings& settings);
+void ResolveAutoGuiType(const ParseContext& context, ProgramSettings& settings);
+void ApplyMessageBlocks(const DefinitionLines& lines, const SectionTable& sections,
+                        ProgramSettings& settings);
+void ParseMiscellaneousPass1Keys(DefinitionLines& lines, SectionBounds bounds,
+                                 const ParseContext& context, ProgramSettings& settings);
+void ParseMiscellaneousPass2Keys(DefinitionLines& lines, SectionBounds bounds,
+                                 const ParseContext& context, ProgramSettings& settings);
+
+// While no installed version gives an upgrade folder, lines of the section
+// that name "<UPGRADEFOLDER>" are emptied before their keys are read.
+void BlankUpgradeFolderLines(DefinitionLines& lines, SectionBounds bounds,
+                             const ParseContext& context);
+
+}  // namespace definition::detail

@@ -1,0 +1,44 @@
+#include "definition/sections.h"
+
+#include "base/text.h"
+#include "definition/definition_errors.h"
+
+namespace definition {
+
+const std::array<SectionTag, kSectionCount> kSectionTags = {{
+    {Section::ProgramInfo, L"<PROGRAMINFO>", L"</PROGRAMINFO>"},
+    {Section::PublisherInfo, L"<PUBLISHERINFO>", L"</PUBLISHERINFO>"},
+    {Section::Gui, L"<GUI>", L"</GUI>"},
+    {Section::UpgradeFiles, L"<UPGRADEFILES>", L"</UPGRADEFILES>"},
+    {Section::Install, L"<INSTALL>", L"</INSTALL>"},
+    {Section::Links, L"<LINKS>", L"</LINKS>"},
+    {Section::Registry, L"<REGISTRY>", L"</REGISTRY>"},
+    {Section::UninstallFiles, L"<UNINSTALLFILES>", L"</UNINSTALLFILES>"},
+    {Section::UninstallRegistry, L"<UNINSTALLREGISTRY>", L"</UNINSTALLREGISTRY>"},
+    {Section::Disclaimer, L"<DISCLAIMER>", L"</DISCLAIMER>"},
+    {Section::Miscellaneous, L"<MISCELLANEOUS>", L"</MISCELLANEOUS>"},
+    {Section::RunPrograms, L"<RUNPROGRAMS>", L"</RUNPROGRAMS>"},
+    {Section::UninstallRunPrograms, L"<UNINSTALLRUNPROGRAMS>", L"</UNINSTALLRUNPROGRAMS>"},
+    {Section::Prerequisites, L"<PREREQUISITES>", L"</PREREQUISITES>"},
+    {Section::Distribution, L"<DISTRIBUTION>", L"</DISTRIBUTION>"},
+    {Section::MsgOnStartup, L"MSGONSTARTUP:", L"/ENDMSGONSTARTUP"},
+    {Section::MsgOnFolderChange, L"MSGONFOLDERCHANGE:", L"/ENDMSGONFOLDERCHANGE"},
+    {Section::MsgOnSuccessEnd, L"MSGONSUCCESSEND:", L"/ENDMSGONSUCCESSEND"},
+}};
+
+SectionTable FindSections(const DefinitionLines& lines) {
+    SectionTable table;
+    for (int n = 1; n <= LineCount(lines); ++n) {
+        const std::wstring upper = base::UpperCase(base::Trim(LineAt(lines, n)));
+        for (const auto& tag : kSectionTags) {
+            if (upper.find(tag.startTag) != std::wstring::npos) table[tag.section].start = n;
+            if (upper.find(tag.endTag) != std::wstring::npos) table[tag.section].end = n;
+        }
+    }
+    for (Section required : {Section::ProgramInfo, Section::Install}) {
+        if (table[required].start == 0 || table[required].end == 0) throw MissingSectionsError();
+    }
+    return table;
+}
+
+}  // namespace definition

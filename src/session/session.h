@@ -1,0 +1,82 @@
+// The session: everything one run of the program knows.  Created zeroed in
+// wWinMain and handed by reference to every step; there is no global state.
+// Program-setting fields (one per key of the setup definition) come from
+// ProgramSettings; the fields below are the run's own.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace session {
+
+struct ExeVersionInfo {
+    int major = 0, minor = 0, revision = 0;
+};
+
+// Registry access masks and view width chosen for this run.
+struct RegistryAccessInfo {
+    REGSAM write = 0x3F;
+    REGSAM read = 0x20019;
+    int width = 32;
+};
+
+struct SessionState {
+    std::wstring CommandLine;
+    std::wstring ExeFolder, ExeName;
+    ExeVersionInfo ExeVersion;
+    std::wstring SourceFolder, LauncherFolder, SetupFolder;
+    bool RunFromTemp = false;
+    int RunMode = 0;  // 0 wizard, 1 passive, 2 silent
+    std::int32_t ExitCode = 0;
+    std::wstring PendingMessage;
+
+    std::wstring TempFolder, WindowsFolder, SystemFolder, FontsFolder, CommonAppDataFolder,
+        LocalAppDataFolder, ProgramFilesFolder, SystemFolder32, CommonFilesFolder;
+    std::wstring BaseFolder, ProgramFolder, InstallFolder;
+    int InstallScope = 0;
+    HKEY ScopeRootKey = nullptr;
+    RegistryAccessInfo RegistryAccess;
+    int DefinitionCodePage = 0;
+    bool BuilderPresent = false;
+    bool TestMode = false;
+    std::wstring EngineVersion;
+    std::wstring LangForce;
+    bool FromCdFlag = false;
+    bool AnimationUnavailable = false;
+    int AudioState = 0;
+    bool NoUpgradeFolder = false;
+    std::wstring FoundProduct, FoundFolder;
+    std::wstring LogPath;
+    bool ShowLogAtExit = false;
+    std::wstring DesignatedTempFolder;
+    std::wstring UserTempFolder;
+    bool FormLoaded = false;
+    std::wstring AudioFile;  // short path of the sound being played
+    HINSTANCE Instance = nullptr;
+    bool InstallRunning = false;
+
+    // Account decision.
+    bool IsAdmin = false;
+    int FirstAllowNonAdmin = 0;
+    int UsedInstallMode = 0;
+
+    // Start-up facts kept for the log: visual styles active, and the
+    // data-execution-prevention policy (0 off/opt-in, 1 always on/opt-out,
+    // 2 unknown).
+    bool VisualStyles = false;
+    int DepPolicy = 2;
+    // The application title shown on windows (version resource's
+    // FileDescription, or "Setup").
+    std::wstring AppTitle = L"Setup";
+};
+
+struct Session : SessionState {};
+
+// Selects the 32-bit or the 64-bit registry view for the run's reads and writes.
+inline void SelectRegistryAccess(Session& s, bool use64) {
+    s.RegistryAccess = use64 ? RegistryAccessInfo{0x13F, 0x20119, 64} : RegistryAccessInfo{};
+}
+
+}  // namespace session

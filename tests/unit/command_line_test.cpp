@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "session/command_line.h"
+
+namespace {
+
+using session::CommandLineParts;
+
+struct StripCase {
+    const wchar_t* raw;
+    const wchar_t* expected;
+};
+
+TEST(CommandLine, ProgramPathIsRemovedInEverySpelling) {
+    const StripCase cases[] = {
+        {L"\"C:\\Pkg Dir\\Setup.exe\" /SILENT", L"/SILENT"},
+        {L"C:\\Pkg Dir\\Setup.exe /SILENT", L"/SILENT"},  // unquoted, blank inside
+        {L"c:\\pkg dir\\SETUP.EXE", L""},
+        {L"Setup /PASSIVE", L"/PASSIVE"},
+        {L"Setup.exe   /D=C:\\X ", L"/D=C:\\X"},
+        {L"..\\other\\Setup.exe /DIAG", L"/DIAG"},
+        {L"\"Setup.exe\"", L""},
+        {L"/SILENT", L"/SILENT"},  // no program token at all: nothing is lost
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(session::StripProgramPath(c.raw, L"C:\\Pkg Dir", L"Setup"), c.expected) << c.raw;
+    }
+}
+
+TEST(CommandLine, NamedDefinitionElsewhereBecomesTheSourceFolder) {
+    CommandLineParts p = session::SplitCommandLine(L"C:\\Other\\KVXset.dat /SILENT", L"C:\\Pkg");
+    EXPECT_EQ(p.sourceFolder, L"C:\\Other");
+    EXPECT_EQ(p.commandLine, L"/SILENT");
+    EXPECT_EQ(p.launcherFolder, L"C:\\Pkg");
+    EXPECT_TRUE(p.namedDefinition);
+
+    p = session::SplitCommandLine(L"\"C:\\With Blank\\\\kvxset.DAT\"", L"C:\\Pkg");
+    EXPECT_EQ(p.sourceFolder, L"C:\\With Blank");
+    EXPECT_EQ(p.commandLine, L"");
+
+    p = session::SplitCommandLine(L"/PASSIVE /SHOWLOG", L"C:\\Pkg");
+    EXPECT_EQ(p.sourceFolder, L"C:\\Pkg");
+    EXPECT_EQ(p.commandLine, L"/PASSIVE /SHOWLOG");
+    EXPECT_EQ(p.launcherFolder, L"");
+    EXPECT_FALSE(p.namedDefinition);
+}
+
+TEST(CommandLine, SwitchesAreSubstringsButDiagnosticRunIsExact) {
+    EXPECT_TRUE(session::HasSwitch(L"/datdiag2", L"/DATDIAG"));
+    EXPECT_TRUE(session::HasSwitch(L"C:\\x\\/silent\\KVXset.dat", L"/SILENT"));  // inside a path too
+    EXPECT_FALSE(session::HasSwitch(L"/SILEN", L"/SILENT"));
+    EXPECT_TRUE(session::IsDiagnosticRun(L"/diag"));
+    EXPECT_FALSE(session::IsDiagnosticRun(L"/DIAG /SHOWLOG"));
+    EXPECT_FALSE(session::IsDiagnosticRun(L" /DIAG"));
+}
+
+TEST(CommandLine, SwitchValues) {
+    EXPECT_EQ(session::LangForceValue(L"/LANGFORCE:German /SILENT"), L"German");
+    EXPECT_EQ(session::LangForceValue(L"/langforce: CHINESE (SIMPLIFIED)"), L"CHINESE (SIMPLIFIED)");
+    EXPECT_EQ(session::LangForceValue(L"/SILENT"), L"");
+    EXPECT_EQ(session::InstallFolderValue(L"/D=\"C:\\a/b c\" /SILENT"), L"C:\\a/b c");
+    EXPECT_EQ(session::InstallFolderValue(L"/SILENT /D= C:\\a b /NORESTART"), L"C:\\a b");
+    EXPECT_EQ(session::InstallFolderValue(L"/D=C:\\x/y"), L"C:\\x");
+    EXPECT_EQ(session::InstallFolderValue(L"/SILENT"), L"");
+}
+
+}  // namespace
