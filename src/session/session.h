@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#include "definition/definition_text.h"
+#include "definition/language.h"
+#include "definition/program_settings.h"
+#include "definition/sections.h"
+#include "fileio/text_files.h"
+#include "prerequisites/os_info.h"
+
 namespace session {
 
 struct ExeVersionInfo {
@@ -28,7 +35,6 @@ struct SessionState {
     ExeVersionInfo ExeVersion;
     std::wstring SourceFolder, LauncherFolder, SetupFolder;
     bool RunFromTemp = false;
-    int RunMode = 0;  // 0 wizard, 1 passive, 2 silent
     std::int32_t ExitCode = 0;
     std::wstring PendingMessage;
 
@@ -72,7 +78,22 @@ struct SessionState {
     std::wstring AppTitle = L"Setup";
 };
 
-struct Session : SessionState {};
+struct Session : SessionState, definition::ProgramSettings {
+    fileio::TextFiles files;
+    prerequisites::OsInfo os;
+    definition::Language language;
+    definition::DefinitionText definition;
+    definition::SectionTable sections;
+
+    // A string of the active language, plain or with "%1" and "%2" filled.
+    std::wstring LangText(definition::LangString id) const;
+    std::wstring FillLangText(definition::LangString id, const std::wstring& p1,
+                              const std::wstring& p2) const;
+    std::wstring LanguageName() const;
+    bool LanguageIsEnglish() const;
+    BYTE LanguageCharset() const;
+    std::wstring LanguageFont(const std::wstring& designed) const;
+};
 
 // Selects the 32-bit or the 64-bit registry view for the run's reads and writes.
 inline void SelectRegistryAccess(Session& s, bool use64) {

@@ -1,8 +1,21 @@
 #include <windows.h>
 
 #include "base/dynamic_api.h"
+#include "base/errors.h"
+#include "session/exit.h"
+#include "session/session.h"
+#include "session/startup.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
-    return 0;
+    session::Session s;
+    s.Instance = instance;
+    try {
+        session::RunStartup(s);
+        session::ExitSetup(s);
+    } catch (const base::SetupExit& exit) {
+        s.ExitCode = exit.code;
+    }
+    session::RunExitCleanup(s);
+    return static_cast<int>(s.ExitCode);
 }

@@ -1,0 +1,163 @@
+#include "definition/load_definition.h"
+
+#include "base/errors.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "definition/definition_errors.h"
+#include "definition/definition_source.h"
+#include "definition/program_settings_parser.h"
+#include "definition/stored_definition.h"
+#include "fileio/code_pages.h"
+#include "fileio/text_encoding.h"
+#include "prerequisites/os_list.h"
+#include "session/abort.h"
+#include "session/command_line.h"
+#include "session/exit.h"
+#include "session/resources.h"
+
+namespace definition {
+
+namespace {
+
+using session::Session;
+
+// The silent error report's short texts are English whatever the language.
+constexpr wchar_t kPackageFilesInaccessibleEnglish[] =
+    L"Setup Error! This setup program could not access one or more of the files it needed. If "
+    L"you received this program as a .ZIP file, make sure you EXTRACT all of the files to the same "
+    L"folder before running Setup.";
+
+void PumpPendingMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+ParseContext MakeContext(Session& s) {
+    ParseContext context;
+    context.commandLine = s.CommandLine;
+    const prerequisites::OsInfo os = s.os;
+    context.osMatches = [os](std::wstring_view list) { return prerequisites::MatchOsList(os, list); };
+    context.osMajor = s.os.OsMajor;
+    context.osMinor = s.os.OsMinor;
+    context.setupFolder = s.SetupFolder.empty() ? base::WithoutTrailingBackslash(s.SourceFolder)
+                                                : s.SetupFolder;
+    context.noUpgradeFolder = s.NoUpgradeFolder;
+    context.animationUnavailable = s.AnimationUnavailable;
+    context.langForce = s.LangForce;
+    context.languageIsEnglish = s.LanguageIsEnglish();
+    context.languageString35 = s.LangText(definition::LangString::NoUninstallerInPackage);
+    context.showWarning = [&s](std::wstring_view text) { session::Notify(s, std::wstring(text)); };
+    return context;
+}
+
+[[noreturn]] void EndWithDefinitionError(Session& s, const DefinitionError& error) {
+    switch (error.box) {
+    case ErrorBox::Program:
+        session::Abort(s, error.message, error.message, error.exitCode);
+    case ErrorBox::System:
+        session::AbortWithSystemBox(s, error.message, L"Error", error.exitCode);
+    case ErrorBox::SystemWithAppTitle:
+        session::AbortWithSystemBox(s, error.message, s.AppTitle, error.exitCode);
+    }
+    session::ExitWith(s, error.exitCode);
+}
+
+[[noreturn]] void EndUnreadable(Session& s) {
+    session::Abort(s, s.LangText(definition::LangString::PackageFilesInaccessible), kPackageFilesInaccessibleEnglish, 1);
+}
+
+std::optional<std::string> ReadSourceBytes(Session& s) {
+    DefinitionSourceFacts facts;
+    facts.fileExists = base::FileExistsPlain(kDefinitionFileName);
+    facts.flagFileExists = base::FileExistsPlain(kBuilderFlagFileName);
+    std::optional<std::string> resource = session::LoadRcData(s.Instance, kDefinitionResourceId);
+    facts.resourceExists = resource.has_value();
+    facts.builderPresent = s.BuilderPresent;
+    facts.patchStub = session::HasSwitch(s.CommandLine, L"/PS");
+    switch (ChooseDefinitionSource(facts)) {
+    case DefinitionSource::Resource:
+        return resource;
+    case DefinitionSource::File: {
+        const std::wstring path = base::JoinPath(s.SourceFolder, kDefinitionFileName);
+        const int slot = s.files.FreeSlot();
+        if (slot == 0) return std::nullopt;
+        s.files.OpenBinary(path, slot);
+        fileio::Bytes bytes = s.files.ReadBytes(slot, 0);
+        s.files.Close(slot);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    case DefinitionSource::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+void WriteDiagnosticDumps(Session& s) {
+    for (const DiagnosticDump& dump : DiagnosticDumps(s.CommandLine, s.definition)) {
+        try {
+            const int slot = s.files.FreeSlot();
+            if (slot == 0) return;
+            s.files.OpenForOutput(dump.fileName, slot, s.DefinitionCodePage, true);
+            s.files.WriteText(slot, dump.text, s.DefinitionCodePage, false);
+            s.files.Close(slot);
+        } catch (const base::RuntimeError&) {
+            // A diagnostic copy that cannot be written must not stop the setup.
+        }
+    }
+}
+
+}  // namespace
+
+void LoadDefinition(Session& s) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadSourceBytes(s);
+    } catch (const base::RuntimeError&) {
+        bytes.reset();
+    }
+    if (!bytes) EndUnreadable(s);
+    std::string plain = DecByteArrayBinary(*bytes, PumpPendingMessages);
+    bytes.reset();
+    fileio::DecodedBuffer decoded = fileio::DecodeBuffer(
+        fileio::ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()),
+        fileio::kCodePageAuto);
+    plain.clear();
+    s.DefinitionCodePage = decoded.codePage;
+    s.files.SetDefaultCodePage(decoded.codePage);
+    PumpPendingMessages();
+    s.definition = PrepareDefinitionText(decoded.text, MakeContext(s));
+    s.TestMode = IsTestMode(s.CommandLine);
+    WriteDiagnosticDumps(s);
+}
+
+void FindSections(Session& s) {
+    try {
+        s.sections = definition::FindSections(s.definition.lines);
+    } catch (const DefinitionError& error) {
+        EndWithDefinitionError(s, error);
+    }
+}
+
+void ParseProgramSettings(Session& s, int pass) {
+    try {
+        definition::ParseProgramSettings(pass, s.definition.lines, s.sections, MakeContext(s), s);
+    } catch (const DefinitionError& error) {
+        EndWithDefinitionError(s, error);
+    }
+    s.files.SetLongPathSupport(s.LongPathInstall);
+}
+
+void ParseProgramSettingsKeepingAccounts(Session& s) {
+    const auto allowNonAdmin = s.AllowNonAdmin;
+    const auto adminByNonAdmin = s.AdminByNonAdmin;
+    const auto treatAdminAsNonAdmin = s.TreatAdminAsNonAdmin;
+    ParseProgramSettings(s, 2);
+    s.AllowNonAdmin = allowNonAdmin;
+    s.AdminByNonAdmin = adminByNonAdmin;
+    s.TreatAdminAsNonAdmin = treatAdminAsNonAdmin;
+}
+
+}  // namespace definition

@@ -1,0 +1,25 @@
+// Reading the setup definition into the session and running the settings
+// parser: where the file or resource is found, how its faults end the run.
+#pragma once
+
+#include "session/session.h"
+
+namespace definition {
+
+// Finds, reads, unscrambles and decodes the definition; fills the session's
+// definition lines and writes the diagnostic dumps.  Ends the run (exit code
+// 1) when no definition can be read.
+void LoadDefinition(session::Session& s);
+
+// Section bounds; ends the run (exit code 2) when <PROGRAMINFO> or <INSTALL>
+// is incomplete.
+void FindSections(session::Session& s);
+
+// Program-settings pass 1 or 2; a fault in the definition ends the run.
+void ParseProgramSettings(session::Session& s, int pass);
+
+// Pass 2 as InitialLoad runs it: the account settings that the account
+// decision settled are put back afterwards.
+void ParseProgramSettingsKeepingAccounts(session::Session& s);
+
+}  // namespace definition

@@ -1,0 +1,115 @@
+#include "definition/well_known_folders.h"
+
+#include <shlobj.h>
+
+#include <optional>
+#include <vector>
+
+#include "base/dynamic_api.h"
+#include "base/file_system.h"
+#include "base/text.h"
+
+namespace definition {
+
+namespace {
+
+std::wstring TempPath() {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    DWORD n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n > buffer.size()) {
+        buffer.resize(n + 1);
+        n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    return n == 0 || n > buffer.size() ? std::wstring() : std::wstring(buffer.data(), n);
+}
+
+std::wstring FromApi(UINT (WINAPI* api)(LPWSTR, UINT)) {
+    wchar_t buffer[520];
+    UINT n = api(buffer, 520);
+    return n == 0 || n >= 520 ? std::wstring() : std::wstring(buffer, n);
+}
+
+std::wstring SystemWow64Folder() {
+    using Fn = UINT(WINAPI*)(LPWSTR, UINT);
+    auto api = base::ResolveSystem<Fn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
+    return api ? FromApi(api) : std::wstring();
+}
+
+std::wstring OrFallback(const std::wstring& value, const wchar_t* fallback) {
+    return base::WithoutTrailingBackslash(value.empty() ? std::wstring(fallback) : value);
+}
+
+std::optional<std::wstring> ReadProgramFilesValue(const session::Session& s, const wchar_t* name) {
+    HKEY key = nullptr;
+    REGSAM view = s.RegistryAccess.width == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                        KEY_READ | view, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    wchar_t data[1024];
+    DWORD size = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    LONG rc = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    ::RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
+    data[size / sizeof(wchar_t)] = L'\0';
+    return std::wstring(data);
+}
+
+// A registry value that was read replaces the field when it names an
+// existing folder and empties it when not; an unreadable value leaves it.
+void TakeRegistryFolder(const session::Session& s, const wchar_t* name, std::wstring& field) {
+    std::optional<std::wstring> value = ReadProgramFilesValue(s, name);
+    if (!value) return;
+    field = base::FolderExists(*value) ? base::WithoutTrailingBackslash(*value) : std::wstring();
+}
+
+}  // namespace
+
+std::wstring SpecialFolder(int csidl) {
+    wchar_t buffer[MAX_PATH];
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+    return base::WithoutTrailingBackslash(buffer);
+}
+
+void FillWellKnownFolders(session::Session& s) {
+    s.SystemFolder32 = s.os.OsIs64Bit ? base::WithoutTrailingBackslash(SystemWow64Folder()) : L"";
+    s.TempFolder = OrFallback(TempPath(), L"C:\\WINDOWS\\TEMP");
+    std::wstring windows = SpecialFolder(CSIDL_WINDOWS);
+    std::wstring system = SpecialFolder(CSIDL_SYSTEM);
+    if (windows.empty() || system.empty()) {
+        windows = FromApi(::GetWindowsDirectoryW);
+        system = FromApi(::GetSystemDirectoryW);
+    }
+    s.WindowsFolder = OrFallback(windows, L"C:\\WINDOWS");
+    s.SystemFolder = OrFallback(system, L"C:\\WINDOWS\\SYSTEM");
+    s.FontsFolder = OrFallback(SpecialFolder(CSIDL_FONTS), L"C:\\WINDOWS\\Fonts");
+    s.CommonAppDataFolder =
+        OrFallback(SpecialFolder(CSIDL_COMMON_APPDATA),
+                   s.os.OsMajor < 6 ? L"C:\\Documents and Settings\\All Users\\Application Data"
+                                    : L"C:\\ProgramData");
+    s.LocalAppDataFolder = SpecialFolder(CSIDL_LOCAL_APPDATA);
+}
+
+void FindProgramFilesFolders(session::Session& s) {
+    s.ProgramFilesFolder = SpecialFolder(CSIDL_PROGRAM_FILES);
+    s.CommonFilesFolder = SpecialFolder(CSIDL_PROGRAM_FILES_COMMON);
+    session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+    if (s.InstallAs64Bit && s.ProgramFilesFolder.find(L"86") != std::wstring::npos) {
+        const std::wstring remembered = s.ProgramFilesFolder;
+        TakeRegistryFolder(s, L"ProgramFilesDir", s.ProgramFilesFolder);
+        TakeRegistryFolder(s, L"CommonFilesDir", s.CommonFilesFolder);
+        if (s.ProgramFilesFolder.empty() || s.ProgramFilesFolder.find(L"86") != std::wstring::npos) {
+            std::size_t at = base::FindNoCase(remembered, L"(X86)");
+            std::wstring native = base::TrimmedCopy(remembered.substr(0, at));
+            if (base::FolderExists(native)) {
+                s.ProgramFilesFolder = base::WithoutTrailingBackslash(native);
+                std::wstring common = s.ProgramFilesFolder + L"\\Common Files";
+                if (base::FolderExists(common)) s.CommonFilesFolder = common;
+            }
+        }
+    } else if (!s.InstallAs64Bit && s.ProgramFilesFolder.empty()) {
+        TakeRegistryFolder(s, L"ProgramFilesDir", s.ProgramFilesFolder);
+    }
+}
+
+}  // namespace definition

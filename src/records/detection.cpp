@@ -1,0 +1,7 @@
+#include "records/detection.h"
+
+namespace records {
+
+void DetectInstalledVersion(session::Session&) {}
+
+}  // namespace records

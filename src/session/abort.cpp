@@ -1,0 +1,45 @@
+#include "session/abort.h"
+
+#include "session/exit.h"
+#include "session/return_error.h"
+
+namespace session {
+
+void ShowPendingMessage(Session& s) {
+    // Stand-in for the program's own message dialog.
+    ::MessageBoxW(nullptr, s.PendingMessage.c_str(), L"Notice", MB_OK | MB_SETFOREGROUND);
+}
+
+void ShowSystemBox(const std::wstring& text, const std::wstring& title) {
+    ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void Abort(Session& s, const std::wstring& message, const std::wstring& silentShort, int exitCode) {
+    s.PendingMessage = message;
+    if (s.RunMode == 2) WriteReturnError(s, silentShort, message);
+    else ShowPendingMessage(s);
+    ExitWith(s, exitCode);
+}
+
+void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode) {
+    s.PendingMessage = message;
+    if (s.RunMode == 2) WriteReturnError(s, message, message);
+    ShowPendingMessage(s);
+    ExitWith(s, exitCode);
+}
+
+void AbortWithSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
+                        int exitCode) {
+    s.PendingMessage = message;
+    if (s.RunMode == 2) WriteReturnError(s, message, message);
+    else ShowSystemBox(message, title);
+    ExitWith(s, exitCode);
+}
+
+void Notify(Session& s, const std::wstring& message) {
+    if (s.RunMode == 2) return;
+    s.PendingMessage = message;
+    ShowPendingMessage(s);
+}
+
+}  // namespace session

@@ -1,0 +1,33 @@
+// Ending the run because something is wrong.  The message goes to the user
+// through the program's message box; a silent run shows nothing and writes
+// the silent error report instead, so an unattended deployment never waits
+// for a click that nobody will give.
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace session {
+
+// Shows PendingMessage in the program's message box (title "Notice").
+void ShowPendingMessage(Session& s);
+// A plain system message box, used for the few start-up errors that come
+// before the program's own dialogs can work.
+void ShowSystemBox(const std::wstring& text, const std::wstring& title);
+
+// Sets the pending message; shows it, or in a silent run records silentShort
+// (with the message as detail) in the silent error report; then ends the run.
+[[noreturn]] void Abort(Session& s, const std::wstring& message, const std::wstring& silentShort,
+                        int exitCode);
+// As Abort, for the texts that Windows must show even in a silent run; the
+// silent report is written as well so callers still learn what happened.
+[[noreturn]] void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode);
+// As Abort, but the message appears in a plain system box with this title.
+[[noreturn]] void AbortWithSystemBox(Session& s, const std::wstring& message,
+                                     const std::wstring& title, int exitCode);
+
+// Shows a message without ending the run (not in silent runs).
+void Notify(Session& s, const std::wstring& message);
+
+}  // namespace session

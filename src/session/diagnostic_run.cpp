@@ -1,0 +1,7 @@
+#include "session/diagnostic_run.h"
+
+namespace session {
+
+void RunDiagnosticLog(Session&) {}
+
+}  // namespace session

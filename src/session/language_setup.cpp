@@ -1,0 +1,49 @@
+#include "session/language_setup.h"
+
+#include "base/errors.h"
+#include "definition/language_system.h"
+#include "fileio/code_pages.h"
+#include "session/abort.h"
+#include "session/exit.h"
+
+namespace session {
+
+void LoadLanguage(Session& s, const std::wstring& request) {
+    if (auto failure = definition::LoadLanguage(s.language, s.Instance, request)) {
+        ShowSystemBox(failure->message, definition::kLanguageErrorTitle);
+        ExitWith(s, 1);
+    }
+}
+
+void WriteLanguageDump(Session& s) {
+    try {
+        const int slot = s.files.FreeSlot();
+        if (slot == 0) return;
+        s.files.OpenForOutput(definition::kLanguageDiagnosticFileName, slot, 1200, true);
+        s.files.WriteText(slot, s.language.FileText(), 1200, false);
+        s.files.Close(slot);
+    } catch (const base::RuntimeError&) {
+        // A diagnostic copy that cannot be written must not stop the setup.
+    }
+}
+
+std::wstring Session::LangText(definition::LangString id) const { return language.Text(id); }
+
+std::wstring Session::FillLangText(definition::LangString id, const std::wstring& p1,
+                                   const std::wstring& p2) const {
+    return language.Text(id, p1, p2);
+}
+
+std::wstring Session::LanguageName() const { return language.IsLoaded() ? language.Name() : L""; }
+
+bool Session::LanguageIsEnglish() const { return !language.IsLoaded() || language.IsEnglish(); }
+
+BYTE Session::LanguageCharset() const {
+    return static_cast<BYTE>(language.CharacterSet() != 0 ? language.CharacterSet() : DEFAULT_CHARSET);
+}
+
+std::wstring Session::LanguageFont(const std::wstring& designed) const {
+    return language.FontName().empty() ? designed : language.FontName();
+}
+
+}  // namespace session

@@ -1,0 +1,143 @@
+#include "session/startup.h"
+
+#include "base/dynamic_api.h"
+#include "base/errors.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "definition/load_definition.h"
+#include "definition/well_known_folders.h"
+#include "engine/upgrade_recovery.h"
+#include "session/abort.h"
+#include "session/animation.h"
+#include "session/audio.h"
+#include "session/command_line.h"
+#include "session/exit.h"
+#include "session/help.h"
+#include "session/language_setup.h"
+#include "session/program_file.h"
+#include "session/splash.h"
+#include "session/system_facts.h"
+
+namespace session {
+
+namespace {
+
+// Step 11: the command line, and a "KVXset.dat" named on it.
+void TakeCommandLine(Session& s) {
+    const std::wstring arguments = StripProgramPath(::GetCommandLineW(), s.ExeFolder, s.ExeName);
+    CommandLineParts parts = SplitCommandLine(arguments, s.ExeFolder);
+    s.SourceFolder = parts.sourceFolder;
+    s.LauncherFolder = parts.launcherFolder;
+    s.CommandLine = parts.commandLine;
+    if (parts.namedDefinition) ::SetCurrentDirectoryW(s.SourceFolder.c_str());
+}
+
+// Step 14: the authoring tool is installed on this computer.
+void DetectBuilder(Session& s) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVX Setup", 0,
+                        KEY_READ | KEY_WOW64_32KEY, &key) == ERROR_SUCCESS) {
+        s.BuilderPresent = true;
+        ::RegCloseKey(key);
+        HKEY writable = nullptr;
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVX SETUP", 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &writable,
+                              nullptr) == ERROR_SUCCESS) {
+            ::RegSetValueExW(writable, L"LastInstallLogPath", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+            ::RegCloseKey(writable);
+        }
+    }
+    SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+}
+
+// Step 18: a forced language, or the one the definition asks for.
+void ChooseDefinitionLanguage(Session& s) {
+    if (HasSwitch(s.CommandLine, L"/LANGFORCE:")) {
+        s.LangForce = LangForceValue(s.CommandLine);
+        s.UseLanguage = s.LangForce;
+        LoadLanguage(s, s.UseLanguage);
+    } else if (!s.UseLanguage.empty() && !base::EqualsNoCase(s.UseLanguage, L"AUTO")) {
+        LoadLanguage(s, s.UseLanguage);
+    }
+}
+
+// Steps 1-14, which need no setup definition.
+void StartWithoutDefinition(Session& s) {
+    s.files.SetDefaultCodePage(0);
+    InitCommonControlsQuietly();
+    IdentifyOperatingSystem(s);
+    if (s.os.OsMajor < 5) {
+        ShowSystemBox(L"This installer is not able to run on " + s.os.OsName +
+                          L". Please run this installer on a newer version of Windows.",
+                      L"Error");
+        ExitWith(s, 0);
+    }
+    LoadLanguage(s, L"");
+    ReadProgramFile(s);
+    ReadVisualStylesAndDep(s);
+    s.AppTitle = AppTitleFrom(ProgramVersionString(s, L"FileDescription"), s.AppTitle);
+    MarkCompatibilityAssistantDone(s);
+    TakeCommandLine(s);
+    if (HasSwitch(s.CommandLine, L"/LANGDIAG")) WriteLanguageDump(s);
+    if (HasSwitch(s.CommandLine, L"/?") || HasSwitch(s.CommandLine, L"/HELP")) {
+        ShowHelp();
+        ExitSetup(s);
+    }
+    DetectBuilder(s);
+}
+
+// Steps 15-28: the definition, its first settings pass, and what follows
+// from it before the splash appears.
+void ReadDefinitionAndPrepare(Session& s) {
+    definition::LoadDefinition(s);
+    definition::FindSections(s);
+    definition::ParseProgramSettings(s, 1);
+    ChooseDefinitionLanguage(s);
+    SelectRegistryAccess(s, false);
+    definition::FillWellKnownFolders(s);
+    s.RunFromTemp = s.LauncherFolder.empty() && !s.TempFolder.empty() &&
+                    base::ContainsNoCase(s.SourceFolder, s.TempFolder);
+    if (!s.MsgOnStartup.empty() && s.RunMode == 0) {
+        s.PendingMessage = s.MsgOnStartup;
+        ShowPendingMessage(s);
+    }
+    engine::RecoverFailedUpgrade(s);
+    s.SourceFolder = base::WithoutTrailingBackslash(s.SourceFolder);
+    s.FromCdFlag = base::FileExistsPlain(base::JoinPath(s.SourceFolder, L"cdflag.dat"));
+    PrepareAnimation(s);
+    if (s.AudioPlay && s.RunMode == 0) {
+        if (s.ShowWelcome) StartAudio(s);
+        else s.AudioState = 2;
+    }
+}
+
+}  // namespace
+
+void RunStartup(Session& s) {
+    StartWithoutDefinition(s);
+    ReadDefinitionAndPrepare(s);
+    try {
+        DisableWindowGhosting(s);
+        if (s.RunMode == 0 && s.ShowWelcome) {
+            // The splash fades in and holds, then continues with InitialLoad
+            // and the dispatch from its hold timer.
+            RunWelcomeSplash(s);
+        } else {
+            InitialLoad(s);
+            Dispatch(s);
+        }
+    } catch (const base::RuntimeError& e) {
+        AbortSeriousStartupError(s, e.number());
+    }
+}
+
+void AbortSeriousStartupError(Session& s, int errorNumber) {
+    Abort(s,
+          L"ERROR: An unknown serious error occurred which prevents Setup from launching.  "
+          L"This program cannot be installed on your computer. Error #: " +
+              std::to_wstring(errorNumber) + L".",
+          L"An unknown serious error occurred which prevents Setup from launching.", 21);
+}
+
+}  // namespace session
