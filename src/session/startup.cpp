@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "definition/load_definition.h"
+#include "definition/program_settings_parser.h"
 #include "definition/well_known_folders.h"
 #include "engine/upgrade_recovery.h"
 #include "session/abort.h"
@@ -29,6 +30,9 @@ void TakeCommandLine(Session& s) {
     s.SourceFolder = parts.sourceFolder;
     s.LauncherFolder = parts.launcherFolder;
     s.CommandLine = parts.commandLine;
+    // The settings passes set the run mode again; taking it now already keeps
+    // a silent run from showing a box when the definition cannot be read.
+    s.RunMode = definition::RunModeFromCommandLine(s.CommandLine);
     if (parts.namedDefinition) ::SetCurrentDirectoryW(s.SourceFolder.c_str());
 }
 

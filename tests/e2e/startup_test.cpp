@@ -1,0 +1,174 @@
+// Start-up as a user or a deployment script sees it: exit codes, the
+// messages shown, and the silent error report.
+#include <gtest/gtest.h>
+
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Package;
+
+const std::wstring kProgramInfo = L"<PROGRAMINFO>\r\nNAME:Startup Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n";
+const std::wstring kInstall = L"<INSTALL>\r\n</INSTALL>\r\n";
+
+std::wstring Definition(const std::wstring& extra = L"") { return kProgramInfo + extra + kInstall; }
+
+// Blocks must close within a number of lines; these fill past that limit.
+std::wstring Filler(int lines) {
+    std::wstring out;
+    for (int i = 0; i < lines; ++i) out += L"; note\r\n";
+    return out;
+}
+
+TEST(Startup, MissingDefinitionEndsWithCodeOne) {
+    Package pkg(L"nodef");
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1u);
+    auto report = pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE((*report)[0].find(L"could not access one or more of the files"), std::wstring::npos);
+    EXPECT_EQ((*report)[1], L"ENGLISH");
+    EXPECT_TRUE(r.dialogTexts.empty());
+}
+
+TEST(Startup, MissingInstallSectionShowsItsMessageOrReportsIt) {
+    const std::wstring message =
+        L"Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> "
+        L"sections.  Setup aborted.";
+    Package pkg(L"noinstall");
+    pkg.writeDefinition(kProgramInfo);
+
+    auto interactive = pkg.run(L"");
+    EXPECT_EQ(interactive.exitCode, 2u);
+    ASSERT_EQ(interactive.dialogTexts.size(), 1u);
+    EXPECT_EQ(interactive.dialogTexts[0], message);
+    EXPECT_EQ(interactive.dialogTitles[0], L"Notice");
+
+    auto silent = pkg.run(L"/SILENT");
+    EXPECT_EQ(silent.exitCode, 2u);
+    EXPECT_TRUE(silent.dialogTexts.empty());
+    auto report = pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    ASSERT_EQ(report->size(), 4u);
+    EXPECT_EQ((*report)[0], message);
+    EXPECT_EQ((*report)[2], L"");
+    EXPECT_EQ((*report)[3], message);
+}
+
+struct FaultCase {
+    const wchar_t* name;
+    std::wstring definition;
+    const wchar_t* message;
+};
+
+class DefinitionFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(DefinitionFault, EndsWithCodeTwoAndItsExactMessage) {
+    const FaultCase& c = GetParam();
+    Package pkg(c.name);
+    pkg.writeDefinition(c.definition);
+    auto r = pkg.run(L"");
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 2u);
+    ASSERT_FALSE(r.dialogTexts.empty());
+    EXPECT_EQ(r.dialogTexts.back(), c.message);
+}
+
+const std::wstring kPrereq = L"<PREREQUISITES>\r\n";
+const std::wstring kPrereqEnd = L"</PREREQUISITES>\r\n";
+const std::wstring kMisc = L"<MISCELLANEOUS>\r\n";
+const std::wstring kMiscEnd = L"</MISCELLANEOUS>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefinitionFault,
+    ::testing::Values(
+        FaultCase{L"hd", Definition(kPrereq + L"HD:500\r\n" + kPrereqEnd),
+                  L"HD: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) after number"},
+        FaultCase{L"ram", Definition(kPrereq + L"RAM:512\r\n" + kPrereqEnd),
+                  L"RAM: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) after number"},
+        FaultCase{L"cpu", Definition(kPrereq + L"CPU:800\r\n" + kPrereqEnd),
+                  L"CPU: setting must specify M or G (for megahertz or gigahertz) after number"},
+        FaultCase{L"cpuall", Definition(kPrereq + L"CPUALL:2\r\n" + kPrereqEnd),
+                  L"CPUALL: setting must specify M or G (for megahertz or gigahertz) after number"},
+        FaultCase{L"videores", Definition(kPrereq + L"VIDEORES:800-600\r\n" + kPrereqEnd),
+                  L"VIDEORES: setting must be in format like 800x600, etc."},
+        FaultCase{L"dotnet", Definition(kPrereq + L"DOTNETVERSION:2.0\r\n" + kPrereqEnd),
+                  L"DOTNETVERSION is no longer supported in KVX Setup. Its functionality is implemented elsewhere. Please read the Version Changes section of KVX Setup Help for v6.0."},
+        FaultCase{L"backup", Definition(kPrereq + L"ADMINBYNONADMINBACKUP:1\r\n" + kPrereqEnd),
+                  L"KVXSet.dat error: The ADMINBYNONADMINBACKUP setting can only be a 0, 2, or 3. See help for further info."},
+        FaultCase{L"prereqblock", Definition(kPrereq + L"CUSTOMPREREQUISITE:Runtime\r\nFILE:x.dll\r\n" + Filler(101) + kPrereqEnd),
+                  L"KVXSET.DAT ERROR: You are missing a closing /CUSTOMPREREQUISITE line in the <PREREQUISITES> section."},
+        FaultCase{L"taskblock", Definition(kMisc + L"TASKSCHEDULERITEM:Nightly\r\nNAME:x\r\n" + Filler(81) + kMiscEnd),
+                  L"KVXSET.DAT ERROR: You are missing a closing /TASKSCHEDULERITEM line in the <MISCELLANEOUS> section."},
+        FaultCase{L"aclblock", Definition(kMisc + L"ACLITEM:Data\r\nACLOBJECT:x\r\n" + Filler(16) + kMiscEnd),
+                  L"KVXSET.DAT ERROR: You are missing a closing /ACLITEM line in the <MISCELLANEOUS> section."},
+        FaultCase{L"rightsnotype", Definition(kMisc + L"MODIFYRIGHTS:Users<RIGHT>SeServiceLogonRight\r\n" + kMiscEnd),
+                  L"KVXset.dat ERROR: You are missing a <TYPE> setting in a MODIFYRIGHTS statement."},
+        FaultCase{L"rightsnoright", Definition(kMisc + L"MODIFYRIGHTS:Users<TYPE>ADD\r\n" + kMiscEnd),
+                  L"KVXset.dat ERROR: You are missing a <RIGHT> setting in a MODIFYRIGHTS statement, or the <RIGHT> setting is incorrectly before the <TYPE> setting."},
+        FaultCase{L"rightsbadtype", Definition(kMisc + L"MODIFYRIGHTS:Users<TYPE>SET<RIGHT>SeServiceLogonRight\r\n" + kMiscEnd),
+                  L"KVXset.dat ERROR: A <RIGHT> setting in a MODIFYRIGHTS statement contains an invalid value."},
+        FaultCase{L"noname", L"<PROGRAMINFO>\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n" + kInstall,
+                  L"KVXset.dat error: You are missing the required NAME statement in the <PROGRAMINFO> section."}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) {
+        std::string name;
+        for (const wchar_t* p = param.param.name; *p; ++p) name += static_cast<char>(*p);
+        return name;
+    });
+
+TEST(Startup, ValidDefinitionRunsSilentlyToTheEnd) {
+    Package pkg(L"valid");
+    pkg.writeDefinition(Definition());
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    EXPECT_FALSE(pkg.silentErrorReport().has_value());
+}
+
+TEST(Startup, LfOnlyDefinitionWithoutFinalLineEndIsAccepted) {
+    Package pkg(L"lfonly");
+    pkg.writeDefinition(L"<PROGRAMINFO>\nNAME:Lf Probe\n</PROGRAMINFO>\n<INSTALL>\n</INSTALL>");
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_FALSE(pkg.silentErrorReport().has_value());
+}
+
+TEST(Startup, DefinitionNamedOnTheCommandLineMovesTheSourceFolder) {
+    Package pkg(L"launcher");
+    // Beside the program lies a broken definition; the named one is valid.
+    pkg.writeDefinition(kProgramInfo);
+    pkg.writeFile(L"other\\bp-kvxsetflag.dat", "");
+    pkg.writeFile(L"other\\KVXset.dat",
+                  "<PROGRAMINFO>\r\nNAME:Elsewhere\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n</INSTALL>\r\n");
+    auto r = pkg.run(L"\"" + pkg.path(L"other\\KVXset.dat") + L"\" /SILENT");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+
+    // The same with a broken named definition: its error, reported silently.
+    pkg.writeFile(L"other\\KVXset.dat", "<PROGRAMINFO>\r\nNAME:Elsewhere\r\n</PROGRAMINFO>\r\n");
+    r = pkg.run(L"\"" + pkg.path(L"other\\KVXset.dat") + L"\" /SILENT");
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    EXPECT_TRUE(pkg.silentErrorReport().has_value());
+}
+
+TEST(Startup, LooseDefinitionNeedsTheBuildersFlagFile) {
+    Package pkg(L"noflag");
+    pkg.writeDefinition(Definition());
+    ::DeleteFileW(pkg.path(L"bp-kvxsetflag.dat").c_str());
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 1u);
+}
+
+TEST(Startup, HelpNeedsNoDefinition) {
+    Package pkg(L"help");
+    auto r = pkg.run(L"/?");
+    EXPECT_EQ(r.exitCode, 0u);
+    ASSERT_EQ(r.dialogTitles.size(), 1u);
+    EXPECT_EQ(r.dialogTitles[0], L"Installer Command-Line Help");
+    EXPECT_NE(r.dialogTexts[0].find(L"/SILENT or /QUIET - Perform fully silent install"), std::wstring::npos);
+}
+
+}  // namespace
