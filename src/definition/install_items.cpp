@@ -1,0 +1,61 @@
+#include "definition/install_items.h"
+
+#include <algorithm>
+
+#include "definition/items_messages.h"
+#include "definition/items_numbers.h"
+#include "definition/items_sections.h"
+
+namespace definition {
+namespace items {
+
+void FailWith(const wchar_t* message) { throw ItemsError{message, 2}; }
+
+int IntegerOrFail(std::wstring_view text) {
+    const std::optional<int> value = LeadingInteger(text);
+    if (!value) FailWith(kMissingValuesMessage);
+    return *value;
+}
+
+}  // namespace items
+
+namespace {
+
+// The lines strictly between a section's tags; none when a tag is missing.
+// With blankUpgradeFolder, lines that need the folder of an installed version
+// that does not exist are emptied first.
+items::SectionLines Content(std::vector<std::wstring>& lines, SectionBounds bounds,
+                            bool blankUpgradeFolder) {
+    if (bounds.Start <= 0 || bounds.End <= 0) return {};
+    const std::size_t first = static_cast<std::size_t>(bounds.Start);  // index of line Start + 1
+    const std::size_t end = std::min(static_cast<std::size_t>(bounds.End) - 1, lines.size());
+    if (first >= end) return {};
+    if (blankUpgradeFolder) {
+        for (std::size_t i = first; i < end; ++i)
+            if (items::FindMarker(lines[i], L"<UPGRADEFOLDER>") != std::wstring_view::npos)
+                lines[i].clear();
+    }
+    return items::SectionLines(lines.data() + first, end - first);
+}
+
+}  // namespace
+
+InstallItems ParseInstallItems(std::vector<std::wstring>& lines, const ItemSections& sections,
+                               const ItemsContext& context) {
+    InstallItems result;
+    const bool blank = context.NoUpgradeFolder;
+    items::ParseFileSection(Content(lines, sections.Install, blank), context, result);
+    items::ParseUpgradeFileSection(Content(lines, sections.UpgradeFiles, blank), context, result);
+    items::ParseLinkSection(Content(lines, sections.Links, blank), result);
+    items::ParseRegistrySection(Content(lines, sections.Registry, blank), context, result);
+    items::ParseUninstallFileSection(Content(lines, sections.UninstallFiles, blank), result);
+    items::ParseUninstallRegistrySection(Content(lines, sections.UninstallRegistry, blank), result);
+    items::ParseDisclaimerSection(Content(lines, sections.Disclaimer, blank), context, result);
+    items::ParseRunProgramSection(Content(lines, sections.RunPrograms, blank), result);
+    items::ParseUninstallRunProgramSection(Content(lines, sections.UninstallRunPrograms, blank),
+                                           result);
+    items::ParsePublisherSection(Content(lines, sections.PublisherInfo, false), result);
+    return result;
+}
+
+}  // namespace definition

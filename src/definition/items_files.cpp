@@ -1,0 +1,179 @@
+// <INSTALL> and <UPGRADEFILES>: file lines "source<TO>target".
+#include <array>
+
+#include "base/text.h"
+#include "definition/items_messages.h"
+#include "definition/items_sections.h"
+
+namespace definition::items {
+namespace {
+
+constexpr auto npos = std::wstring_view::npos;
+
+// System files are installed with version checks and backups one by one, so a
+// pattern may not send files there.
+void RejectWildcardForSystemFolder(std::wstring_view line, std::wstring_view systemFolder) {
+    if (FindMarker(line, L"*.") == npos) return;
+    const bool systemTarget = (!systemFolder.empty() && FindMarker(line, systemFolder) != npos) ||
+                              FindMarker(line, L"<SYSTEMFOLDER32BIT>") != npos ||
+                              FindMarker(line, L"<SYSTEMFOLDER64BIT>") != npos;
+    if (systemTarget) FailWith(kWildcardSystemFileMessage);
+}
+
+std::wstring_view LastName(std::wstring_view path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == npos ? path : path.substr(slash + 1);
+}
+
+// A target that names a folder receives the source's last name: a pattern
+// source with a target without pattern, or a bare placeholder target such as
+// "<PROGRAMFOLDER>".
+std::wstring CompleteTarget(std::wstring_view source, std::wstring target) {
+    std::wstring_view sourceName = LastName(source);
+    const std::size_t recursive = FindMarker(sourceName, L"<RECURSIVE>");
+    if (recursive != npos && recursive > 0) sourceName = sourceName.substr(0, recursive);
+    const std::wstring_view targetName = LastName(target);
+
+    const bool bareFolder = target.find(L'\\') == npos && targetName.find(L'>') != npos;
+    const bool patternIntoFolder =
+        FindMarker(sourceName, L"*.") != npos && FindMarker(targetName, L"*.") == npos;
+    if (!bareFolder && !patternIntoFolder) return target;
+    if (target.empty() || target.back() != L'\\') target += L'\\';
+    target.append(sourceName);
+    return target;
+}
+
+int WithAttribute(int attributes, int bit) { return (attributes < 0 ? 0 : attributes) | bit; }
+
+struct FileFlag {
+    std::wstring_view name;  // upper case; the words match in any letter case
+    void (*apply)(FileItem&);
+};
+
+constexpr std::array<FileFlag, 12> kFileFlags{{
+    {L"OVERWRITE", [](FileItem& i) { i.OverwriteMode = 1; }},
+    {L"ERRORIGNORE", [](FileItem& i) { i.ErrorMode = 0; }},
+    {L"REGISTERNONE", [](FileItem& i) { i.RegisterMode = 1; }},
+    {L"REGISTER32", [](FileItem& i) { i.RegisterMode = 2; }},
+    {L"REGISTER64", [](FileItem& i) { i.RegisterMode = 3; }},
+    {L"REGISTER", [](FileItem& i) { i.RegisterMode = 4; }},
+    {L"NOUPGRADE", [](FileItem& i) { i.NoUpgrade = 1; }},
+    {L"ATTRIBREADONLY", [](FileItem& i) { i.Attributes = WithAttribute(i.Attributes, 1); }},
+    {L"ATTRIBHIDDEN", [](FileItem& i) { i.Attributes = WithAttribute(i.Attributes, 2); }},
+    {L"ATTRIBNORMAL", [](FileItem& i) { i.Attributes = 0; }},
+    {L"ACC32", [](FileItem& i) { i.AccessView = 32; }},
+    {L"ACC64", [](FileItem& i) { i.AccessView = 64; }},
+}};
+
+// The flags after "<FLAGS>": comma-separated words without blanks (a word
+// with a blank is no flag); unknown words are ignored.
+void ApplyFlags(std::wstring_view list, FileItem& item) {
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        std::size_t comma = list.find(L',', begin);
+        if (comma == npos) comma = list.size();
+        const std::wstring word = base::UpperCase(list.substr(begin, comma - begin));
+        begin = comma + 1;
+        for (const FileFlag& flag : kFileFlags)
+            if (word == flag.name) flag.apply(item);
+    }
+}
+
+struct TargetMarker {
+    const wchar_t* text;
+    int registerMode;  // 0: not a registration marker
+};
+
+// The markers that end the target text, in the order they are taken off.
+constexpr std::array<TargetMarker, 5> kTargetMarkers{
+    {{L"<NOREG>", 1}, {L"<REG32>", 2}, {L"<REG64>", 3}, {L"<NOUPGRADE>", 0}, {L"<FLAGS>", 0}}};
+
+FileItem ParseFileLine(std::wstring_view line, std::size_t to, const ItemsContext& context,
+                       int errorMode, int overwriteMode) {
+    FileItem item;
+    const std::wstring source = base::TrimmedCopy(line.substr(0, to));
+    std::wstring target = base::TrimmedCopy(line.substr(to + 4));
+
+    std::wstring flags;
+    for (const TargetMarker& marker : kTargetMarkers) {
+        const std::size_t at = FindMarker(target, marker.text);
+        if (at == npos) continue;
+        const std::wstring_view name(marker.text);
+        if (marker.registerMode != 0)
+            item.RegisterMode = marker.registerMode;
+        else if (name == L"<NOUPGRADE>")
+            item.NoUpgrade = 1;
+        else
+            flags = base::TrimmedCopy(std::wstring_view(target).substr(at + name.size()));
+        target.erase(at);
+    }
+    target = base::TrimmedCopy(target);
+
+    item.SourcePath = context.SetupFolder;
+    if (source.empty() || source.front() != L'\\') item.SourcePath += L'\\';
+    item.SourcePath += source;
+    item.TargetPath = CompleteTarget(source, std::move(target));
+    item.ErrorMode = errorMode;
+    item.OverwriteMode = overwriteMode;
+    ApplyFlags(flags, item);
+    if (base::ContainsNoCase(context.CommandLine, L"/NOERRORFILE")) item.ErrorMode = 0;
+    return item;
+}
+
+std::wstring WithoutLeadingBackslash(std::wstring_view text) {
+    if (!text.empty() && text.front() == L'\\') text.remove_prefix(1);
+    return std::wstring(text);
+}
+
+// Returns false for a line without "<TO>".
+bool AddUpgradeItem(std::wstring_view rawLine, const ItemsContext& context, InstallItems& items) {
+    const std::wstring_view line = base::Trim(rawLine);
+    const std::size_t to = FindMarker(line, L"<TO>");
+    if (to == npos) return false;
+    RejectWildcardForSystemFolder(line, context.SystemFolder);
+    items.UpgradeFileItems.push_back({WithoutLeadingBackslash(line.substr(0, to)),
+                                      WithoutLeadingBackslash(line.substr(to + 4))});
+    return true;
+}
+
+}  // namespace
+
+void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items) {
+    int errorMode = 1;
+    int overwriteMode = 0;
+    for (const std::wstring& raw : lines) {
+        const std::wstring_view line = base::Trim(raw);
+        if (const std::size_t at = FindMarker(line, L"ERRORGENERATE:"); at != npos)
+            errorMode = IntegerOrFail(line.substr(at + 14));
+        if (const std::size_t at = FindMarker(line, L"OVERWRITE:"); at != npos)
+            overwriteMode = IntegerOrFail(line.substr(at + 10));
+
+        const std::size_t to = FindMarker(line, L"<TO>");
+        if (to == npos) continue;
+        RejectWildcardForSystemFolder(line, context.SystemFolder);
+
+        // Entry 1 waits for the uninstaller, which the install driver fills in.
+        if (items.InstallFiles.empty() && !context.UninstallerExeName.empty()) {
+            items.InstallFiles.push_back(FileItem{});
+            items.UninstallerSlot = true;
+        }
+        // The internet-update helper is taken care of by the startup itself.
+        if (FindMarker(line.substr(0, to), L"KVXINTERNETUPDATER.EXE") != npos) continue;
+        items.InstallFiles.push_back(ParseFileLine(line, to, context, errorMode, overwriteMode));
+    }
+    if (items.InstallFiles.empty()) FailWith(kMissingValuesMessage);
+}
+
+void ParseUpgradeFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items) {
+    const bool secondProfile = context.ImpersonateUser && !context.NaNoUpgradeAdmin;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!AddUpgradeItem(lines[i], context, items)) continue;
+        if (!secondProfile || i >= context.UpgradeFileLinesOtherProfile.size()) continue;
+        const std::wstring& other = context.UpgradeFileLinesOtherProfile[i];
+        if (other == lines[i]) continue;
+        if (context.NoUpgradeFolder && FindMarker(other, L"<UPGRADEFOLDER>") != npos) continue;
+        AddUpgradeItem(other, context, items);
+    }
+}
+
+}  // namespace definition::items
