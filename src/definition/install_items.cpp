@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "definition/items_messages.h"
-#include "definition/items_numbers.h"
+#include "definition/definition_errors.h"
 #include "definition/items_sections.h"
+#include "definition/setting_values.h"
 
 namespace definition {
 namespace items {
@@ -12,9 +13,11 @@ namespace items {
 void FailWith(const wchar_t* message) { throw ItemsError{message, 2}; }
 
 int IntegerOrFail(std::wstring_view text) {
-    const std::optional<int> value = LeadingInteger(text);
-    if (!value) FailWith(kMissingValuesMessage);
-    return *value;
+    try {
+        return IntegerValue(text);
+    } catch (const DefinitionError&) {
+        FailWith(kMissingValuesMessage);
+    }
 }
 
 }  // namespace items
@@ -26,9 +29,9 @@ namespace {
 // that does not exist are emptied first.
 items::SectionLines Content(std::vector<std::wstring>& lines, SectionBounds bounds,
                             bool blankUpgradeFolder) {
-    if (bounds.Start <= 0 || bounds.End <= 0) return {};
-    const std::size_t first = static_cast<std::size_t>(bounds.Start);  // index of line Start + 1
-    const std::size_t end = std::min(static_cast<std::size_t>(bounds.End) - 1, lines.size());
+    if (bounds.start <= 0 || bounds.end <= 0) return {};
+    const std::size_t first = static_cast<std::size_t>(bounds.start);  // index of line start + 1
+    const std::size_t end = std::min(static_cast<std::size_t>(bounds.end) - 1, lines.size());
     if (first >= end) return {};
     if (blankUpgradeFolder) {
         for (std::size_t i = first; i < end; ++i)
@@ -39,6 +42,21 @@ items::SectionLines Content(std::vector<std::wstring>& lines, SectionBounds boun
 }
 
 }  // namespace
+
+ItemSections ItemSectionsOf(const SectionTable& table) {
+    ItemSections s;
+    s.PublisherInfo = table[Section::PublisherInfo];
+    s.UpgradeFiles = table[Section::UpgradeFiles];
+    s.Install = table[Section::Install];
+    s.Links = table[Section::Links];
+    s.Registry = table[Section::Registry];
+    s.UninstallFiles = table[Section::UninstallFiles];
+    s.UninstallRegistry = table[Section::UninstallRegistry];
+    s.Disclaimer = table[Section::Disclaimer];
+    s.RunPrograms = table[Section::RunPrograms];
+    s.UninstallRunPrograms = table[Section::UninstallRunPrograms];
+    return s;
+}
 
 InstallItems ParseInstallItems(std::vector<std::wstring>& lines, const ItemSections& sections,
                                const ItemsContext& context) {

@@ -9,6 +9,8 @@
 // element n - 1.
 #pragma once
 
+#include "definition/sections.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,14 +103,8 @@ struct InstallItems {
     std::wstring LinkScope;  // "ALL", "USER" or empty (CheckLinkScope)
 };
 
-// Line numbers of a section's start and end tags, counted from 1 as the
-// definition lines are; 0 when the tag was not found.  The section's
-// content is the lines strictly between them.
-struct SectionBounds {
-    int Start = 0;
-    int End = 0;
-};
-
+// The item sections' bounds (the content is the lines strictly between the
+// tags).
 struct ItemSections {
     SectionBounds PublisherInfo;
     SectionBounds UpgradeFiles;
@@ -147,6 +143,9 @@ struct ItemsError {
     std::wstring message;
     int exitCode = 2;
 };
+
+// The item sections of the definition's section table.
+ItemSections ItemSectionsOf(const SectionTable& table);
 
 // Fills every list from the item sections.  Lines holding "<UPGRADEFOLDER>"
 // are emptied in place while context.NoUpgradeFolder is on, as the settings

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "definition/definition_errors.h"
 #include "definition/definition_source.h"
+#include "definition/install_items.h"
 #include "definition/program_settings_parser.h"
 #include "definition/stored_definition.h"
 #include "fileio/code_pages.h"
@@ -109,6 +110,30 @@ void WriteDiagnosticDumps(Session& s) {
     }
 }
 
+// The item lines become typed lists at the end of the second pass.
+void ParseItems(Session& s) {
+    ItemsContext context;
+    context.SetupFolder = s.SetupFolder;
+    context.UninstallerExeName = s.UninstallerExeName;
+    context.CommandLine = s.CommandLine;
+    context.SystemFolder = s.SystemFolder;
+    context.NoUpgradeFolder = s.NoUpgradeFolder;
+    context.NaNoUpgradeAdmin = s.NaNoUpgradeAdmin;
+    context.LanguageName = s.LanguageName();
+    // A faulty registry statement is reported to the package author in
+    // every run mode; the installation goes on without it.
+    context.showMessage = [&s](const std::wstring& text) {
+        s.PendingMessage = text;
+        session::ShowPendingMessage(s);
+    };
+    try {
+        s.items = ParseInstallItems(s.definition.lines, ItemSectionsOf(s.sections), context);
+    } catch (const ItemsError& error) {
+        session::Abort(s, error.message, error.message, error.exitCode);
+    }
+    s.definition.upgradeFileLines.clear();
+}
+
 }  // namespace
 
 void LoadDefinition(Session& s) {
@@ -148,6 +173,7 @@ void ParseProgramSettings(Session& s, int pass) {
         EndWithDefinitionError(s, error);
     }
     s.files.SetLongPathSupport(s.LongPathInstall);
+    if (pass == 2) ParseItems(s);
 }
 
 void ParseProgramSettingsKeepingAccounts(Session& s) {

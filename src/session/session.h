@@ -10,6 +10,7 @@
 #include <string>
 
 #include "definition/definition_text.h"
+#include "definition/install_items.h"
 #include "definition/language.h"
 #include "definition/program_settings.h"
 #include "definition/sections.h"
@@ -84,6 +85,7 @@ struct Session : SessionState, definition::ProgramSettings {
     definition::Language language;
     definition::DefinitionText definition;
     definition::SectionTable sections;
+    definition::InstallItems items;
 
     // A string of the active language, plain or with "%1" and "%2" filled.
     std::wstring LangText(definition::LangString id) const;

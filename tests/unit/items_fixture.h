@@ -34,10 +34,10 @@ struct ItemsDefinition {
                          const std::vector<std::wstring>& content) {
         lines.push_back(L"");
         lines.push_back(L"<" + tag + L">");
-        (sections.*which).Start = static_cast<int>(lines.size());
+        (sections.*which).start = static_cast<int>(lines.size());
         lines.insert(lines.end(), content.begin(), content.end());
         lines.push_back(L"</" + tag + L">");
-        (sections.*which).End = static_cast<int>(lines.size());
+        (sections.*which).end = static_cast<int>(lines.size());
         return *this;
     }
 
@@ -73,7 +73,7 @@ struct ItemsDefinition {
     }
 
     definition::InstallItems Parse() {
-        if (sections.Install.Start == 0) Install({kAnyFileLine});
+        if (sections.Install.start == 0) Install({kAnyFileLine});
         context.showMessage = [this](const std::wstring& m) { shownMessages.push_back(m); };
         return definition::ParseInstallItems(lines, sections, context);
     }
