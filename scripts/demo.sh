@@ -27,11 +27,10 @@ section "Package (C:\\SamplePackage)"
 section "Setup.exe /SILENT"
 run 'C:\SamplePackage\Setup.exe' /SILENT
 
-tmp="$c/users/$USER/Temp"
-[ -d "$tmp" ] || tmp="$(find "$c/users" -maxdepth 3 -type d -name Temp | head -n1)"
-if [ -f "$tmp/kvxreturnerror.dat" ]; then
-    section "Silent error report ($tmp/kvxreturnerror.dat)"
-    iconv -f UTF-16 -t UTF-8 "$tmp/kvxreturnerror.dat" | sed 's/^/  /'
+report=$(find "$c/users" -maxdepth 4 -name kvxreturnerror.dat 2>/dev/null | head -n1)
+if [ -n "$report" ]; then
+    section "Silent error report ($report)"
+    iconv -f UTF-16 -t UTF-8 "$report" | tr -d '\r' | sed 's/^/  /'
 fi
 
 section "Installation folder"

@@ -71,9 +71,12 @@ ParseContext MakeContext(Session& s) {
 }
 
 std::optional<std::string> ReadSourceBytes(Session& s) {
+    // Both files are looked for in the source folder, not the current
+    // directory: a package started from a script or a shortcut whose working
+    // folder lies elsewhere must find its definition all the same.
     DefinitionSourceFacts facts;
-    facts.fileExists = base::FileExistsPlain(kDefinitionFileName);
-    facts.flagFileExists = base::FileExistsPlain(kBuilderFlagFileName);
+    facts.fileExists = base::FileExistsPlain(base::JoinPath(s.SourceFolder, kDefinitionFileName));
+    facts.flagFileExists = base::FileExistsPlain(base::JoinPath(s.SourceFolder, kBuilderFlagFileName));
     std::optional<std::string> resource = session::LoadRcData(s.Instance, kDefinitionResourceId);
     facts.resourceExists = resource.has_value();
     facts.builderPresent = s.BuilderPresent;

@@ -154,6 +154,14 @@ TEST(Startup, DefinitionNamedOnTheCommandLineMovesTheSourceFolder) {
     EXPECT_TRUE(pkg.silentErrorReport().has_value());
 }
 
+TEST(Startup, DefinitionIsFoundWhateverTheWorkingFolder) {
+    Package pkg(L"cwd");
+    pkg.writeDefinition(Definition());
+    auto r = pkg.runProgram(pkg.path(L"Setup.exe"), L"/SILENT", L"C:\\");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_FALSE(pkg.silentErrorReport().has_value());
+}
+
 TEST(Startup, LooseDefinitionNeedsTheBuildersFlagFile) {
     Package pkg(L"noflag");
     pkg.writeDefinition(Definition());
