@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 mingw-w64-tools cmake ninja-build googletest python3 fonts-dejavu-core
-          wine wine32:i386 wine64 xvfb xauth x11-utils x11-apps imagemagick)
+          wine wine32:i386 wine64 xvfb xauth x11-utils x11-apps imagemagick locales)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -62,10 +62,9 @@ FontRuleSystem CurrentFontRuleSystem(int osMajor, int osMinor) {
     return system;
 }
 
-void ApplyLanguageFont(HWND control, ControlFonts& fonts, const LanguageFontInfo& language, int pointSize,
+HFONT MakeLanguageFont(ControlFonts& fonts, LOGFONTW description, const LanguageFontInfo& language, int pointSize,
                        bool semiboldWanted, std::wstring_view fontName, const FontRuleSystem& system) {
     const ControlFontChoice choice = ChooseControlFont(language, fontName, semiboldWanted, system);
-    LOGFONTW description = CurrentFont(control);
     if (choice.characterSet > 0) description.lfCharSet = static_cast<BYTE>(choice.characterSet);
     if (pointSize > 0) {
         HDC screen = ::GetDC(nullptr);
@@ -84,6 +83,12 @@ void ApplyLanguageFont(HWND control, ControlFonts& fonts, const LanguageFontInfo
             font = fonts.FontFor(description);
         }
     }
+    return font;
+}
+
+void ApplyLanguageFont(HWND control, ControlFonts& fonts, const LanguageFontInfo& language, int pointSize,
+                       bool semiboldWanted, std::wstring_view fontName, const FontRuleSystem& system) {
+    HFONT font = MakeLanguageFont(fonts, CurrentFont(control), language, pointSize, semiboldWanted, fontName, system);
     if (font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 

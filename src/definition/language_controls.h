@@ -31,6 +31,13 @@ private:
 // Windows version and whether ClearType smoothing is on now.
 FontRuleSystem CurrentFontRuleSystem(int osMajor, int osMinor);
 
+// The font the language font rule gives a text drawn with `designed`
+// (size, weight and the rest are kept).  `pointSize` 0 keeps the designed
+// size; an empty `fontName` means Arial.  For windows that draw their own
+// text; controls take ApplyLanguageFont.
+HFONT MakeLanguageFont(ControlFonts& fonts, LOGFONTW designed, const LanguageFontInfo& language, int pointSize,
+                       bool semiboldWanted, std::wstring_view fontName, const FontRuleSystem& system);
+
 // Sets the control's font by the language font rule.  `pointSize` 0 keeps
 // the control's size; an empty `fontName` means Arial.
 void ApplyLanguageFont(HWND control, ControlFonts& fonts, const LanguageFontInfo& language, int pointSize,

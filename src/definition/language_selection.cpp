@@ -63,7 +63,14 @@ LanguageSelection Select(const LanguageFile& file, std::wstring_view request, st
 }  // namespace
 
 SystemLanguage SplitLanguageId(std::uint16_t languageId) {
-    return {languageId & 0x3FF, languageId >> 10};
+    // The sublanguage is the identifier divided by 1024 and rounded to the
+    // nearest whole number (a half to even), as language files have always
+    // been matched.  It equals the upper six bits for every primary language
+    // Windows defines; only the user-defined ones (0x200 and up) round up.
+    int sublanguage = languageId >> 10;
+    const int remainder = languageId & 0x3FF;
+    if (remainder > 0x200 || (remainder == 0x200 && sublanguage % 2 == 1)) ++sublanguage;
+    return {remainder, sublanguage};
 }
 
 bool IsAutomaticLanguageRequest(std::wstring_view request) {

@@ -20,6 +20,7 @@ struct SystemLanguage {
     int primary;
     int sublanguage;
 };
+// primary = id AND 0x3FF; sublanguage = id / 1024, rounded.
 SystemLanguage SplitLanguageId(std::uint16_t languageId);
 
 // An empty request or "AUTO" (any case) asks for the automatic choice.

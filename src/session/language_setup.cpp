@@ -38,12 +38,4 @@ std::wstring Session::LanguageName() const { return language.IsLoaded() ? langua
 
 bool Session::LanguageIsEnglish() const { return !language.IsLoaded() || language.IsEnglish(); }
 
-BYTE Session::LanguageCharset() const {
-    return static_cast<BYTE>(language.CharacterSet() != 0 ? language.CharacterSet() : DEFAULT_CHARSET);
-}
-
-std::wstring Session::LanguageFont(const std::wstring& designed) const {
-    return language.FontName().empty() ? designed : language.FontName();
-}
-
 }  // namespace session

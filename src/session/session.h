@@ -93,8 +93,6 @@ struct Session : SessionState, definition::ProgramSettings {
                               const std::wstring& p2) const;
     std::wstring LanguageName() const;
     bool LanguageIsEnglish() const;
-    BYTE LanguageCharset() const;
-    std::wstring LanguageFont(const std::wstring& designed) const;
 };
 
 // Selects the 32-bit or the 64-bit registry view for the run's reads and writes.

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/handles.h"
+#include "definition/language_controls.h"
 #include "session/abort.h"
 #include "session/splash_fade.h"
 #include "session/startup.h"
@@ -17,8 +18,21 @@ constexpr wchar_t kClassName[] = L"KVXSetupWelcome";
 struct SplashState {
     std::wstring caption;
     SplashColour colour;
-    base::GdiObject font;
+    definition::ControlFonts fonts;
+    HFONT font = nullptr;
 };
+
+// The label was designed in Arial 24 bold; the active language decides the
+// face and character set that its text needs.
+HFONT SplashLabelFont(Session& s, SplashState& state) {
+    LOGFONTW designed{};
+    designed.lfWeight = FW_BOLD;
+    designed.lfCharSet = DEFAULT_CHARSET;
+    const definition::FontRuleSystem system =
+        definition::CurrentFontRuleSystem(s.os.OsMajor, s.os.OsMinor);
+    return definition::MakeLanguageFont(state.fonts, designed, s.language.FontInfo(),
+                                        SplashLabelFontSize(state.caption), false, L"Arial", system);
+}
 
 void Paint(HWND hwnd, SplashState& state) {
     PAINTSTRUCT ps;
@@ -30,7 +44,7 @@ void Paint(HWND hwnd, SplashState& state) {
     ::FillRect(dc, &rc, static_cast<HBRUSH>(brush.get()));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 0));
-    HGDIOBJ old = ::SelectObject(dc, state.font.get());
+    HGDIOBJ old = ::SelectObject(dc, state.font);
     RECT measure = rc;
     ::DrawTextW(dc, state.caption.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
     const int height = measure.bottom - measure.top;
@@ -96,13 +110,7 @@ void RunWelcomeSplash(Session& s) {
     SplashState state;
     std::wstring name = s.ProgramName + (s.WelcomeVersion ? s.VersionSuffix : L"");
     state.caption = s.FillLangText(definition::LangString::WelcomeTo, L"\r\n" + name, L"");
-    HDC screen = ::GetDC(nullptr);
-    const int points = SplashLabelFontSize(state.caption);
-    const int pixels = -::MulDiv(points, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
-    state.font.reset(::CreateFontW(pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                                   s.LanguageCharset(), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   DEFAULT_QUALITY, DEFAULT_PITCH, s.LanguageFont(L"Arial").c_str()));
+    state.font = SplashLabelFont(s, state);
     base::Window window(CreateSplashWindow(s, state));
     if (window) {
         ::ShowWindow(window.get(), SW_SHOWNORMAL);

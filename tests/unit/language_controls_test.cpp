@@ -94,6 +94,40 @@ TEST_F(LanguageControls, LanguageFontSetsSizeCharacterSetAndAnInstalledFace) {
     EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)), before);
 }
 
+TEST(LanguageFont, TextDrawnByTheWindowKeepsItsDesignAndTakesTheLanguagesFace) {
+    definition::ControlFonts fonts;
+    const definition::FontRuleSystem xp{5, 1, false};
+    LOGFONTW designed{};
+    designed.lfWeight = FW_BOLD;
+    designed.lfHeight = -10;
+    designed.lfCharSet = DEFAULT_CHARSET;
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+
+    const definition::LanguageFontInfo chinese{L"\x5B8B\x4F53", L"", 134, false};
+    HFONT font = definition::MakeLanguageFont(fonts, designed, chinese, 24, false, L"Arial", xp);
+    ASSERT_NE(font, nullptr);
+    LOGFONTW made{};
+    ::GetObjectW(font, sizeof(made), &made);
+    EXPECT_EQ(made.lfWeight, FW_BOLD);
+    EXPECT_EQ(made.lfHeight, -::MulDiv(24, dpi, 72));
+    EXPECT_EQ(made.lfCharSet, 134);
+    EXPECT_STREQ(made.lfFaceName, L"\x5B8B\x4F53");
+
+    // A language without a font of its own draws in the designed face, and
+    // size 0 keeps the designed size.
+    const definition::LanguageFontInfo plain{L"", L"", 0, false};
+    font = definition::MakeLanguageFont(fonts, designed, plain, 0, false, L"Arial", xp);
+    ASSERT_NE(font, nullptr);
+    ::GetObjectW(font, sizeof(made), &made);
+    EXPECT_EQ(made.lfHeight, -10);
+    EXPECT_EQ(made.lfCharSet, DEFAULT_CHARSET);
+    if (definition::SystemFontExists(L"Arial")) {
+        EXPECT_STREQ(made.lfFaceName, L"Arial");
+    }
+}
+
 int CALLBACK TakeFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM context) {
     *reinterpret_cast<std::wstring*>(context) = font->lfFaceName;
     return 0;

@@ -83,6 +83,30 @@ TEST_F(Selection, AutomaticChoiceFromTheSystemLanguage) {
     }
 }
 
+TEST(SystemLanguageId, SublanguageIsTheIdentifierOver1024Rounded) {
+    const struct {
+        std::uint16_t id;
+        int primary, sublanguage;
+    } cases[] = {
+        {0x0804, 0x04, 2}, {0x0404, 0x04, 1}, {0x0C04, 0x04, 3}, {0x0409, 0x09, 1},
+        {0x1000, 0x00, 4}, {0x0000, 0x00, 0},
+        // User-defined primary languages reach the halfway point and beyond.
+        {0x05FF, 0x1FF, 1}, {0x0601, 0x201, 2}, {0x0600, 0x200, 2}, {0x0A00, 0x200, 2},
+        {0x0BFF, 0x3FF, 3}, {0xFFFF, 0x3FF, 64},
+    };
+    for (const auto& c : cases) {
+        const definition::SystemLanguage got = definition::SplitLanguageId(c.id);
+        EXPECT_EQ(got.primary, c.primary) << std::hex << c.id;
+        EXPECT_EQ(got.sublanguage, c.sublanguage) << std::hex << c.id;
+    }
+    // A sublanguage list then matches the rounded number.
+    auto file = definition::ReadLanguageFile(L"ADDLANGUAGE:FIRST;09;;ARIAL;0;1;1\n"
+                                             L"ADDLANGUAGE:CUSTOM;201;02;ARIAL;0;1;2\n")
+                    .file;
+    EXPECT_EQ(definition::AutomaticLanguageChoice(file, 0x0601), 1u);
+    EXPECT_EQ(definition::AutomaticLanguageChoice(file, 0x0A01), std::nullopt);
+}
+
 TEST_F(Selection, ARequestByNameWinsOverTheSystemLanguage) {
     EXPECT_EQ(Chosen(L"GERMAN", 0x0409), L"GERMAN");
     EXPECT_EQ(Chosen(L"  chinese (traditional) ", 0x0407), L"CHINESE (TRADITIONAL)");
