@@ -62,6 +62,24 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     return out;
 }
 
+bool IsPathInside(std::wstring_view path, std::wstring_view folder) {
+    while (!folder.empty() && folder.back() == L'\\') folder.remove_suffix(1);
+    while (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
+    if (folder.empty() || !StartsWithNoCase(path, folder)) return false;
+    return path.size() == folder.size() || path[folder.size()] == L'\\';
+}
+
+std::size_t ReplaceAllNoCase(std::wstring& text, std::wstring_view what, std::wstring_view with) {
+    std::size_t count = 0;
+    if (what.empty()) return count;
+    for (std::size_t at = FindNoCase(text, what); at != std::wstring::npos;
+         at = FindNoCase(text, what, at + with.size())) {
+        text.replace(at, what.size(), with);
+        ++count;
+    }
+    return count;
+}
+
 std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 std::optional<std::int64_t> ParseInteger(std::wstring_view text) {

@@ -26,6 +26,14 @@ std::wstring TrimmedCopy(std::wstring_view text);
 std::wstring WithoutTrailingBackslash(std::wstring_view folder);
 // Joins a folder and a name with exactly one backslash between them.
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
+// The path is the folder itself or lies below it (ignoring case and a
+// trailing backslash); "C:\Program Files (x86)" is not inside "C:\Program Files".
+bool IsPathInside(std::wstring_view path, std::wstring_view folder);
+
+// Replaces every occurrence of `what` (ignoring case) by `with`; the search
+// goes on after each inserted text, so a value that holds `what` itself is
+// never replaced again.  Returns the number of replacements.
+std::size_t ReplaceAllNoCase(std::wstring& text, std::wstring_view what, std::wstring_view with);
 
 std::wstring Widen(std::string_view ascii);
 

@@ -1,12 +1,17 @@
+// The placeholders of the setup definition replaced with what the running
+// system has (stage 1, before the second settings pass).
 #pragma once
 
+#include "definition/placeholder_grammar.h"
 #include "session/session.h"
 
 namespace definition {
 
-// Stage 1 of the placeholder replacement over the definition lines (0) or
-// the upgrade-file lines (1).  The placeholders come with the install items;
-// until then the lines keep their placeholders as written.
+// Stage 1 over the definition lines (0) or the upgrade-file lines (1).  Sets
+// NeedsAdminFolders and may create DesignatedTempFolder.  An error ends the
+// run with exit code 4.
 void ReplacePlaceholders(session::Session& s, int lines);
+// The same with the values taken from `values` instead of the running system.
+void ReplacePlaceholders(session::Session& s, int lines, PlaceholderValues& values);
 
 }  // namespace definition

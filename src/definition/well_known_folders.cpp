@@ -8,6 +8,7 @@
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "session/user_context.h"
 
 namespace definition {
 
@@ -39,26 +40,11 @@ std::wstring OrFallback(const std::wstring& value, const wchar_t* fallback) {
     return base::WithoutTrailingBackslash(value.empty() ? std::wstring(fallback) : value);
 }
 
-std::optional<std::wstring> ReadProgramFilesValue(const session::Session& s, const wchar_t* name) {
-    HKEY key = nullptr;
-    REGSAM view = s.RegistryAccess.width == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                        KEY_READ | view, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    wchar_t data[1024];
-    DWORD size = sizeof data - sizeof(wchar_t);
-    DWORD type = 0;
-    LONG rc = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    ::RegCloseKey(key);
-    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-    data[size / sizeof(wchar_t)] = L'\0';
-    return std::wstring(data);
-}
-
 // A registry value that was read replaces the field when it names an
 // existing folder and empties it when not; an unreadable value leaves it.
-void TakeRegistryFolder(const session::Session& s, const wchar_t* name, std::wstring& field) {
-    std::optional<std::wstring> value = ReadProgramFilesValue(s, name);
+void TakeRegistryFolder(session::Session& s, const wchar_t* name, std::wstring& field) {
+    const std::optional<std::wstring> value = session::ReadRegistryText(
+        s, HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", name);
     if (!value) return;
     field = base::FolderExists(*value) ? base::WithoutTrailingBackslash(*value) : std::wstring();
 }
@@ -67,7 +53,8 @@ void TakeRegistryFolder(const session::Session& s, const wchar_t* name, std::wst
 
 std::wstring SpecialFolder(int csidl) {
     wchar_t buffer[MAX_PATH];
-    if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+    // S_FALSE means the folder is known but does not exist: no path either.
+    if (::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return {};
     return base::WithoutTrailingBackslash(buffer);
 }
 
@@ -99,9 +86,10 @@ void FindProgramFilesFolders(session::Session& s) {
         TakeRegistryFolder(s, L"ProgramFilesDir", s.ProgramFilesFolder);
         TakeRegistryFolder(s, L"CommonFilesDir", s.CommonFilesFolder);
         if (s.ProgramFilesFolder.empty() || s.ProgramFilesFolder.find(L"86") != std::wstring::npos) {
-            std::size_t at = base::FindNoCase(remembered, L"(X86)");
-            std::wstring native = base::TrimmedCopy(remembered.substr(0, at));
-            if (base::FolderExists(native)) {
+            const std::size_t at = base::FindNoCase(remembered, L"(X86)");
+            const std::wstring native =
+                at == std::wstring::npos ? std::wstring() : base::TrimmedCopy(remembered.substr(0, at));
+            if (!native.empty() && base::FolderExists(native)) {
                 s.ProgramFilesFolder = base::WithoutTrailingBackslash(native);
                 std::wstring common = s.ProgramFilesFolder + L"\\Common Files";
                 if (base::FolderExists(common)) s.CommonFilesFolder = common;

@@ -1,6 +1,9 @@
 #include "session/accounts.h"
 
 #include "base/file_system.h"
+#include "base/text.h"
+#include "definition/standard_user.h"
+#include "definition/well_known_folders.h"
 #include "session/abort.h"
 #include "session/command_line.h"
 
@@ -10,6 +13,41 @@ namespace {
 
 [[noreturn]] void RefuseNonAdmin(Session& s) {
     Abort(s, s.LangText(definition::LangString::AdministratorRequired), L"Administrator account required to install this.", 30);
+}
+
+// A standard user's own install: the per-user base folder, or the
+// package's INITIALBASEPATH: when the user can use it.
+std::wstring StandardUserBaseFolder(Session& s) {
+    s.InstallScope = 2;
+    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
+    if (!definition::CanInstallAsStandardUser(s) && !diagnostic) RefuseNonAdmin(s);
+    const std::wstring& wanted = s.InitialBasePath;
+    if (wanted.empty()) return s.PerUserBaseFolder;
+    if ((base::IsPathInside(wanted, s.WindowsFolder) || base::IsPathInside(wanted, s.SystemFolder)) &&
+        !diagnostic)
+        RefuseNonAdmin(s);
+    // Program Files is the administrators' place; a standard user's copy
+    // goes to the per-user folder instead.
+    const bool usable = !base::IsPathInside(wanted, s.ProgramFilesFolder) && base::FolderExists(wanted);
+    return usable ? wanted : s.PerUserBaseFolder;
+}
+
+// The "/CURRENTUSER" and "/ALLUSERS" switches of a machine-wide install, and
+// the check of the shortcut locations when the user may choose their scope.
+// (An administrator elevated from a standard account whose package puts all
+// shortcuts in the all-users folders is settled with the logged-on user's
+// token, which the account decision does not keep yet.)
+void ApplyShortcutScope(Session& s) {
+    if (s.InstallScope != 1) return;
+    const auto specialFolder = [](int csidl) { return definition::SpecialFolder(csidl); };
+    if (HasSwitch(s.CommandLine, L"/CURRENTUSER")) definition::ChangeLinkScope(s.items, 1, specialFolder);
+    if (HasSwitch(s.CommandLine, L"/ALLUSERS")) definition::ChangeLinkScope(s.items, 2, specialFolder);
+    if (!s.ShowLinkChangeOption) return;
+    try {
+        definition::CheckLinkScope(s.items, true);
+    } catch (const definition::ItemsError& error) {
+        Abort(s, error.message, error.message, error.exitCode);
+    }
 }
 
 }  // namespace
@@ -58,11 +96,9 @@ std::wstring ChooseBaseFolder(Session& s) {
                    ? s.InitialBasePath
                    : s.ProgramFilesFolder;
     } else {
-        // A standard user's own install needs the per-user folders, which
-        // come with the accounts work; until then it is refused.
-        s.InstallScope = 2;
-        if (!IsDiagnosticRun(s.CommandLine)) RefuseNonAdmin(s);
+        base = StandardUserBaseFolder(s);
     }
+    ApplyShortcutScope(s);
     s.ScopeRootKey = s.InstallScope == 2 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     return base;
 }

@@ -1,7 +1,7 @@
 // Who runs the setup and for whom it installs.  This covers the
-// administrator's machine-wide install and the package's account settings
-// that refuse a run; the logged-on-user impersonation and the standard
-// user's own install come with the accounts work.
+// administrator's machine-wide install, a standard user's own install and
+// the package's account settings that refuse a run; the logged-on-user
+// impersonation comes with the accounts work.
 #pragma once
 
 #include <string>
@@ -16,7 +16,9 @@ bool ProcessIsAdmin();
 // Settles IsAdmin and InstallScope; may end the run (exit codes 2 and 30).
 void DecideAccounts(Session& s);
 
-// The folder under which the default program folder is made.
+// The folder under which the default program folder is made; also applies
+// the shortcut scope switches and sets ScopeRootKey.  May end the run (exit
+// codes 2 and 30).
 std::wstring ChooseBaseFolder(Session& s);
 
 }  // namespace session

@@ -42,6 +42,12 @@ struct SessionState {
     std::wstring TempFolder, WindowsFolder, SystemFolder, FontsFolder, CommonAppDataFolder,
         LocalAppDataFolder, ProgramFilesFolder, SystemFolder32, CommonFilesFolder;
     std::wstring BaseFolder, ProgramFolder, InstallFolder;
+    // Folders and placeholders.
+    std::wstring PerUserBaseFolder;  // base folder of a standard user's own install
+    // A line outside <PREREQUISITES> and <MISCELLANEOUS> uses a folder that a
+    // standard user cannot write.
+    bool NeedsAdminFolders = false;
+    std::wstring AccessFolder, AccessBits;  // Office Access run-time: folder, "32"/"64"
     int InstallScope = 0;
     HKEY ScopeRootKey = nullptr;
     RegistryAccessInfo RegistryAccess;

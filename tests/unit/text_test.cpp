@@ -20,6 +20,25 @@ TEST(Text, TrimAndFolderJoins) {
     EXPECT_EQ(base::JoinPath(L"C:\\a", L"x"), L"C:\\a\\x");
 }
 
+TEST(Text, PathInsideAFolderNeedsAWholeNameBoundary) {
+    EXPECT_TRUE(base::IsPathInside(L"C:\\Program Files\\Acme", L"c:\\program files"));
+    EXPECT_TRUE(base::IsPathInside(L"C:\\Program Files", L"C:\\Program Files\\"));
+    EXPECT_TRUE(base::IsPathInside(L"C:\\x", L"C:\\"));
+    EXPECT_FALSE(base::IsPathInside(L"C:\\Program Files (x86)\\Acme", L"C:\\Program Files"));
+    EXPECT_FALSE(base::IsPathInside(L"C:\\Windows", L"C:\\Windows\\Fonts"));
+    EXPECT_FALSE(base::IsPathInside(L"C:\\Anything", L""));
+}
+
+TEST(Text, ReplaceAllNoCaseNeverReplacesItsOwnInsertions) {
+    std::wstring text = L"<A>/<a>/x";
+    EXPECT_EQ(base::ReplaceAllNoCase(text, L"<A>", L"[<A>]"), 2u);
+    EXPECT_EQ(text, L"[<A>]/[<A>]/x");
+    EXPECT_EQ(base::ReplaceAllNoCase(text, L"zz", L"y"), 0u);
+    text = L"aaa";
+    EXPECT_EQ(base::ReplaceAllNoCase(text, L"a", L""), 3u);
+    EXPECT_EQ(text, L"");
+}
+
 TEST(Text, ParseIntegerTakesOnlyWholeNumbers) {
     EXPECT_EQ(base::ParseInteger(L" 42\t"), 42);
     EXPECT_EQ(base::ParseInteger(L"-7"), -7);

@@ -1,0 +1,24 @@
+// Stage 2 of the placeholders: the values only the installation knows (the
+// folder the user chose, the folder of the version being upgraded, the
+// Office Access run-time), put into the install items and the settings that
+// hold paths.
+#pragma once
+
+#include "session/session.h"
+
+namespace definition {
+
+inline constexpr int kProgramPaths = 0;
+inline constexpr int kAccessPaths = -1;
+
+// Replaces the placeholders of the mode whose values are known: program
+// paths ("<PROGRAMFOLDER>", "<UPGRADEFOLDER>" and the system-folder markers
+// of uninstall lines and permission objects) or Access paths
+// ("<ACCESSFOLDER>", "<FUNCTION:ACCNUMBIT>").  Pure: no system calls.
+void ApplyProgramPaths(session::Session& s, int mode);
+
+// ApplyProgramPaths as the install driver calls it: an error ends the run
+// with exit code 5.
+void ResolveProgramPaths(session::Session& s, int mode);
+
+}  // namespace definition

@@ -1,0 +1,103 @@
+#include "definition/standard_user.h"
+
+#include <shlobj.h>
+
+#include <new>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "definition/well_known_folders.h"
+#include "fileio/file_checks.h"
+#include "session/user_context.h"
+
+namespace definition {
+
+namespace {
+
+using session::Session;
+
+class SystemProbe final : public StandardUserProbe {
+public:
+    explicit SystemProbe(Session& s) : s_(s) {}
+    bool CanCreateFiles(const std::wstring& folder) override {
+        return fileio::WriteTest(folder, fileio::WriteTestMode::File, s_.files.LongPathSupport());
+    }
+    std::wstring UserSpecialFolder(int csidl) override {
+        return session::LoggedOnUserSpecialFolder(s_, csidl);
+    }
+    std::wstring SpecialFolder(int csidl) override { return definition::SpecialFolder(csidl); }
+
+private:
+    Session& s_;
+};
+
+bool WritableTarget(const Session& s, const std::wstring& folder, StandardUserProbe& probe) {
+    if (s.FontNonAdmin && base::IsPathInside(folder, s.FontsFolder)) return true;
+    return probe.CanCreateFiles(folder);
+}
+
+// The hive a statement's key names, as the registry phase reads it: the
+// first of the hive names that the key contains.
+bool UnderCurrentUser(std::wstring_view key) {
+    for (const wchar_t* hive : {L"HKEY_LOCAL_MACHINE", L"HKEY_CURRENT_USER", L"HKEY_CLASSES_ROOT",
+                                L"HKEY_USERS"}) {
+        if (base::ContainsNoCase(key, hive)) return std::wstring_view(hive) == L"HKEY_CURRENT_USER";
+    }
+    return false;  // no hive named: the key lies under HKEY_LOCAL_MACHINE
+}
+
+bool AllFileTargetsWritable(const Session& s, StandardUserProbe& probe) {
+    for (const FileItem& file : s.items.InstallFiles) {
+        if (file.TargetPath.empty() || base::ContainsNoCase(file.TargetPath, L"<PROGRAMFOLDER>"))
+            continue;
+        const std::size_t slash = file.TargetPath.rfind(L'\\');
+        const std::wstring folder =
+            slash == std::wstring::npos ? std::wstring() : file.TargetPath.substr(0, slash);
+        if (!WritableTarget(s, folder, probe)) return false;
+    }
+    return true;
+}
+
+bool AllStatementsUnderCurrentUser(const Session& s) {
+    for (const auto* list : {&s.items.DeleteValueStatements, &s.items.DeleteKeyStatements,
+                             &s.items.CreateKeyStatements, &s.items.SetKeyValueStatements}) {
+        for (const RegistryStatement& statement : *list)
+            if (!UnderCurrentUser(statement.Key)) return false;
+    }
+    return true;
+}
+
+bool Decide(Session& s, StandardUserProbe& probe) {
+    if (s.NeedsAdminFolders) return false;
+    if (probe.CanCreateFiles(s.ProgramFilesFolder))
+        s.PerUserBaseFolder = s.ProgramFilesFolder;
+    else
+        s.PerUserBaseFolder = base::WithoutTrailingBackslash(probe.UserSpecialFolder(CSIDL_LOCAL_APPDATA));
+    if (s.PerUserBaseFolder.empty()) return false;
+    if (!s.FoundProduct.empty() && !s.FoundFolder.empty() && !probe.CanCreateFiles(s.FoundFolder))
+        return false;
+    if (!s.NaBypassChecks && !AllFileTargetsWritable(s, probe)) return false;
+    if (!s.NaBypassChecks && !AllStatementsUnderCurrentUser(s)) return false;
+    if (!s.items.Links.empty())
+        ChangeLinkScope(s.items, 1, [&probe](int csidl) { return probe.SpecialFolder(csidl); });
+    return true;
+}
+
+}  // namespace
+
+bool CanInstallAsStandardUser(Session& s, StandardUserProbe& probe) {
+    try {
+        return Decide(s, probe);
+    } catch (const base::RuntimeError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CanInstallAsStandardUser(Session& s) {
+    SystemProbe probe(s);
+    return CanInstallAsStandardUser(s, probe);
+}
+
+}  // namespace definition
