@@ -14,6 +14,7 @@
 #include "definition/language.h"
 #include "definition/program_settings.h"
 #include "definition/sections.h"
+#include "engine/progress.h"
 #include "fileio/text_files.h"
 #include "prerequisites/os_info.h"
 
@@ -92,6 +93,8 @@ struct Session : SessionState, definition::ProgramSettings {
     definition::DefinitionText definition;
     definition::SectionTable sections;
     definition::InstallItems items;
+    // Set by the form that runs the installation; null when nobody shows progress.
+    engine::InstallProgress* progress = nullptr;
 
     // A string of the active language, plain or with "%1" and "%2" filled.
     std::wstring LangText(definition::LangString id) const;
