@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the bundled sample package's installation (and,
-# once the uninstaller exists, its removal) under Wine in a throw-away
-# prefix, printing what happened.
+# Builds everything, makes the sample package with the package tool and
+# runs its installation (and, once the uninstaller exists, its removal) and
+# its diagnostic run under Wine in a throw-away prefix, printing what
+# happened.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,14 +13,21 @@ wine_env_start
 
 c="$(wine_c_drive)"
 pkg="$c/SamplePackage"
-mkdir -p "$pkg"
-cp -r samples/package/. "$pkg/"
-cp "$bin/Setup.exe" "$pkg/"
+mkdir -p "$pkg" "$c/SampleSource"
+# The package as a package author builds it: the application's files beside
+# a Setup.exe that carries the definition (scrambled, RCDATA 17), so no
+# loose KVXset.dat ships with it.
+cp -r samples/package/files "$pkg/"
 cp "$bin/HelloApp.exe" "$pkg/files/"
+cp samples/package/KVXset.dat "$bin/Setup.exe" "$c/SampleSource/"
 cp "$bin/run-and-wait.exe" "$c/"
 
 section() { printf '\n== %s ==\n' "$1"; }
 run() { wine 'C:\run-and-wait.exe' "$@" 2>/dev/null | tr -d '\r'; }
+
+section "package-tool embed (definition into C:\\SamplePackage\\Setup.exe)"
+wine "$bin/package-tool.exe" embed --setup 'C:\SampleSource\Setup.exe' --out 'C:\SamplePackage\Setup.exe' \
+    --definition 'C:\SampleSource\KVXset.dat' 2>/dev/null && echo "  done"
 
 section "Package (C:\\SamplePackage)"
 (cd "$pkg" && find . -type f | sort | sed 's|^\./|  |')
@@ -41,11 +49,31 @@ else
     echo "  (no files installed: the install phases are not built yet)"
 fi
 
+# Prints a log whatever its encoding (the definition's: ANSI, UTF-8 or UTF-16).
+show_log() {
+    if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then
+        iconv -f UTF-16 -t UTF-8 "$1"
+    else
+        sed '1s/^\xEF\xBB\xBF//' "$1"
+    fi | tr -d '\r' | sed 's/^/  /' | head -n 80
+}
+
+section "Installation log"
 log=$(find "$c" -name 'Install Log-*.txt' 2>/dev/null | head -n1)
 if [ -n "$log" ]; then
-    section "Installation log ($log)"
-    sed 's/^/  /' "$log" | tr -d '\r' | head -n 60
+    echo "  $log"
+    show_log "$log"
+else
+    echo "  (none: the install driver, which writes it, is not built yet)"
 fi
+
+section "Setup.exe /DIAG (diagnostic log, opened in Notepad on the virtual display)"
+# Notepad inherits the output of the run: through a pipe, the pipe would
+# stay open for as long as Notepad shows the log.
+wine 'C:\run-and-wait.exe' 'C:\SamplePackage\Setup.exe' /DIAG >"$WINE_ENV_DIR/diag.txt" 2>/dev/null
+tr -d '\r' <"$WINE_ENV_DIR/diag.txt"
+log=$(find "$pkg" -maxdepth 1 -name 'Install Log-*.txt' | head -n1)
+if [ -n "$log" ]; then show_log "$log"; fi
 
 section "Add/Remove Programs"
 entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)

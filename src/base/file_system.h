@@ -9,5 +9,7 @@ namespace base {
 void RemoveFolderTree(const std::wstring& folder);
 bool FolderExists(const std::wstring& folder);
 bool FileExistsPlain(const std::wstring& path);
+// Clears a file's attributes and deletes it; errors are ignored.
+void DeleteFileQuietly(const std::wstring& path);
 
 }  // namespace base

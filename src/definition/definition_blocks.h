@@ -44,6 +44,10 @@ struct CustomPrerequisite {
     bool RunFileNow = false;
     std::wstring WebPage;
     std::wstring WebPage64;
+
+    // Evaluation result, not read from the definition: the lines that
+    // describe each check, kept until the log header has written them.
+    std::vector<std::wstring> ResultText;
 };
 
 // Who a task item applies to, and in whose context a non-administrator run

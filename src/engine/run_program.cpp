@@ -1,6 +1,7 @@
 #include "engine/run_program.h"
 
 #include "base/handles.h"
+#include "session/log.h"
 
 namespace engine {
 
@@ -16,8 +17,11 @@ void PumpPendingMessages() {
 
 }  // namespace
 
-std::optional<DWORD> RunAndWait(session::Session&, const std::wstring& program,
+std::optional<DWORD> RunAndWait(session::Session& s, const std::wstring& program,
                                 const std::wstring& arguments) {
+    // A child program may take the machine down with it (or never return):
+    // the log is written out before it starts.
+    session::FlushLogQuietly(s);
     std::wstring commandLine = L"\"" + program + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW si{};

@@ -1,6 +1,9 @@
 #include "session/accounts.h"
 
+#include <vector>
+
 #include "base/file_system.h"
+#include "base/handles.h"
 #include "base/text.h"
 #include "definition/standard_user.h"
 #include "definition/well_known_folders.h"
@@ -64,6 +67,27 @@ bool ProcessIsAdmin() {
     return member != FALSE;
 }
 
+std::wstring QueryProcessAccountName() {
+    base::KernelHandle token;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) {
+        DWORD size = 0;
+        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+        std::vector<BYTE> buffer(size);
+        wchar_t name[256], domain[256];
+        DWORD nameLength = 256, domainLength = 256;
+        SID_NAME_USE use;
+        if (size != 0 &&
+            ::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) &&
+            ::LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
+                                name, &nameLength, domain, &domainLength, &use))
+            return std::wstring(domain) + L"\\" + name;
+    }
+    wchar_t user[256] = L"", domain[256] = L"";
+    ::GetEnvironmentVariableW(L"USERNAME", user, 256);
+    ::GetEnvironmentVariableW(L"USERDOMAIN", domain, 256);
+    return std::wstring(domain) + L"\\" + user;
+}
+
 void DecideAccounts(Session& s) {
     if (s.FirstAllowNonAdmin == 0) s.FirstAllowNonAdmin = s.AllowNonAdmin;
     if (s.BypassAdminCheck || HasSwitch(s.CommandLine, L"/BYPASSADMINCHECK")) {
@@ -80,6 +104,7 @@ void DecideAccounts(Session& s) {
         }
     } else {
         s.IsAdmin = s.os.OsIsNt ? ProcessIsAdmin() : true;
+        if (s.os.OsIsNt) s.ProcessAccountName = QueryProcessAccountName();
         if (!s.IsAdmin && s.AllowNonAdmin != 1 && !IsDiagnosticRun(s.CommandLine)) RefuseNonAdmin(s);
     }
     if (s.UsedInstallMode == 0) {

@@ -12,6 +12,9 @@ namespace session {
 
 // The process token is a member of the local Administrators group.
 bool ProcessIsAdmin();
+// The account the process runs under as domain\user; from the environment
+// (USERDOMAIN, USERNAME) when the token cannot tell.
+std::wstring QueryProcessAccountName();
 
 // Settles IsAdmin and InstallScope; may end the run (exit codes 2 and 30).
 void DecideAccounts(Session& s);

@@ -4,9 +4,8 @@
 
 namespace session {
 
-// The diagnostic run ("/DIAG" alone): the log with its diagnostic blocks is
-// written and opened.  The log comes with the installation log work; until
-// then the diagnostic run writes nothing.
+// The diagnostic run ("/DIAG" alone): the log with the diagnostic blocks is
+// written, closed and opened in Notepad; nothing is installed.
 void RunDiagnosticLog(Session& s);
 
 }  // namespace session

@@ -75,6 +75,21 @@ struct SessionState {
     bool IsAdmin = false;
     int FirstAllowNonAdmin = 0;
     int UsedInstallMode = 0;
+    // Who runs the setup and who is logged on, as the log reports them.  The
+    // logged-on user is looked up with the impersonation work; until then
+    // that user and an administrator's state stay unknown (2), with the
+    // user-information call's result still at its "never called" value.
+    std::wstring ProcessAccountName;  // domain\user of the process token
+    std::wstring LoggedOnUserName;
+    int LoggedOnUserAdminState = 2;   // 0 not an administrator, 1 one, 2 unknown
+    int UserInfoError = -991213;
+    bool AdminTreatedAsNonAdmin = false;
+    bool ImpersonateUser = false;
+
+    // The installation log: the file slot it is written through (0 while
+    // no log is open) and its file name; LogPath above is where it lies.
+    int LogSlot = 0;
+    std::wstring LogFileName;
 
     // Start-up facts kept for the log: visual styles active, and the
     // data-execution-prevention policy (0 off/opt-in, 1 always on/opt-out,

@@ -15,6 +15,7 @@
 #include "session/exit.h"
 #include "session/help.h"
 #include "session/language_setup.h"
+#include "session/log_registry.h"
 #include "session/program_file.h"
 #include "session/splash.h"
 #include "session/system_facts.h"
@@ -43,14 +44,7 @@ void DetectBuilder(Session& s) {
                         KEY_READ | KEY_WOW64_32KEY, &key) == ERROR_SUCCESS) {
         s.BuilderPresent = true;
         ::RegCloseKey(key);
-        HKEY writable = nullptr;
-        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVX SETUP", 0, nullptr, 0,
-                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &writable,
-                              nullptr) == ERROR_SUCCESS) {
-            ::RegSetValueExW(writable, L"LastInstallLogPath", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
-            ::RegCloseKey(writable);
-        }
+        SetLastInstallLogPath(s, L"");
     }
     SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
 }

@@ -1,0 +1,125 @@
+#include "session/log.h"
+
+#include "base/file_system.h"
+#include "base/text.h"
+#include "session/abort.h"
+#include "session/exit.h"
+#include "session/log_locations.h"
+#include "session/log_measurements.h"
+#include "session/log_registry.h"
+#include "session/return_error.h"
+
+namespace session {
+
+namespace {
+
+[[noreturn]] void EndNoLogLocation(Session& s) {
+    s.PendingMessage =
+        L"Setup Error: The Installation Log file cannot be created.  The program cannot be installed.";
+    if (s.RunMode == 2) WriteReturnError(s, L"The Installation Log file cannot be created.", L"");
+    else ShowPendingMessage(s);
+    ExitWith(s, 6);
+}
+
+void DeleteHelperFiles(const Session& s) {
+    if (!s.TempFolder.empty()) {
+        for (const wchar_t* name :
+             {L"KVXTEMP.GIF", L"KVXAnimSupport.exe", L"KVXIU.EXE", L"KVX-SetACL.exe"})
+            base::DeleteFileQuietly(base::JoinPath(s.TempFolder, name));
+        if (!s.UninstallerExeName.empty())
+            base::DeleteFileQuietly(base::JoinPath(s.TempFolder, L"S-" + s.UninstallerExeName));
+    }
+    if (!s.UserTempFolder.empty())
+        base::DeleteFileQuietly(base::JoinPath(s.UserTempFolder, L"KVX-SetACL.exe"));
+}
+
+}  // namespace
+
+void CreateLog(Session& s) {
+    // A second log of the same run must not share its file with the first
+    // through two handles: the first is written out and closed.
+    if (s.LogSlot != 0) {
+        try {
+            s.files.Close(s.LogSlot);
+        } catch (const base::RuntimeError&) {
+            // Its lines are lost either way; the new log starts afresh.
+        }
+        s.LogSlot = 0;
+    }
+    s.LogFileName = LogFileNameFor(s.ProgramId);
+    for (const std::wstring* folder : {&s.TempFolder, &s.SetupFolder, &s.LocalAppDataFolder}) {
+        if (!folder->empty()) base::DeleteFileQuietly(base::JoinPath(*folder, s.LogFileName));
+    }
+    const int slot = s.files.FreeSlot();
+    if (slot == 0) EndNoLogLocation(s);
+    for (const std::wstring& folder : LogLocations(s.SetupFolder, s.TempFolder, s.LocalAppDataFolder)) {
+        const std::wstring path = base::JoinPath(folder, s.LogFileName);
+        try {
+            s.files.OpenForOutput(path, slot, fileio::kCodePageAuto, true);
+        } catch (const base::RuntimeError&) {
+            continue;  // read-only medium, missing folder: the next one
+        }
+        s.LogSlot = slot;
+        s.LogPath = path;
+        SetLastInstallLogPath(s, s.LogPath);
+        return;
+    }
+    EndNoLogLocation(s);
+}
+
+void WriteLog(Session& s, std::wstring_view text) {
+    if (s.LogSlot == 0) return;
+    s.files.WriteText(s.LogSlot, text, fileio::kCodePageAuto, true);
+}
+
+void WriteLogEvent(Session& s, std::wstring_view event) {
+    if (s.LogSlot == 0) return;
+    WriteLog(s, LogDateTime() + std::wstring(event));
+}
+
+void FlushLog(Session& s) {
+    if (s.LogSlot != 0) s.files.Flush(s.LogSlot);
+}
+
+void FlushLogQuietly(Session& s) noexcept {
+    try {
+        FlushLog(s);
+    } catch (...) {
+        // Nothing here ends the run; the text-file layer raises no SetupExit.
+    }
+}
+
+void CloseLog(Session& s) {
+    FlushLogQuietly(s);
+    if (!s.LogPath.empty() && !s.InstallFolder.empty() &&
+        base::EqualsNoCase(s.LogPath, base::JoinPath(s.InstallFolder, s.LogFileName)))
+        ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_READONLY);
+    DeleteHelperFiles(s);
+}
+
+void WriteCriticalError(Session& s, const base::RuntimeError& error) {
+    try {
+        WriteLog(s, L"**CRITICAL ERROR ENCOUNTERED!**");
+        WriteLog(s, L"ERROR NUMBER: " + std::to_wstring(error.number()));
+        WriteLog(s, L"ERROR DESCRIPTION: " + base::TrimmedCopy(error.description()));
+        WriteLog(s, L"");
+        WriteLog(s, L"**INSTALL FAILED!**");
+        FlushLog(s);
+    } catch (const base::RuntimeError&) {
+        // The failure being handled is reported by the caller regardless.
+    }
+}
+
+void WriteAbortLog(Session& s, const std::wstring& text) {
+    CreateLog(s);
+    try {
+        WriteLogHeader(s, LogHeaderMode::Abort);
+        WriteLog(s, text);
+    } catch (const base::RuntimeError&) {
+        // The run ends with the prerequisite's own code; a log that could
+        // not be completed does not change that.
+    }
+    CloseLog(s);
+}
+
+}  // namespace session

@@ -1,0 +1,102 @@
+// The log header: what the session knows and what Windows reports, turned
+// into lines by LogHeaderLines.
+#include "base/text.h"
+#include "session/command_line.h"
+#include "session/log.h"
+#include "session/log_measurements.h"
+
+namespace session {
+
+namespace {
+
+void GatherPackage(const Session& s, LogHeaderFacts& f) {
+    f.programName = s.ProgramName;
+    f.versionSuffix = s.VersionSuffix;
+    f.commandLine = s.CommandLine;
+    f.startedAt = LogDateTime();
+    f.runtimeVersion = RuntimeLibraryVersion();
+    f.runFromTemp = s.RunFromTemp;
+    f.runMode = s.RunMode;
+    f.uninstallSupport = !s.UninstallerExeName.empty();
+    f.installType = s.InstallType;
+    f.declaredInstallType = s.DeclaredInstallType;
+    f.foundProduct = s.FoundProduct;
+    f.foundFolder = s.FoundFolder;
+    f.wizard4Style = s.Wizard4Style;
+    f.wizard5Style = s.Wizard5Style;
+    f.wizard6Style = s.Wizard6Style;
+    f.guiType = s.GuiType;
+    f.wizardLeftImage = s.WizardLeftImage;
+    f.wizardSmallImage = s.WizardSmallImage;
+    f.languageName = s.LanguageName();
+    f.setupFolder = s.SetupFolder;
+    f.installFolder = s.InstallFolder;
+}
+
+void GatherWindowsAndUser(const Session& s, LogHeaderFacts& f) {
+    f.os = s.os;
+    f.noInstallOs = s.NoInstallOs;
+    f.depPolicy = SystemDepPolicy();
+    f.windowsFolder = s.WindowsFolder;
+    f.systemFolder = s.SystemFolder;
+    f.systemFolder32 = s.SystemFolder32;
+    f.programFilesFolder = s.ProgramFilesFolder;
+    f.bypassAdminCheck = s.BypassAdminCheck;
+    f.processAccountName = s.ProcessAccountName;
+    f.isAdmin = s.IsAdmin;
+    f.adminTreatedAsNonAdmin = s.AdminTreatedAsNonAdmin;
+    f.loggedOnUserName = s.LoggedOnUserName;
+    f.loggedOnUserAdminState = s.LoggedOnUserAdminState;
+    f.userInfoError = s.UserInfoError;
+    f.impersonateUser = s.ImpersonateUser;
+    f.usedInstallMode = s.UsedInstallMode;
+}
+
+void GatherHardware(const Session& s, bool diagnostic, LogHeaderFacts& f) {
+    MeasureDisplay(f.screenWidth, f.screenHeight, f.bitDepth);
+    f.processor = MeasureProcessors();
+    // The diagnostic run has no installation folder yet: the drive of the
+    // folder it would be offered under stands in.
+    const std::wstring& folder = diagnostic ? s.BaseFolder : s.InstallFolder;
+    f.diskLetter = folder.substr(0, 1);
+    const SizeTexts disk = MeasureDisk(f.diskLetter);
+    f.diskTotal = disk.total;
+    f.diskFree = disk.free;
+    const SizeTexts memory = MeasureMemory();
+    f.memoryTotal = memory.total;
+    f.memoryFree = memory.free;
+}
+
+void GatherPrerequisiteResults(Session& s, LogHeaderFacts& f) {
+    f.hasCustomPrerequisites = !s.CustomPrerequisites.empty();
+    for (auto& prerequisite : s.CustomPrerequisites) {
+        if (prerequisite.ResultText.empty()) continue;
+        // Each result is reported once: a later header does not repeat it.
+        f.prerequisiteResults.push_back(std::move(prerequisite.ResultText));
+        prerequisite.ResultText.clear();
+    }
+}
+
+void GatherDiagnosticFiles(const Session& s, LogHeaderFacts& f) {
+    const bool longPaths = s.files.LongPathSupport();
+    f.gif89InSystem = DescribeFile(base::JoinPath(s.SystemFolder, L"GIF89.DLL"), longPaths);
+    f.psapiInSystem = DescribeFile(base::JoinPath(s.SystemFolder, L"psapi.dll"), longPaths);
+    f.psapiInSource = DescribeFile(base::JoinPath(s.SetupFolder, L"psapi.dll"), longPaths);
+}
+
+}  // namespace
+
+void WriteLogHeader(Session& s, LogHeaderMode mode) {
+    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
+    LogHeaderFacts facts;
+    GatherPackage(s, facts);
+    GatherWindowsAndUser(s, facts);
+    GatherHardware(s, diagnostic, facts);
+    GatherPrerequisiteResults(s, facts);
+    if (diagnostic) GatherDiagnosticFiles(s, facts);
+    facts.beginAt = LogDateTime();
+    for (const std::wstring& line : LogHeaderLines(facts, mode)) WriteLog(s, line);
+    FlushLog(s);
+}
+
+}  // namespace session

@@ -1,0 +1,128 @@
+#include "session/log_measurements.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "base/dynamic_api.h"
+#include "base/handles.h"
+#include "fileio/file_checks.h"
+#include "fileio/long_path.h"
+#include "session/log_texts.h"
+
+namespace session {
+
+namespace {
+
+std::wstring DecimalSeparator() {
+    wchar_t buffer[8] = L"";
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) <= 1) return L".";
+    return buffer;
+}
+
+// A "~MHz" value: a number, or a text that may be written in hexadecimal.
+std::uint32_t ReadMegahertz(HKEY key) {
+    BYTE data[64] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    if (::RegQueryValueExW(key, L"~MHz", nullptr, &type, data, &size) != ERROR_SUCCESS) return 0;
+    if (type == REG_DWORD && size == sizeof(DWORD)) return *reinterpret_cast<const DWORD*>(data);
+    if (type != REG_SZ) return 0;
+    const wchar_t* text = reinterpret_cast<const wchar_t*>(data);
+    const bool hex = text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
+    return static_cast<std::uint32_t>(std::wcstoul(hex ? text + 2 : text, nullptr, hex ? 16 : 10));
+}
+
+}  // namespace
+
+std::wstring LogDateTime() {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    wchar_t date[128] = L"";
+    wchar_t time[128] = L"";
+    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
+    ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
+    return std::wstring(date) + L" " + time;
+}
+
+std::wstring RuntimeLibraryVersion() {
+    HMODULE runtime = ::GetModuleHandleW(L"msvcrt.dll");
+    if (runtime == nullptr) return {};
+    wchar_t path[MAX_PATH + 1];
+    DWORD n = ::GetModuleFileNameW(runtime, path, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return {};
+    DWORD ignored = 0;
+    DWORD size = ::GetFileVersionInfoSizeW(path, &ignored);
+    if (size == 0) return {};
+    std::vector<BYTE> block(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!::GetFileVersionInfoW(path, 0, size, block.data()) ||
+        !::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
+        fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO))
+        return {};
+    return std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+           std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+           std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+           std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+}
+
+int SystemDepPolicy() {
+    using GetSystemDepPolicyFn = int(WINAPI*)();
+    auto getPolicy = base::ResolveSystem<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
+    return getPolicy != nullptr ? getPolicy() : -1;
+}
+
+ProcessorFacts MeasureProcessors() {
+    ProcessorFacts facts;
+    for (int n = 0; n < 64; ++n) {
+        const std::wstring name = L"Hardware\\Description\\System\\CentralProcessor\\" + std::to_wstring(n);
+        base::RegKey key;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+            break;
+        const std::uint32_t megahertz = ReadMegahertz(key.get());
+        if (n == 0) facts.firstMegahertz = megahertz;
+        facts.totalMegahertz += megahertz;
+        ++facts.count;
+    }
+    return facts;
+}
+
+SizeTexts MeasureDisk(std::wstring_view driveLetter) {
+    if (driveLetter.empty()) return {};
+    const std::wstring root = std::wstring(driveLetter) + L":\\";
+    ULARGE_INTEGER available, total, free;
+    if (!::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return {};
+    const std::wstring separator = DecimalSeparator();
+    return {SizeText(total.QuadPart, SizeKind::Disk, separator),
+            SizeText(available.QuadPart, SizeKind::Disk, separator)};
+}
+
+SizeTexts MeasureMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!::GlobalMemoryStatusEx(&status)) return {};
+    const std::wstring separator = DecimalSeparator();
+    return {SizeText(status.ullTotalPhys, SizeKind::Memory, separator),
+            SizeText(status.ullAvailPhys, SizeKind::Memory, separator)};
+}
+
+void MeasureDisplay(int& width, int& height, int& bitDepth) {
+    width = ::GetSystemMetrics(SM_CXSCREEN);
+    height = ::GetSystemMetrics(SM_CYSCREEN);
+    bitDepth = -1;
+    if (HDC screen = ::GetDC(nullptr)) {
+        const int bits = ::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES);
+        ::ReleaseDC(nullptr, screen);
+        if (bits >= 2) bitDepth = bits;
+    }
+}
+
+FileFacts DescribeFile(const std::wstring& path, bool longPathSupport) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const std::wstring systemPath = fileio::SystemPath(path, longPathSupport);
+    if (::GetFileAttributesExW(systemPath.c_str(), GetFileExInfoStandard, &data))
+        return {true, (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+    return {fileio::FileExists(path, longPathSupport), 0};
+}
+
+}  // namespace session

@@ -1,0 +1,16 @@
+// "LastInstallLogPath": on a computer with the authoring tool installed,
+// the tool learns from HKEY_LOCAL_MACHINE\SOFTWARE\KVX SETUP (32-bit view)
+// where the last run put its log, or that it has none.
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace session {
+
+// Writes the value while BuilderPresent is on; does nothing otherwise.
+// Errors are ignored: the value only helps the package author.
+void SetLastInstallLogPath(const Session& s, const std::wstring& path);
+
+}  // namespace session

@@ -1,0 +1,65 @@
+#include "session/log_texts.h"
+
+#include "base/text.h"
+
+namespace session {
+
+std::wstring SizeText(std::uint64_t bytes, SizeKind kind, std::wstring_view decimalSeparator) {
+    static constexpr wchar_t kUnits[] = {L'B', L'K', L'M', L'G'};
+    int unit = 0;
+    std::uint64_t divisor = 1;
+    while (unit < 3 && bytes / (divisor * 1024) >= 1) {
+        divisor *= 1024;
+        ++unit;
+    }
+    // Hundredths, cut: whole part and remainder separately, so no byte count
+    // overflows and no floating-point rounding creeps in.
+    const std::uint64_t whole = bytes / divisor;
+    std::uint64_t hundredths = (bytes % divisor) * 100 / divisor;
+    if (kind == SizeKind::Memory && unit < 3) hundredths = 0;
+    std::wstring text = std::to_wstring(whole);
+    if (hundredths != 0) {
+        text += decimalSeparator;
+        text += static_cast<wchar_t>(L'0' + hundredths / 10);
+        if (hundredths % 10 != 0) text += static_cast<wchar_t>(L'0' + hundredths % 10);
+    }
+    return text + kUnits[unit];
+}
+
+std::wstring SpeedText(std::uint32_t megahertz) { return std::to_wstring(megahertz) + L" Mhz"; }
+
+std::wstring DepPolicyText(int policy) {
+    switch (policy) {
+    case 0: return L"Always Off";
+    case 1: return L"Always On";
+    case 2: return L"OS Components Only (opt-in)";
+    case 3: return L"On (opt-out)";
+    default: return L"Unknown";
+    }
+}
+
+std::wstring InstallModeText(int usedInstallMode) {
+    switch (usedInstallMode) {
+    case 0: return L"Install not allowed (if you see this, there's a bug!)";
+    case 1: return L"Admin install by non-admin; non-admin profile used";
+    case 2: return L"Admin install by non-admin; admin/provided profile used";
+    case 3: return L"Admin install by non-admin; shortcuts for all users";
+    case 100: return L"Admin/Normal install";
+    case 101: return L"NON-ADMIN INSTALL";
+    case 102: return L"NON-ADMIN INSTALL (admin treated as non-admin)";
+    default: return {};
+    }
+}
+
+std::wstring OsVersionLine(const prerequisites::OsInfo& os) {
+    const std::wstring numbers = std::to_wstring(os.OsMajor) + L"." + std::to_wstring(os.OsMinor) +
+                                 L"." + std::to_wstring(os.OsBuild);
+    const std::wstring servicePack = base::TrimmedCopy(os.ServicePackText);
+    if (os.OsName.empty())
+        return L"OS Version: " + base::TrimmedCopy(numbers + L" " + servicePack);
+    if (!servicePack.empty())
+        return L"OS Version: " + os.OsName + L" (" + numbers + L" " + servicePack + L")";
+    return L"OS Version: " + os.OsName + L" (" + numbers + L")";
+}
+
+}  // namespace session

@@ -1,0 +1,25 @@
+#include "session/notepad.h"
+
+#include <windows.h>
+
+#include "base/handles.h"
+
+namespace session {
+
+bool StartNotepad(const std::wstring& notepadPath, const std::wstring& file) {
+    // Quoted, so a log path with blanks ("Install Log-...") is one argument.
+    std::wstring commandLine = L"\"" + notepadPath + L"\" \"" + file + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(notepadPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, nullptr, &si, &pi))
+        return false;
+    base::KernelHandle process(pi.hProcess);
+    base::KernelHandle thread(pi.hThread);
+    return true;
+}
+
+}  // namespace session

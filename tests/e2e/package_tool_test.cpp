@@ -1,0 +1,136 @@
+// The package tool as a package author uses it: a definition scrambled or
+// embedded into a copy of Setup.exe, and what Setup.exe then reads.
+#include <gtest/gtest.h>
+
+#include "definition/stored_definition.h"
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Package;
+
+const std::string kDefinition =
+    "<PROGRAMINFO>\r\nNAME:Tool Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+    "<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n";
+const std::string kNoInstallSection = "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n";
+
+DWORD Tool(const Package& pkg, const std::wstring& arguments) {
+    auto r = pkg.runProgram(e2e::ShippedDir() + L"\\package-tool.exe", arguments, pkg.folder());
+    EXPECT_FALSE(r.timedOut);
+    return r.exitCode;
+}
+
+struct ResourceScan {
+    std::vector<std::string>* found;
+};
+
+BOOL CALLBACK CollectResource(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param) {
+    auto* scan = reinterpret_cast<ResourceScan*>(param);
+    HRSRC info = ::FindResourceExW(module, type, name, language);
+    const char* data = static_cast<const char*>(::LockResource(::LoadResource(module, info)));
+    scan->found->emplace_back(data, ::SizeofResource(module, info));
+    return TRUE;
+}
+
+// RCDATA id of a program in every language it carries, as bytes.
+std::vector<std::string> RcData(const std::wstring& program, int id) {
+    std::vector<std::string> found;
+    HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return found;
+    ResourceScan scan{&found};
+    ::EnumResourceLanguagesW(module, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(id), CollectResource,
+                             reinterpret_cast<LONG_PTR>(&scan));
+    ::FreeLibrary(module);
+    return found;
+}
+
+TEST(PackageTool, EmbeddedDefinitionNeedsNoLooseFile) {
+    Package pkg(L"tool-embed");
+    pkg.writeFile(L"source\\definition.txt", kDefinition);
+    EXPECT_EQ(pkg.run(L"/SILENT").exitCode, 1u) << "the bare Setup.exe carries no definition";
+    ::DeleteFileW((pkg.tempFolder() + L"\\kvxreturnerror.dat").c_str());
+
+    ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --definition source\\definition.txt"), 0u);
+    EXPECT_EQ(RcData(pkg.path(L"Packaged.exe"), 17),
+              std::vector<std::string>{definition::EncByteArrayBinary(kDefinition)})
+        << "stored scrambled";
+    auto r = pkg.runProgram(pkg.path(L"Packaged.exe"), L"/SILENT", pkg.folder());
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    EXPECT_FALSE(pkg.silentErrorReport().has_value());
+}
+
+TEST(PackageTool, TheEmbeddedDefinitionIsTheOneRead) {
+    Package pkg(L"tool-embed-fault");
+    pkg.writeFile(L"broken.txt", kNoInstallSection);
+    // Embedding in place: the output is the input.
+    ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Setup.exe --definition broken.txt"), 0u);
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 2u);
+    auto report = pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE((*report)[0].find(L"missing the <PROGRAMINFO> and/or <INSTALL>"), std::wstring::npos);
+}
+
+TEST(PackageTool, ScrambledDefinitionBesideTheProgramIsRead) {
+    Package pkg(L"tool-loose");
+    pkg.writeFile(L"plain.txt", kDefinition);
+    pkg.writeFile(L"bp-kvxsetflag.dat", "");
+    ASSERT_EQ(Tool(pkg, L"scramble plain.txt KVXset.dat"), 0u);
+    const std::string stored = e2e::ReadFileBytes(pkg.path(L"KVXset.dat"));
+    EXPECT_EQ(stored.substr(0, 24), std::string("K\0V\0X\0S\0E\0T\0S\0T\0O\0R\0E\0" "1\0", 24));
+    EXPECT_EQ(stored.find("PROGRAMINFO"), std::string::npos) << "not readable as text";
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_FALSE(pkg.silentErrorReport().has_value());
+
+    pkg.writeFile(L"plain.txt", kNoInstallSection);
+    ASSERT_EQ(Tool(pkg, L"scramble plain.txt KVXset.dat"), 0u);
+    EXPECT_EQ(pkg.run(L"/SILENT").exitCode, 2u) << "the scrambled content was read";
+}
+
+TEST(PackageTool, ScramblingIsUndoneAndNeverDoubled) {
+    Package pkg(L"tool-roundtrip");
+    pkg.writeFile(L"plain.txt", kDefinition);
+    ASSERT_EQ(Tool(pkg, L"scramble plain.txt stored.dat"), 0u);
+    ASSERT_EQ(Tool(pkg, L"scramble stored.dat stored-again.dat"), 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"stored-again.dat")), e2e::ReadFileBytes(pkg.path(L"stored.dat")));
+    ASSERT_EQ(Tool(pkg, L"unscramble stored.dat back.txt"), 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"back.txt")), kDefinition);
+    // A plain file is already what Setup.exe reads: unscrambling keeps it.
+    ASSERT_EQ(Tool(pkg, L"unscramble plain.txt plain-again.txt"), 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"plain-again.txt")), kDefinition);
+
+    // An already stored definition is embedded as it is.
+    ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --definition stored.dat"), 0u);
+    EXPECT_EQ(pkg.runProgram(pkg.path(L"Packaged.exe"), L"/SILENT", pkg.folder()).exitCode, 0u);
+}
+
+TEST(PackageTool, LanguageFileAndUninstallerReplaceWhatSetupCarries) {
+    Package pkg(L"tool-parts");
+    ASSERT_EQ(RcData(pkg.path(L"Setup.exe"), 20).size(), 1u) << "Setup.exe is built with a language file";
+    const std::string language("\xFF\xFE<\0L\0>\0", 8);
+    pkg.writeFile(L"language.txt", language);
+    pkg.writeFile(L"uninstall.exe", "MZ uninstaller");
+    ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --language language.txt "
+                        L"--uninstaller uninstall.exe"),
+              0u);
+    EXPECT_EQ(RcData(pkg.path(L"Packaged.exe"), 20), std::vector<std::string>{language});
+    EXPECT_EQ(RcData(pkg.path(L"Packaged.exe"), 5), std::vector<std::string>{"MZ uninstaller"});
+    EXPECT_TRUE(RcData(pkg.path(L"Packaged.exe"), 17).empty());
+    EXPECT_EQ(RcData(pkg.path(L"Setup.exe"), 5).size(), 0u) << "the input is left as it was";
+}
+
+TEST(PackageTool, RefusesWhatItCannotDo) {
+    Package pkg(L"tool-errors");
+    EXPECT_EQ(Tool(pkg, L""), 2u);
+    EXPECT_EQ(Tool(pkg, L"scramble only-one-name"), 2u);
+    EXPECT_EQ(Tool(pkg, L"embed --out Packaged.exe"), 2u);
+    EXPECT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --colour red"), 2u);
+    EXPECT_EQ(Tool(pkg, L"scramble missing.txt out.dat"), 1u);
+    EXPECT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --definition missing.txt"), 1u);
+    EXPECT_FALSE(e2e::PathExists(pkg.path(L"Packaged.exe"))) << "nothing half-made";
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The installation log on disk: where it is created, its encoding, when its
+// lines reach the file, and how it is kept, deleted or closed.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "base/errors.h"
+#include "fileio_test_support.h"
+#include "session/exit.h"
+#include "session/log.h"
+
+namespace {
+
+using fileio_test::B;
+using fileio_test::Bytes;
+using fileio_test::Exists;
+using fileio_test::ReadRaw;
+using fileio_test::WriteRaw;
+
+// Lines of a log written in an 8-bit code page or UTF-16 LE (mark skipped).
+std::vector<std::wstring> LogLines(const std::wstring& path) {
+    const Bytes bytes = ReadRaw(path);
+    std::wstring text;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    } else {
+        std::size_t start = bytes.size() >= 3 && bytes[0] == 0xEF ? 3 : 0;
+        for (std::size_t i = start; i < bytes.size(); ++i) text += static_cast<wchar_t>(bytes[i]);
+    }
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = text.find(L"\r\n", start)) != std::wstring::npos; start = pos + 2)
+        lines.push_back(text.substr(start, pos - start));
+    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    return lines;
+}
+
+class LogFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const std::wstring* folder : {&setup, &temp, &local, &install})
+            ASSERT_TRUE(::CreateDirectoryW(folder->c_str(), nullptr));
+        s.ProgramName = L"Log Probe";
+        s.VersionSuffix = L" 2.0";
+        s.ProgramId = L"LogProbe";
+        s.UninstallerExeName = L"Uninstall-LogProbe.exe";
+        s.SetupFolder = setup;
+        s.TempFolder = temp;
+        s.LocalAppDataFolder = local;
+        s.InstallFolder = install;
+        s.RunMode = 2;  // no message box may wait for a click in a test
+    }
+
+    static std::wstring LogIn(const std::wstring& folder) { return folder + L"\\Install Log-LogProbe.txt"; }
+
+    int CreateLogExitCode() {
+        try {
+            session::CreateLog(s);
+        } catch (const base::SetupExit& exit) {
+            return exit.code;
+        }
+        return -1;
+    }
+
+    fileio_test::TempFolder root;
+    const std::wstring setup = root / L"setup";
+    const std::wstring temp = root / L"temp";
+    const std::wstring local = root / L"local";
+    const std::wstring install = root / L"install";
+    session::Session s;
+};
+
+TEST_F(LogFiles, CreatedBesideTheSetupAfterOldLogsAreDeletedEverywhere) {
+    for (const std::wstring* folder : {&setup, &temp, &local}) {
+        WriteRaw(LogIn(*folder), "old log");
+        ::SetFileAttributesW(LogIn(*folder).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    EXPECT_EQ(CreateLogExitCode(), -1);
+    EXPECT_EQ(s.LogPath, LogIn(setup));
+    EXPECT_EQ(s.LogFileName, L"Install Log-LogProbe.txt");
+    EXPECT_NE(s.LogSlot, 0);
+    EXPECT_FALSE(Exists(LogIn(temp)));
+    EXPECT_FALSE(Exists(LogIn(local)));
+    EXPECT_TRUE(ReadRaw(LogIn(setup)).empty()) << "the old content is gone";
+}
+
+TEST_F(LogFiles, FallsBackWhenTheSetupFolderCannotTakeIt) {
+    // A folder of the log's name stands in for a read-only medium.
+    ASSERT_TRUE(::CreateDirectoryW(LogIn(setup).c_str(), nullptr));
+    EXPECT_EQ(CreateLogExitCode(), -1);
+    EXPECT_EQ(s.LogPath, LogIn(temp));
+
+    session::Session other;
+    other.ProgramId = L"LogProbe";
+    other.SetupFolder = root / L"missing";
+    other.TempFolder = root / L"missing-too";
+    other.LocalAppDataFolder = local;
+    session::CreateLog(other);
+    EXPECT_EQ(other.LogPath, LogIn(local));
+}
+
+TEST_F(LogFiles, APackageInsideTheTemporaryFolderNeverWritesBesideItself) {
+    const std::wstring inner = temp + L"\\unpacked";
+    ASSERT_TRUE(::CreateDirectoryW(inner.c_str(), nullptr));
+    s.SetupFolder = inner;
+    EXPECT_EQ(CreateLogExitCode(), -1);
+    EXPECT_EQ(s.LogPath, LogIn(temp));
+    EXPECT_FALSE(Exists(LogIn(inner)));
+}
+
+TEST_F(LogFiles, NoFolderTakesItEndsWithSixAndTheSilentReport) {
+    for (const std::wstring* folder : {&setup, &temp, &local})
+        ASSERT_TRUE(::CreateDirectoryW(LogIn(*folder).c_str(), nullptr));
+    EXPECT_EQ(CreateLogExitCode(), 6);
+    EXPECT_EQ(s.ExitCode, 6);
+    EXPECT_EQ(s.LogSlot, 0);
+    EXPECT_TRUE(s.LogPath.empty());
+    EXPECT_EQ(s.PendingMessage,
+              L"Setup Error: The Installation Log file cannot be created.  The program cannot be installed.");
+    EXPECT_EQ(LogLines(temp + L"\\kvxreturnerror.dat"),
+              (std::vector<std::wstring>{L"The Installation Log file cannot be created.", L"", L"", L""}));
+}
+
+struct EncodingCase {
+    std::int32_t codePage;
+    Bytes expected;
+};
+
+class LogEncoding : public LogFiles, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(LogEncoding, WrittenInTheDefinitionsEncodingWithItsMark) {
+    s.files.SetDefaultCodePage(GetParam().codePage);
+    session::CreateLog(s);
+    session::WriteLog(s, L"\x00E9t\x00E9");
+    session::FlushLog(s);
+    EXPECT_EQ(ReadRaw(s.LogPath), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, LogEncoding,
+    ::testing::Values(
+        EncodingCase{1200, B({0xFF, 0xFE, 0xE9, 0, 't', 0, 0xE9, 0, 0x0D, 0, 0x0A, 0})},
+        EncodingCase{1201, B({0xFE, 0xFF, 0, 0xE9, 0, 't', 0, 0xE9, 0, 0x0D, 0, 0x0A})},
+        EncodingCase{65001, B({0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 't', 0xC3, 0xA9, 0x0D, 0x0A})},
+        // Windows-1252 is Wine's ANSI code page for the English locale.
+        EncodingCase{1252, B({0xE9, 't', 0xE9, 0x0D, 0x0A})}));
+
+TEST_F(LogFiles, LinesReachTheFileAtFlushAndWhenTheRunEnds) {
+    session::CreateLog(s);
+    session::WriteLog(s, L"first");
+    EXPECT_TRUE(ReadRaw(s.LogPath).empty()) << "lines are collected, not written one by one";
+    session::FlushLog(s);
+    EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"first"}));
+
+    session::WriteLog(s, L"before the end");
+    try {
+        session::ExitWith(s, 3);
+    } catch (const base::SetupExit&) {
+    }
+    EXPECT_EQ(LogLines(s.LogPath).back(), L"before the end") << "ExitSetup writes the log out first";
+
+    session::WriteLog(s, L"during clean-up");
+    session::RunExitCleanup(s);
+    EXPECT_EQ(LogLines(s.LogPath).back(), L"during clean-up");
+    EXPECT_EQ(s.LogSlot, 0);
+}
+
+TEST_F(LogFiles, EventLinesStartWithTheDateAndTime) {
+    session::CreateLog(s);
+    session::WriteLogEvent(s, L" - BEGIN Something");
+    session::FlushLog(s);
+    const std::wstring line = LogLines(s.LogPath).at(0);
+    ASSERT_GT(line.size(), std::wstring(L" - BEGIN Something").size() + 8);
+    EXPECT_TRUE(line.ends_with(L" - BEGIN Something"));
+    EXPECT_TRUE(std::iswdigit(line[0])) << "starts with the date";
+    EXPECT_NE(line.find(L':'), std::wstring::npos) << "holds the time";
+}
+
+TEST_F(LogFiles, NothingIsWrittenWithoutALog) {
+    session::WriteLog(s, L"lost");
+    session::WriteLogEvent(s, L" - lost");
+    session::FlushLog(s);
+    session::CloseLog(s);
+    session::FinishLog(s);
+    session::DiscardLog(s);
+    EXPECT_EQ(s.files.FreeSlot(), 1);
+}
+
+TEST_F(LogFiles, CloseLogDeletesHelperFilesAndProtectsALogInTheInstallFolder) {
+    const std::wstring userTemp = root / L"usertemp";
+    ASSERT_TRUE(::CreateDirectoryW(userTemp.c_str(), nullptr));
+    s.UserTempFolder = userTemp;
+    const wchar_t* helpers[] = {L"KVXTEMP.GIF", L"KVXAnimSupport.exe", L"KVXIU.EXE",
+                                L"S-Uninstall-LogProbe.exe", L"KVX-SetACL.exe"};
+    for (const wchar_t* name : helpers) WriteRaw(temp + L"\\" + name, "x");
+    WriteRaw(userTemp + L"\\KVX-SetACL.exe", "x");
+    WriteRaw(temp + L"\\kvxun-if.dat", "kept until the run ends");
+
+    s.SetupFolder = install;
+    session::CreateLog(s);
+    session::WriteLog(s, L"line");
+    session::CloseLog(s);
+    for (const wchar_t* name : helpers) EXPECT_FALSE(Exists(temp + L"\\" + name)) << name;
+    EXPECT_FALSE(Exists(userTemp + L"\\KVX-SetACL.exe"));
+    EXPECT_TRUE(Exists(temp + L"\\kvxun-if.dat"));
+    EXPECT_TRUE(::GetFileAttributesW(s.LogPath.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"line"}));
+    EXPECT_TRUE(s.files.IsOpen(s.LogSlot)) << "the slot is closed when the run ends";
+
+    s.SetupFolder = setup;
+    session::CreateLog(s);
+    session::CloseLog(s);
+    EXPECT_FALSE(::GetFileAttributesW(s.LogPath.c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(LogFiles, ASecondLogOfTheRunReplacesTheFirstCleanly) {
+    session::CreateLog(s);
+    const int firstSlot = s.LogSlot;
+    session::WriteLog(s, L"first log");
+    session::CreateLog(s);
+    EXPECT_EQ(s.LogSlot, firstSlot) << "the first slot was given back";
+    session::WriteLog(s, L"second log");
+    session::FlushLog(s);
+    EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"second log"}));
+}
+
+TEST_F(LogFiles, FinishLogKeepsACopyInTheInstallFolder) {
+    struct Case {
+        const wchar_t* installType;
+        const wchar_t* declared;
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{L"Application", L"Application", L"KVXLastInstallLog.txt"},
+                          Case{L"Patch", L"ApplicationWithUpgradeSupport", L"KVXLastInstallLog.txt"},
+                          Case{L"Patch", L"Patch", L"KVXLastInstallLog-Patch.txt"}}) {
+        s.InstallType = c.installType;
+        s.DeclaredInstallType = c.declared;
+        session::CreateLog(s);
+        const std::wstring original = s.LogPath;
+        WriteRaw(install + L"\\" + c.name, "an older copy");
+        ::SetFileAttributesW((install + L"\\" + c.name).c_str(), FILE_ATTRIBUTE_READONLY);
+        session::WriteLog(s, L"installed");
+        session::FinishLog(s);
+        EXPECT_EQ(s.LogPath, install + L"\\" + c.name);
+        EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"installed"}));
+        EXPECT_EQ(LogLines(original), (std::vector<std::wstring>{L"installed"})) << "the original stays";
+        ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST_F(LogFiles, FinishLogLeavesTheLogWhenTheCopyFails) {
+    s.InstallFolder = root / L"never-made";
+    session::CreateLog(s);
+    session::FinishLog(s);
+    EXPECT_EQ(s.LogPath, LogIn(setup));
+    EXPECT_TRUE(Exists(s.LogPath));
+}
+
+TEST_F(LogFiles, FinishLogWithoutKeepingDeletesItUnlessItIsToBeShown) {
+    s.KeepLogFile = false;
+    s.CommandLine = L"/silent /showlog";
+    session::CreateLog(s);
+    session::FinishLog(s);
+    EXPECT_TRUE(Exists(LogIn(setup)));
+    EXPECT_FALSE(Exists(install + L"\\KVXLastInstallLog.txt"));
+
+    s.CommandLine = L"/SILENT";
+    session::CreateLog(s);
+    session::WriteLog(s, L"gone");
+    session::FinishLog(s);
+    EXPECT_FALSE(Exists(LogIn(setup))) << "deleted although its slot was still open";
+    EXPECT_EQ(s.LogSlot, 0);
+}
+
+TEST_F(LogFiles, DiscardLogDeletesIt) {
+    session::CreateLog(s);
+    session::WriteLog(s, L"cancelled");
+    session::DiscardLog(s);
+    EXPECT_FALSE(Exists(LogIn(setup)));
+    session::WriteLog(s, L"after discarding");  // goes nowhere, raises nothing
+}
+
+TEST_F(LogFiles, CriticalErrorBlock) {
+    session::CreateLog(s);
+    session::WriteCriticalError(s, base::RuntimeError(75, L"WriteText", L"  Path/File access error  "));
+    EXPECT_EQ(LogLines(s.LogPath),
+              (std::vector<std::wstring>{L"**CRITICAL ERROR ENCOUNTERED!**", L"ERROR NUMBER: 75",
+                                         L"ERROR DESCRIPTION: Path/File access error", L"",
+                                         L"**INSTALL FAILED!**"}))
+        << "written out at once";
+}
+
+TEST_F(LogFiles, AbortLogIsTheHeaderAndOneLine) {
+    s.CustomPrerequisites.resize(2);
+    s.CustomPrerequisites[1].ResultText = {L"Checking Runtime", L"Prerequisite failed."};
+    session::WriteAbortLog(s, L"A required component, Runtime, does not exist on the machine.");
+    const auto lines = LogLines(s.LogPath);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines.front(), L"INSTALLATION LOG FILE FOR Log Probe 2.0");
+    EXPECT_EQ(lines.back(), L"A required component, Runtime, does not exist on the machine.");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"**PROGRAM INSTALLATION**"), 0);
+    EXPECT_EQ(std::vector<std::wstring>(lines.end() - 6, lines.end() - 1),
+              (std::vector<std::wstring>{L"**CUSTOM PREREQUISITE CHECK RESULTS**", L"",
+                                         L"Checking Runtime", L"Prerequisite failed.", L""}));
+    EXPECT_TRUE(s.CustomPrerequisites[1].ResultText.empty()) << "reported once";
+}
+
+// HKEY_LOCAL_MACHINE is redirected for this process only, so the test never
+// makes the authoring tool look installed to other tests running meanwhile.
+class PrivateLocalMachine {
+public:
+    PrivateLocalMachine() {
+        name_ = L"Software\\KvxTests\\hklm-" + std::to_wstring(::GetCurrentProcessId());
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &key_, nullptr);
+        ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, key_);
+    }
+    ~PrivateLocalMachine() {
+        ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        ::RegCloseKey(key_);
+        ::SHDeleteKeyW(HKEY_CURRENT_USER, name_.c_str());
+    }
+
+private:
+    std::wstring name_;
+    HKEY key_ = nullptr;
+};
+
+std::wstring LastInstallLogPath() {
+    wchar_t data[1024] = L"<none>";
+    DWORD size = sizeof data - sizeof(wchar_t);
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVX SETUP", 0, KEY_READ | KEY_WOW64_32KEY,
+                        &key) == ERROR_SUCCESS) {
+        ::RegQueryValueExW(key, L"LastInstallLogPath", nullptr, nullptr,
+                           reinterpret_cast<BYTE*>(data), &size);
+        ::RegCloseKey(key);
+    }
+    return data;
+}
+
+TEST_F(LogFiles, LastInstallLogPathFollowsTheLogWhileTheBuilderIsPresent) {
+    PrivateLocalMachine machine;
+    HKEY builder = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVX Setup", 0, nullptr, 0,
+                                KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &builder, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(builder);
+
+    session::CreateLog(s);
+    EXPECT_EQ(LastInstallLogPath(), L"<none>") << "written only while the builder is present";
+    s.BuilderPresent = true;
+    session::CreateLog(s);
+    EXPECT_EQ(LastInstallLogPath(), LogIn(setup));
+    session::FinishLog(s);
+    EXPECT_EQ(LastInstallLogPath(), install + L"\\KVXLastInstallLog.txt");
+    s.KeepLogFile = false;
+    session::CreateLog(s);
+    session::FinishLog(s);
+    EXPECT_EQ(LastInstallLogPath(), L"");
+    session::CreateLog(s);
+    session::DiscardLog(s);
+    EXPECT_EQ(LastInstallLogPath(), L"");
+}
+
+}  // namespace

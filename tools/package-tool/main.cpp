@@ -1,0 +1,109 @@
+// package-tool: turns a package author's files into what Setup.exe reads.
+//
+//   package-tool scramble <plain definition> <stored definition>
+//   package-tool unscramble <stored definition> <plain definition>
+//   package-tool embed --setup Setup.exe --out Out.exe [--definition KVXset.dat]
+//                      [--language file] [--uninstaller file]
+//
+// "embed" writes a copy of Setup.exe that carries the definition (stored
+// form, RCDATA 17), the language file (RCDATA 20) and the uninstaller
+// (RCDATA 5), so the package needs no loose KVXset.dat.
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "definition/stored_definition.h"
+#include "embed.h"
+#include "file_bytes.h"
+
+namespace {
+
+using namespace package_tool;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Usage() {
+    std::fwprintf(stderr,
+                  L"usage:\n"
+                  L"  package-tool scramble <plain definition> <stored definition>\n"
+                  L"  package-tool unscramble <stored definition> <plain definition>\n"
+                  L"  package-tool embed --setup Setup.exe --out Out.exe [--definition KVXset.dat]\n"
+                  L"                     [--language file] [--uninstaller file]\n");
+    return kExitUsage;
+}
+
+int Fail(const std::wstring& message) {
+    std::fwprintf(stderr, L"package-tool: %ls\n", message.c_str());
+    return kExitFailure;
+}
+
+// The stored form of a definition, whether it was given plain or already
+// stored: scrambling twice would leave Setup.exe with unreadable bytes.
+std::string StoredForm(const std::string& bytes) {
+    return definition::EncByteArrayBinary(definition::DecByteArrayBinary(bytes));
+}
+
+int Convert(const std::wstring& in, const std::wstring& out, bool scramble) {
+    auto bytes = ReadWholeFile(in);
+    if (!bytes) return Fail(L"cannot read " + in);
+    const std::string result = scramble ? StoredForm(*bytes) : definition::DecByteArrayBinary(*bytes);
+    if (!WriteWholeFile(out, result)) return Fail(L"cannot write " + out);
+    return 0;
+}
+
+int Embed(const std::map<std::wstring, std::wstring>& options) {
+    const auto option = [&options](const wchar_t* name) {
+        auto it = options.find(name);
+        return it == options.end() ? std::wstring() : it->second;
+    };
+    const std::wstring setup = option(L"--setup");
+    const std::wstring out = option(L"--out");
+    if (setup.empty() || out.empty()) return Usage();
+
+    struct Part {
+        const wchar_t* option;
+        int id;
+    };
+    std::vector<RcDataItem> items;
+    for (Part part : {Part{L"--definition", 17}, Part{L"--language", 20}, Part{L"--uninstaller", 5}}) {
+        const std::wstring path = option(part.option);
+        if (path.empty()) continue;
+        auto bytes = ReadWholeFile(path);
+        if (!bytes) return Fail(L"cannot read " + path);
+        if (bytes->empty()) return Fail(path + L" is empty");
+        items.push_back({part.id, part.id == 17 ? StoredForm(*bytes) : std::move(*bytes)});
+    }
+    if (!SameFile(setup, out) && !::CopyFileW(setup.c_str(), out.c_str(), FALSE))
+        return Fail(L"cannot copy " + setup + L" to " + out + L" (system error " +
+                    std::to_wstring(::GetLastError()) + L")");
+    if (items.empty()) return 0;
+    std::wstring error;
+    if (!EmbedRcData(out, items, error)) return Fail(out + L": " + error);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return Usage();
+    const std::wstring command = argv[1];
+    if ((command == L"scramble" || command == L"unscramble") && argc == 4)
+        return Convert(argv[2], argv[3], command == L"scramble");
+    if (command == L"embed") {
+        std::map<std::wstring, std::wstring> options;
+        for (int i = 2; i < argc; i += 2) {
+            const std::wstring name = argv[i];
+            if (i + 1 >= argc ||
+                (name != L"--setup" && name != L"--out" && name != L"--definition" &&
+                 name != L"--language" && name != L"--uninstaller"))
+                return Usage();
+            options[name] = argv[i + 1];
+        }
+        return Embed(options);
+    }
+    return Usage();
+}
