@@ -71,6 +71,23 @@ struct SessionState {
     HINSTANCE Instance = nullptr;
     bool InstallRunning = false;
 
+    // The install driver's own state.
+    bool CancelAllowed = false;         // a Cancel during installation is acted on
+    bool RollbackByUninstaller = false; // from now on a Cancel runs the new uninstaller
+    bool InstallPhaseActive = false;    // the driver is running
+    std::int64_t FileMoveThreshold = 0; // 0 copy, 1 move all, else move files above it (bytes)
+    std::wstring InterferingProcessList;
+    std::int64_t RestorePointSequence = 0;
+    bool SkipRestorePoint = false;
+    bool RestorePointKeyUsed = false;   // the wizard's create-restore-point key (Alt+F11)
+    bool ProcessesShutDown = false;     // conflicting programs were ended in this run
+    bool RebootNeeded = false;          // a program asked for a restart (exit code 3010)
+    std::wstring UninstallDefinitionPath;
+    std::wstring UninstallerPath;       // program folder + uninstaller name
+    void* RedirectionCookie = nullptr;  // what turning redirection off handed back
+    std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
+    DWORD LastExitCode = 0;             // of the last program started and waited for
+
     // Account decision.
     bool IsAdmin = false;
     int FirstAllowNonAdmin = 0;

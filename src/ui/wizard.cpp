@@ -1,6 +1,7 @@
 #include "ui/wizard.h"
 
 #include "engine/install_driver.h"
+#include "session/log.h"
 
 namespace ui {
 
@@ -8,7 +9,10 @@ void ShowWizard(session::Session&) {}
 
 void StartWizardUnattended(session::Session& s) {
     if (s.InstallRunning) return;
-    engine::RunInstallation(s);
+    if (s.InstallFolder.empty()) s.InstallFolder = s.ProgramFolder;
+    s.InstallRunning = true;
+    engine::RunInstallationGuarded(s, 28);
+    if (s.InstallRunning) session::FinishLog(s);
 }
 
 void ShowPatchDialog(session::Session&) {}

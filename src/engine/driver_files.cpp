@@ -1,0 +1,143 @@
+// Phases 12-18: the uninstaller, upgrade processing around the files, the
+// files the driver adds, and the file phase itself.
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/driver_phases.h"
+#include "engine/later_phases.h"
+#include "engine/redirection.h"
+#include "records/companions.h"
+#include "session/abort.h"
+#include "session/command_line.h"
+#include "session/exit.h"
+#include "session/log.h"
+#include "session/resources.h"
+#include "session/return_error.h"
+
+namespace engine::phases {
+
+namespace {
+
+constexpr wchar_t kUninstallerMissing[] =
+    L"ERROR: The uninstaller could not be located to be written for the install. The install cannot "
+    L"continue. This is potentially a sign that some security software has incorrectly blocked the "
+    L"uninstaller - you may wish to try disabling any such software and then trying to install again.";
+
+std::wstring UninstallerTempPath(const session::Session& s) {
+    return base::JoinPath(s.TempFolder, records::UninstallerTempName(s.UninstallerExeName));
+}
+
+std::uint64_t FileSizeKb(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    const std::uint64_t bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return bytes / 1024;
+}
+
+void AppendFileItem(session::Session& s, const std::wstring& source, const std::wstring& target) {
+    definition::FileItem item;
+    item.SourcePath = source;
+    item.TargetPath = target;
+    s.items.InstallFiles.push_back(item);
+}
+
+}  // namespace
+
+void ExtractUninstaller(session::Session& s) {
+    if (s.UninstallerExeName.empty()) return;
+    const std::wstring temp = UninstallerTempPath(s);
+    const std::wstring testCopy = base::JoinPath(s.SetupFolder, records::kUninstallerFileBeside);
+    if (base::FileExistsPlain(testCopy)) {
+        session::WriteLogEvent(s, L" - Uninstaller TEST mode - using KVXUninstaller.exe in current path "
+                                  L"instead of extracting from resource");
+        ::DeleteFileW(temp.c_str());
+        ::CopyFileW(testCopy.c_str(), temp.c_str(), FALSE);
+    } else {
+        session::WriteLogEvent(s, L" - Extract the uninstall program and temporarily place in user's temp folder");
+        ::DeleteFileW(temp.c_str());
+        session::ExtractRcData(s.Instance, records::kUninstallerResourceId, temp);
+    }
+    s.UninstallerPath = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
+    if (s.items.UninstallerSlot && !s.items.InstallFiles.empty()) {
+        s.items.InstallFiles[0].SourcePath = temp;
+        s.items.InstallFiles[0].TargetPath = s.UninstallerPath;
+    }
+    if (base::FileExistsPlain(temp)) return;
+    session::WriteLogEvent(s, std::wstring(L" - ") + kUninstallerMissing);
+    s.PendingMessage = std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.";
+    if (s.RunMode == 2) session::WriteReturnError(s, kUninstallerMissing, L"");
+    else session::ShowPendingMessage(s);
+    session::CloseLog(s);
+    session::ExitWith(s, 28);
+}
+
+void PreinstallUpgrade(session::Session& s) {
+    // Upgrades need an installed version, which detection does not find yet;
+    // the old version's removal comes with upgrade processing.
+    if (IsUpgrade(s)) {
+        session::WriteLogEvent(s, L" - BEGIN Preinstall Upgrade Processing");
+        session::WriteLogEvent(s, L" - END Preinstall Upgrade Processing");
+        session::WriteLog(s, L"");
+    }
+    AdvanceProgress(s);  // step 14
+}
+
+void ExtraFileItems(session::Session& s) {
+    if (s.DeclaredInstallType != L"Patch" && !s.NoWriteKvxFiles) {
+        const std::wstring target = base::JoinPath(s.InstallFolder, L"kvxexec.dat");
+        bool anyLarge = false;
+        for (const wchar_t* name : {L"Setup.exe", L"ZSet1.exe", L"ZSet2.exe", L"SetupProgram.exe"}) {
+            const std::wstring path = base::JoinPath(s.SetupFolder, name);
+            if (FileSizeKb(path) > 200) {
+                AppendFileItem(s, path, target);
+                anyLarge = true;
+            }
+        }
+        if (!anyLarge && !s.LauncherFolder.empty()) {
+            const std::wstring launcher = base::JoinPath(s.LauncherFolder, L"Setup.exe");
+            if (FileSizeKb(launcher) > 200) AppendFileItem(s, launcher, target);
+        }
+    }
+    const std::wstring updater = base::JoinPath(s.TempFolder, records::kInternetUpdateTempName);
+    if (base::FileExistsPlain(updater) && !session::HasSwitch(s.CommandLine, L"/PS") && s.InstallIu) {
+        session::WriteLogEvent(s, L" - Internet Update Module was detected and has been added to be installed");
+        session::WriteLog(s, L"");
+        AppendFileItem(s, updater, base::JoinPath(s.InstallFolder, records::kInternetUpdateInstalledName));
+    }
+}
+
+void OfficeRegistryLines(session::Session&) {
+    // Office trusted locations and first-run lines follow from custom
+    // prerequisites (special flag 3, a required Access version), which are
+    // not evaluated yet.
+}
+
+bool CopyFiles(session::Session& s) {
+    AdvanceProgress(s);
+    session::WriteLogEvent(s, L" - BEGIN Copying Files");
+    const FilePhaseResult result = RunFileInstallation(s);
+    SelectRegistryViewForFiles(s);
+    TurnRedirectionOn(s);
+    if (result == FilePhaseResult::GoBack) {
+        session::FlushLog(s);
+        session::CloseLog(s);
+        if (s.RunMode == 0) session::DiscardLog(s);
+        ::DeleteFileW(UninstallerTempPath(s).c_str());
+        s.InstallRunning = false;
+        s.InstallPhaseActive = false;
+        return false;
+    }
+    session::WriteLogEvent(s, L" - END Copying Files");
+    session::WriteLog(s, L"");
+    TurnRedirectionOff(s, true);
+    AdvanceProgress(s);
+    return true;
+}
+
+void PostcopyUpgrade(session::Session& s) {
+    if (!IsUpgrade(s)) return;
+    session::WriteLogEvent(s, L" - BEGIN Postcopy Upgrade Processing");
+    session::WriteLogEvent(s, L" - END Postcopy Upgrade Processing");
+    session::WriteLog(s, L"");
+}
+
+}  // namespace engine::phases

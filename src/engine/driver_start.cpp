@@ -1,0 +1,130 @@
+// Phases 1-11 of the installation: from opening the log to the Access
+// folder.
+#include "base/text.h"
+#include "definition/program_paths.h"
+#include "engine/conflicts.h"
+#include "engine/driver_phases.h"
+#include "engine/later_phases.h"
+#include "engine/redirection.h"
+#include "engine/restore_point.h"
+#include "session/log.h"
+
+namespace engine::phases {
+
+void AdvanceProgress(session::Session& s) {
+    if (s.ShowProgressBar && s.progress != nullptr) s.progress->Advance();
+}
+
+bool IsUpgrade(const session::Session& s) {
+    return s.InstallType == L"Patch" && s.DeclaredInstallType != L"Patch";
+}
+
+bool IsPatch(const session::Session& s) {
+    return s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
+}
+
+void SelectRegistryViewForFiles(session::Session& s) {
+    session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+}
+
+void Start(session::Session& s) {
+    s.InstallPhaseActive = true;
+    if (s.progress == nullptr) s.ShowProgressBar = false;
+    s.CancelAllowed = true;
+    s.RollbackByUninstaller = false;
+    session::CreateLog(s);
+    session::WriteLogHeader(s, session::LogHeaderMode::Normal);
+    AddFileTypeAssociationStatements(s);
+}
+
+void FileInstallationMode(session::Session& s) {
+    if (!s.RunFromTemp) {
+        s.AllowInstallFileMoves = 0;
+        s.FileMoveThreshold = 0;
+        session::WriteLogEvent(s, L" - File installation mode: Copy");
+        return;
+    }
+    const std::int64_t megabyte = 1024 * 1024;
+    switch (s.AllowInstallFileMoves) {
+    case 0:
+        s.FileMoveThreshold = 0;
+        session::WriteLogEvent(s, L" - File installation mode: Copy");
+        break;
+    case 1:
+        s.FileMoveThreshold = 1;
+        session::WriteLogEvent(s, L" - File installation mode: Attempt move for all files");
+        break;
+    case 30:
+        s.FileMoveThreshold = 30 * megabyte;
+        session::WriteLogEvent(s, L" - File installation mode: Attempt move for larger files, otherwise copy");
+        break;
+    default:
+        s.FileMoveThreshold = static_cast<std::int64_t>(s.AllowInstallFileMoves) * megabyte;
+        session::WriteLogEvent(s, L" - File installation mode: Attempt move for files over " +
+                                      std::to_wstring(s.AllowInstallFileMoves) + L"MB, otherwise copy");
+        break;
+    }
+}
+
+void ProgramPath(session::Session& s) {
+    session::WriteLogEvent(s, L" - BEGIN inserting the user chosen program path into the KVXset.dat file");
+    definition::ResolveProgramPaths(s, 0);
+    session::WriteLogEvent(s, L" - END inserting the user chosen program path into the KVXset.dat file");
+    session::WriteLog(s, L"");
+}
+
+void UpgradeItems(session::Session& s) {
+    if (!IsUpgrade(s)) return;
+    // Upgrades need an installed version, which detection does not find
+    // yet; completing the upgrade items comes with upgrade processing.
+    session::WriteLogEvent(s, L" - Insert old version/new version paths into the upgrade files if not specified");
+    session::WriteLog(s, L"");
+}
+
+void FilesExcludedFromUninstall(session::Session& s) {
+    if (s.items.KeepFiles.empty()) return;
+    session::WriteLogEvent(s, L" - WARNING: The following files listed below were specified by the creator of "
+                              L"this installer to NOT be uninstalled and will not be added to be uninstalled:");
+    for (const std::wstring& path : s.items.KeepFiles) session::WriteLogEvent(s, L" - NOUNINSTALL: " + path);
+    session::WriteLog(s, L"");
+}
+
+void RunningProcesses(session::Session& s) {
+    TurnRedirectionOff(s);
+    ResolveConflictingProcesses(s);
+    TurnRedirectionOn(s);
+}
+
+void RestorePoint(session::Session& s) {
+    s.SkipRestorePoint = !RestorePointWanted(s);
+    if (s.SkipRestorePoint) {
+        session::WriteLogEvent(s, L" - Restore Point not created for this install.");
+        if (!s.ProcessesShutDown) AdvanceProgress(s);
+        return;
+    }
+    const bool wizard = base::ContainsNoCase(s.GuiType, L"WIZARD") && s.progress != nullptr;
+    if (wizard) {
+        s.progress->ShowStatus(s.LangText(definition::LangString::CreatingRestorePoint) + L"\r\n" +
+                               s.LangText(definition::LangString::PleaseWait));
+    }
+    BeginRestorePoint(s);
+    if (wizard) {
+        s.progress->ShowStatus(s.FillLangText(definition::LangString::InstallingProduct, s.ProgramName, L"") +
+                               L"\r\n" + s.LangText(definition::LangString::PleaseWait));
+    }
+    if (!s.ProcessesShutDown && wizard) AdvanceProgress(s);
+}
+
+void Prerequisites(session::Session& s) {
+    TurnRedirectionOff(s);
+    AdvanceProgress(s);
+    InstallMissingPrerequisites(s);
+}
+
+void AccessFolder(session::Session&) {
+    // Only a custom prerequisite that established that Microsoft Access is
+    // needed makes this step do anything; custom prerequisites are not
+    // evaluated yet.
+}
+
+}  // namespace engine::phases

@@ -1,0 +1,85 @@
+#include "engine/execution_level.h"
+
+#include "base/errors.h"
+#include "base/file_system.h"
+#include "base/handles.h"
+#include "base/text.h"
+#include "fileio/code_pages.h"
+#include "fileio/text_encoding.h"
+#include "session/log.h"
+
+namespace engine {
+
+std::wstring ExecutionLevelIn(std::wstring_view manifestText) {
+    const std::wstring upper = base::UpperCase(manifestText);
+    const std::size_t key = upper.find(L"REQUESTEDEXECUTIONLEVEL");
+    if (key == std::wstring::npos) return {};
+    const std::size_t close = upper.find(L'>', key);
+    const std::wstring_view element =
+        std::wstring_view(upper).substr(key, close == std::wstring::npos ? std::wstring::npos : close - key);
+    struct Level {
+        const wchar_t* upper;
+        const wchar_t* name;
+    };
+    for (const Level& level : {Level{L"ASINVOKER", L"asInvoker"}, Level{L"HIGHESTAVAILABLE", L"highestAvailable"},
+                               Level{L"REQUIREADMINISTRATOR", L"requireAdministrator"}}) {
+        if (element.find(level.upper) != std::wstring_view::npos) return level.name;
+    }
+    return {};
+}
+
+std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring& program) {
+    try {
+        const std::wstring beside = program + L".manifest";
+        if (base::FileExistsPlain(beside)) return ExecutionLevelIn(s.files.GetContents(beside, fileio::kCodePageAuto).text);
+    } catch (const base::RuntimeError&) {
+        return {};
+    }
+    base::Module module(::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!module) return {};
+    HRSRC info = ::FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    HGLOBAL loaded = info ? ::LoadResource(module.get(), info) : nullptr;
+    const auto* data = loaded ? static_cast<const std::uint8_t*>(::LockResource(loaded)) : nullptr;
+    if (data == nullptr) return {};
+    const std::size_t size = std::min<std::size_t>(::SizeofResource(module.get(), info), 100000);
+    return ExecutionLevelIn(fileio::DecodeBuffer(fileio::ByteView(data, size), fileio::kCodePageAuto).text);
+}
+
+std::wstring ProgramPartOf(std::wstring_view command) {
+    const std::wstring upper = base::UpperCase(command);
+    std::size_t end = std::wstring::npos;
+    for (const wchar_t* extension : {L".EXE", L".COM", L".BAT", L".PIF"}) {
+        const std::size_t at = upper.find(extension);
+        if (at != std::wstring::npos && (end == std::wstring::npos || at + 4 < end)) end = at + 4;
+    }
+    if (end == std::wstring::npos) return {};
+    std::wstring program(command.substr(0, end));
+    if (!program.empty() && program.front() == L'"') program.erase(0, 1);
+    return program;
+}
+
+void CheckOpenProgramLevel(session::Session& s) {
+    if (s.OpenProgram.empty()) return;
+    const std::wstring program = ProgramPartOf(s.OpenProgram);
+    const std::wstring level = program.empty() ? std::wstring() : GetRequestedExecutionLevel(s, program);
+    s.OpenProgramLevel = level;
+    if (level.empty()) {
+        session::WriteLogEvent(s, L" - OpenProgram's detected requestedExecutionLevel: None detected");
+        session::WriteLog(s, L"");
+        session::WriteLogEvent(
+            s, L" - WARNING: The lack of a requestedExecutionLevel in a manifest signifies that your program "
+               L"may not be fully Windows Vista/7 aware and thus may not operate as expected on Vista/7 (or "
+               L"greater OS). It should install fine, but you may want to make sure your program operates as "
+               L"you expect it to on these OS's.");
+        session::WriteLog(s, L"");
+        return;
+    }
+    session::WriteLogEvent(s, L" - OpenProgram's detected requestedExecutionLevel: " + level);
+    if ((level == L"requireAdministrator" || level == L"highestAvailable") && !s.RequiresElevatedAdmin) {
+        s.RequiresElevatedAdmin = true;
+        session::WriteLogEvent(s, L" - Because the requestedExecutionLevel specifies needing admin or "
+                                  L"highestavailable, the program has been changed to be run as an elevated admin");
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// The execution level a program's manifest asks for, so that a program that
+// needs administrator rights is started elevated at the end of the setup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "session/session.h"
+
+namespace engine {
+
+// "asInvoker", "highestAvailable", "requireAdministrator" or empty, from the
+// text of a manifest.
+std::wstring ExecutionLevelIn(std::wstring_view manifestText);
+
+// The program's own manifest: program + ".manifest" beside it, else its
+// embedded manifest resource.
+std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring& program);
+
+// The program part of a command: up to and including its ".EXE", ".COM",
+// ".BAT" or ".PIF"; empty when it names none.
+std::wstring ProgramPartOf(std::wstring_view command);
+
+// The driver's step for "OPENPROGRAM:": logs the level found and turns
+// REQUIRESELEVATEDADMIN: on for a program that needs administrator rights.
+void CheckOpenProgramLevel(session::Session& s);
+
+}  // namespace engine

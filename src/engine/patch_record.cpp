@@ -1,0 +1,72 @@
+#include "engine/patch_record.h"
+
+#include "base/errors.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "fileio/code_pages.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::wstring_view kSeparator = L"/*\\";
+
+std::vector<std::wstring> ReadRecord(session::Session& s, const std::wstring& path) {
+    std::vector<std::wstring> lines;
+    if (!base::FileExistsPlain(path)) return lines;
+    const std::wstring text = s.files.GetContents(path, fileio::kCodePageAuto).text;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + ((text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+void AppendLine(session::Session& s, const std::wstring& path, const std::wstring& line) {
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const int slot = s.files.FreeSlot();
+    if (slot != 0) {
+        s.files.OpenForAppend(path, slot, fileio::kCodePageAuto, true);
+        s.files.WriteText(slot, line, fileio::kCodePageAuto, true);
+        s.files.Close(slot);
+    }
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+}
+
+}  // namespace
+
+bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name) {
+    const std::wstring_view wanted = base::Trim(name);
+    for (const std::wstring& line : lines) {
+        const std::wstring_view before = std::wstring_view(line).substr(0, line.find(kSeparator));
+        if (base::EqualsNoCase(base::Trim(before), wanted)) return true;
+    }
+    return false;
+}
+
+void WritePatchRecords(session::Session& s) {
+    const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
+    if (!patch && s.SetInstalledPatch.empty()) return;
+    const std::wstring path = base::JoinPath(s.InstallFolder, L"kvxpatch.dat");
+    try {
+        if (patch) AppendLine(s, path, s.ProgramName + std::wstring(kSeparator) + s.VersionSuffix);
+        std::wstring_view names = s.SetInstalledPatch;
+        while (!names.empty()) {
+            const std::size_t comma = names.find(L',');
+            const std::wstring name = base::TrimmedCopy(names.substr(0, comma));
+            names = comma == std::wstring_view::npos ? std::wstring_view{} : names.substr(comma + 1);
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const bool recorded = PatchNameRecorded(ReadRecord(s, path), name);
+            if (base::FileExistsPlain(path))
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+            if (!name.empty() && !recorded) AppendLine(s, path, name + std::wstring(kSeparator));
+        }
+    } catch (const base::RuntimeError&) {
+        // A patch record that cannot be written does not undo the install.
+    }
+}
+
+}  // namespace engine

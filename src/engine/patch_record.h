@@ -1,0 +1,21 @@
+// The installed-patches record "kvxpatch.dat" in the program folder: one
+// line per applied patch, its name, "/*\" and its version text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/session.h"
+
+namespace engine {
+
+// A name is recorded when a line's text before the first "/*\", trimmed,
+// equals it (trimmed, ignoring case).
+bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name);
+
+// The driver's step: a patch records itself; every name of
+// SETINSTALLEDPATCH: not yet recorded is added.
+void WritePatchRecords(session::Session& s);
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+// The install driver as a silent run shows it: the phases in order in the
+// log, the uninstaller it needs, the programs it runs and what it records.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Package;
+
+std::wstring Utf16File(const std::wstring& path) {
+    std::string bytes = e2e::ReadFileBytes(path);
+    if (bytes.size() < 2) return {};
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+}
+
+// A package whose uninstaller is supplied in test mode ("KVXUninstaller.exe"
+// beside the setup), installing into a folder the test made.
+struct DriverPackage {
+    explicit DriverPackage(const std::wstring& name, const std::wstring& extra = L"") : pkg(name) {
+        target = pkg.path(L"target");
+        ::CreateDirectoryW(target.c_str(), nullptr);
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Driver Probe\r\nVERSION:2.5\r\n</PROGRAMINFO>\r\n"
+                            L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n" +
+                            extra,
+                            true);
+    }
+    e2e::RunResult run(const std::wstring& switches = L"") {
+        return pkg.run(L"/SILENT /D=\"" + target + L"\" " + switches);
+    }
+    std::wstring log() const { return Utf16File(target + L"\\KVXLastInstallLog.txt"); }
+    Package pkg;
+    std::wstring target;
+};
+
+TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
+    DriverPackage d(L"driver-order");
+    auto r = d.run();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_FALSE(d.pkg.silentErrorReport().has_value());
+    const std::wstring log = d.log();
+    ASSERT_FALSE(log.empty()) << "the log is kept in the installation folder";
+    const wchar_t* inOrder[] = {
+        L" - BEGIN Program Installation",
+        L" - File installation mode: Copy",
+        L" - BEGIN inserting the user chosen program path into the KVXset.dat file",
+        L" - END inserting the user chosen program path into the KVXset.dat file",
+        L" - Get the running processes",
+        L" - **BEGIN LISTING RUNNING PROCESSES**",
+        L" - No problematic currently running processes found.",
+        L" - Create Restore Point: Installed Driver Probe 2.5",
+        L" - Restore Point creation failed (okay for non-Admins)",  // System Restore is a stub in Wine
+        L" - Uninstaller TEST mode - using KVXUninstaller.exe in current path instead of extracting from resource",
+        L" - BEGIN Copying Files",
+        L" - END Copying Files",
+        L" - BEGIN Getting the Uninstall File Path",
+        L" - BEGIN Processing Task Scheduler CREATE/DELETE Tasks",
+        L" - BEGIN Processing Links",
+        L" - END Processing Links",
+        L" - BEGIN Processing Registry",
+        L" - Processing Registry as 32-Bit",
+        L" - BEGIN Processing Registry DeleteValue Statements",
+        L" - BEGIN Processing Registry DeleteKey Statements",
+        L" - BEGIN Processing Registry CreateKey Statements",
+        L" - BEGIN Processing Registry SetKeyValue Statements",
+        L" - END Processing Registry",
+        L" - BEGIN Putting Uninstall info in Add/Remove Programs",
+        L" - BEGIN OpenProgram requestedExecutionLevel Processing",
+        L" - BEGIN Writing Uninstall Info File",
+        L" - BEGIN Processing Task Scheduler RUN Tasks",
+        L" - BEGIN Processing Run Program items",
+        L" - Finalize Restore Point: Driver Probe 2.5 Install",
+        L" - Restore Point finalization failed (okay for non-Admins)",
+        L" - END Program Installation",
+        L"**PROGRAM INSTALLATION COMPLETE!**",
+    };
+    std::size_t at = 0;
+    for (const wchar_t* line : inOrder) {
+        std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::wstring::npos) << "missing or out of order: " << testing::PrintToString(std::wstring(line));
+        at = found;
+    }
+}
+
+TEST(InstallDriver, MissingUninstallerEndsWithCode28) {
+    DriverPackage d(L"driver-nouninst");
+    ::DeleteFileW(d.pkg.path(L"KVXUninstaller.exe").c_str());
+    auto r = d.run();
+    EXPECT_EQ(r.exitCode, 28u);
+    auto report = d.pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ((*report)[0].rfind(L"ERROR: The uninstaller could not be located to be written for the install.", 0), 0u);
+}
+
+TEST(InstallDriver, RunsProgramItemsWaitingForThem) {
+    DriverPackage d(L"driver-run");
+    const std::wstring marker = d.pkg.path(L"ran.txt");
+    d.pkg.writeDefinition(
+        L"<PROGRAMINFO>\r\nNAME:Run Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
+        L"</INSTALL>\r\n<RUNPROGRAMS>\r\nC:\\windows\\system32\\cmd.exe /c echo ran> \"" + marker + L"\"\r\n"
+        L"</RUNPROGRAMS>\r\n<MISCELLANEOUS>\r\nOPENPROGRAM:" + d.pkg.path(L"Setup.exe") + L"\r\n"
+        L"SETINSTALLEDPATCH:PatchA, PatchB\r\n</MISCELLANEOUS>\r\n",
+        true);
+    auto r = d.run();
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(e2e::PathExists(marker)) << "the run-program item ran before the setup ended";
+    const std::wstring log = d.log();
+    EXPECT_NE(log.find(L" - RUN PROGRAM (runmode 0): C:\\windows\\system32\\cmd.exe /c echo ran>"), std::wstring::npos);
+    EXPECT_NE(log.find(L" - RUN PROGRAM SUCCESSFUL"), std::wstring::npos);
+    // Setup.exe's own manifest asks for highestAvailable.
+    EXPECT_NE(log.find(L" - OpenProgram's detected requestedExecutionLevel: highestAvailable"), std::wstring::npos);
+    EXPECT_NE(log.find(L" - Because the requestedExecutionLevel specifies needing admin or highestavailable"),
+              std::wstring::npos);
+
+    const std::wstring record = d.target + L"\\kvxpatch.dat";
+    const DWORD attributes = ::GetFileAttributesW(record.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    const std::wstring text = Utf16File(record);
+    EXPECT_EQ(text, L"PatchA/*\\\r\nPatchB/*\\\r\n");
+    ::SetFileAttributesW(record.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(InstallDriver, FileMovesOnlyWhenRunFromTheTemporaryFolder) {
+    struct Case {
+        const wchar_t* setting;
+        const wchar_t* line;
+    } cases[] = {
+        {L"", L" - File installation mode: Attempt move for larger files, otherwise copy"},
+        {L"ALLOWINSTALLFILEMOVES:45\r\n", L" - File installation mode: Attempt move for files over 45MB, otherwise copy"},
+        {L"ALLOWINSTALLFILEMOVES:1\r\n", L" - File installation mode: Attempt move for all files"},
+    };
+    for (const auto& c : cases) {
+        Package pkg(L"driver-temp");
+        // The package lies inside the run's temporary folder.
+        const std::wstring inner = L"~temp\\pkg";
+        pkg.writeFile(inner + L"\\bp-kvxsetflag.dat", "");
+        ::CopyFileW(pkg.path(L"KVXUninstaller.exe").c_str(), pkg.path(inner + L"\\KVXUninstaller.exe").c_str(), FALSE);
+        std::wstring text = L"<PROGRAMINFO>\r\nNAME:Temp Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO><PROGRAMFOLDER>\\a.exe\r\n"
+                            L"</INSTALL>\r\n<MISCELLANEOUS>\r\n" + std::wstring(c.setting) + L"</MISCELLANEOUS>\r\n";
+        pkg.writeFile(inner + L"\\KVXset.dat", std::string(text.begin(), text.end()));  // ASCII text
+        ::CopyFileW(pkg.path(L"Setup.exe").c_str(), pkg.path(inner + L"\\Setup.exe").c_str(), FALSE);
+        const std::wstring target = pkg.path(L"target");
+        ::CreateDirectoryW(target.c_str(), nullptr);
+        auto r = pkg.runProgram(pkg.path(inner + L"\\Setup.exe"), L"/SILENT /D=\"" + target + L"\"", pkg.path(inner));
+        EXPECT_EQ(r.exitCode, 0u) << c.line;
+        std::string log = e2e::ReadFileBytes(target + L"\\KVXLastInstallLog.txt");
+        std::string wanted(c.line, c.line + wcslen(c.line));
+        EXPECT_NE(log.find(wanted), std::string::npos) << wanted;
+    }
+}
+
+}  // namespace
