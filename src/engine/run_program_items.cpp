@@ -1,58 +1,64 @@
 #include "engine/run_program_items.h"
 
-#include <shellapi.h>
-
 #include "base/handles.h"
 #include "base/text.h"
 #include "engine/execution_level.h"
+#include "engine/run_program.h"
+#include "engine/user_launch.h"
 #include "session/log.h"
 
 namespace engine {
 
 namespace {
 
-bool IsConsoleProgram(const std::wstring& program) {
-    SHFILEINFOW info{};
-    const DWORD_PTR type = ::SHGetFileInfoW(program.c_str(), 0, &info, sizeof info, SHGFI_EXETYPE);
-    const WORD low = LOWORD(type);
-    return type != 0 && HIWORD(type) == 0 && (low == 0x4550 /* PE */ || low == 0x5A4D /* MZ */);
-}
-
-void PumpPendingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-// ShellExecuteEx with the verb "open": waits (polling once a second while the
-// user interface stays alive) when asked.
-bool RunOpen(session::Session& s, const SplitCommandText& command, const std::wstring& folder, bool wait,
-             int show) {
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    info.lpFile = command.program.c_str();
-    info.lpParameters = command.arguments.empty() ? nullptr : command.arguments.c_str();
-    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
-    info.nShow = show;
-    session::FlushLogQuietly(s);
-    if (!::ShellExecuteExW(&info)) return false;
-    base::KernelHandle process(info.hProcess);
-    if (!wait || !process) return true;
-    while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) PumpPendingMessages();
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.get(), &code);
-    s.LastExitCode = code;
-    if (code == 3010) s.RebootNeeded = true;
-    return true;
-}
-
 std::wstring FolderOf(const std::wstring& program) {
     const std::size_t slash = program.rfind(L'\\');
     return slash == std::wstring::npos ? std::wstring() : program.substr(0, slash);
+}
+
+// Runs one item; the label says how, as the log shows it.
+bool RunItem(session::Session& s, const definition::RunProgramItem& item, const std::wstring& command) {
+    const SplitCommandText split = SplitCommand(command);
+    const bool executable = IsExecutable(split.program);
+    const bool console = executable && IsConsoleProgram(split.program);
+    const std::wstring folder = FolderOf(split.program);
+    if (!folder.empty()) ::SetCurrentDirectoryW(folder.c_str());
+    // A standard user who elevated the setup gets these items as themselves.
+    const bool asUser = item.NaRunAsNa && s.ImpersonateUser && s.os.OsMajor >= 6;
+    const std::wstring wait = item.Wait ? L"" : L"NO WAIT";
+    auto label = [&](bool user, const wchar_t* extra) {
+        std::wstring parts = user ? L"Run as Non-Admin" : L"";
+        for (const std::wstring& part : {wait, std::wstring(extra)}) {
+            if (part.empty()) continue;
+            if (!parts.empty()) parts += L", ";
+            parts += part;
+        }
+        return parts.empty() ? std::wstring(L" - RUN PROGRAM: ") : L" - RUN PROGRAM (" + parts + L"): ";
+    };
+    if (item.Wait || executable) {
+        session::WriteLogEvent(s, label(asUser, console ? L"runmode 0" : L"") + command);
+        if (asUser) return RunAsLoggedOnUser(s, split.program, split.arguments, folder, console, item.Wait);
+        LaunchRequest request;
+        request.program = split.program;
+        request.arguments = split.arguments;
+        request.folder = folder;
+        request.wait = item.Wait;
+        request.show = console ? SW_HIDE : SW_SHOWNORMAL;
+        return RunProgram(s, request).started;
+    }
+    if (asUser) {
+        session::WriteLogEvent(s, label(true, L"CmdExecute") + command);
+        return RunAsLoggedOnUser(s, base::JoinPath(s.SystemFolder, L"cmd.exe"), L"/C \"" + command + L"\"",
+                                 L"", true, false);
+    }
+    session::WriteLogEvent(s, label(false, L"") + command);
+    LaunchRequest request;
+    request.program = split.program;
+    request.arguments = split.arguments;
+    request.folder = folder;
+    request.wait = false;
+    request.method = LaunchMethod::ShellOpen;
+    return RunProgram(s, request).started;
 }
 
 }  // namespace
@@ -84,16 +90,7 @@ SplitCommandText SplitCommand(std::wstring_view command) {
 
 void RunProgramItems(session::Session& s) {
     for (const auto& item : s.items.RunPrograms) {
-        const std::wstring command = AbsoluteCommand(item.Command, s.SetupFolder);
-        const SplitCommandText split = SplitCommand(command);
-        const bool executable = !ProgramPartOf(command).empty();
-        const bool console = executable && IsConsoleProgram(split.program);
-        const std::wstring folder = FolderOf(split.program);
-        std::wstring label;
-        if (item.Wait) label = console ? L" - RUN PROGRAM (runmode 0): " : L" - RUN PROGRAM: ";
-        else label = executable && console ? L" - RUN PROGRAM (NO WAIT, runmode 0): " : L" - RUN PROGRAM (NO WAIT): ";
-        session::WriteLogEvent(s, label + command);
-        const bool ok = RunOpen(s, split, folder, item.Wait && executable, console ? SW_HIDE : SW_SHOWNORMAL);
+        const bool ok = RunItem(s, item, AbsoluteCommand(item.Command, s.SetupFolder));
         session::WriteLogEvent(s, ok ? L" - RUN PROGRAM SUCCESSFUL" : L" - RUN PROGRAM FAILED!");
         ::SetCurrentDirectoryW(s.SetupFolder.c_str());
     }

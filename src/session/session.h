@@ -87,6 +87,8 @@ struct SessionState {
     void* RedirectionCookie = nullptr;  // what turning redirection off handed back
     std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
     DWORD LastExitCode = 0;             // of the last program started and waited for
+    DWORD LastStartedProcessId = 0;
+    HANDLE UserToken = nullptr;         // the logged-on user's token, for starting programs as that user
 
     // Account decision.
     bool IsAdmin = false;

@@ -85,7 +85,7 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
     }
 }
 
-TEST(InstallDriver, MissingUninstallerEndsWithCode28) {
+TEST(InstallDriver, MissingUninstallerEndsWithCode28AndTheLogSaysWhy) {
     DriverPackage d(L"driver-nouninst");
     ::DeleteFileW(d.pkg.path(L"KVXUninstaller.exe").c_str());
     auto r = d.run();
@@ -93,14 +93,41 @@ TEST(InstallDriver, MissingUninstallerEndsWithCode28) {
     auto report = d.pkg.silentErrorReport();
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ((*report)[0].rfind(L"ERROR: The uninstaller could not be located to be written for the install.", 0), 0u);
+    // The log stays in the setup folder, where it was created.
+    const std::wstring log = Utf16File(d.pkg.path(L"Install Log-DriverProbe.txt"));
+    EXPECT_NE(log.find(L" - Extract the uninstall program and temporarily place in user's temp folder"),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L" - ERROR: The uninstaller could not be located to be written for the install."),
+              std::wstring::npos);
+}
+
+TEST(InstallDriver, ManifestAskingForAdministratorTurnsElevationOn) {
+    DriverPackage d(L"driver-manifest");
+    d.pkg.writeFile(L"tool.exe", "MZ");
+    d.pkg.writeFile(L"tool.exe.manifest",
+                    "<assembly><trustInfo><security><requestedPrivileges>"
+                    "<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
+                    "</requestedPrivileges></security></trustInfo></assembly>");
+    d.pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Manifest Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                          L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n<MISCELLANEOUS>\r\n"
+                          L"OPENPROGRAM:" + d.pkg.path(L"tool.exe") + L" /start\r\n</MISCELLANEOUS>\r\n",
+                          true);
+    EXPECT_EQ(d.run().exitCode, 0u);
+    const std::wstring log = d.log();
+    EXPECT_NE(log.find(L" - OpenProgram's detected requestedExecutionLevel: requireAdministrator"), std::wstring::npos);
+    EXPECT_NE(log.find(L" - Because the requestedExecutionLevel specifies needing admin or highestavailable, the "
+                       L"program has been changed to be run as an elevated admin"),
+              std::wstring::npos);
 }
 
 TEST(InstallDriver, RunsProgramItemsWaitingForThem) {
     DriverPackage d(L"driver-run");
     const std::wstring marker = d.pkg.path(L"ran.txt");
+    const std::wstring started = d.pkg.path(L"started.txt");
     d.pkg.writeDefinition(
         L"<PROGRAMINFO>\r\nNAME:Run Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
         L"</INSTALL>\r\n<RUNPROGRAMS>\r\nC:\\windows\\system32\\cmd.exe /c echo ran> \"" + marker + L"\"\r\n"
+        L"C:\\windows\\system32\\cmd.exe /c echo started> \"" + started + L"\"<NOWAIT>\r\n"
         L"</RUNPROGRAMS>\r\n<MISCELLANEOUS>\r\nOPENPROGRAM:" + d.pkg.path(L"Setup.exe") + L"\r\n"
         L"SETINSTALLEDPATCH:PatchA, PatchB\r\n</MISCELLANEOUS>\r\n",
         true);
@@ -110,6 +137,10 @@ TEST(InstallDriver, RunsProgramItemsWaitingForThem) {
     const std::wstring log = d.log();
     EXPECT_NE(log.find(L" - RUN PROGRAM (runmode 0): C:\\windows\\system32\\cmd.exe /c echo ran>"), std::wstring::npos);
     EXPECT_NE(log.find(L" - RUN PROGRAM SUCCESSFUL"), std::wstring::npos);
+    EXPECT_NE(log.find(L" - RUN PROGRAM (NO WAIT, runmode 0): C:\\windows\\system32\\cmd.exe /c echo started>"),
+              std::wstring::npos);
+    for (int i = 0; i < 50 && !e2e::PathExists(started); ++i) ::Sleep(100);
+    EXPECT_TRUE(e2e::PathExists(started)) << "the <NOWAIT> item was started";
     // Setup.exe's own manifest asks for highestAvailable.
     EXPECT_NE(log.find(L" - OpenProgram's detected requestedExecutionLevel: highestAvailable"), std::wstring::npos);
     EXPECT_NE(log.find(L" - Because the requestedExecutionLevel specifies needing admin or highestavailable"),
@@ -152,6 +183,12 @@ TEST(InstallDriver, FileMovesOnlyWhenRunFromTheTemporaryFolder) {
         std::string wanted(c.line, c.line + wcslen(c.line));
         EXPECT_NE(log.find(wanted), std::string::npos) << wanted;
     }
+}
+
+TEST(InstallDriver, FilesAreCopiedWhenNotRunFromTheTemporaryFolder) {
+    DriverPackage d(L"driver-copy", L"<MISCELLANEOUS>\r\nALLOWINSTALLFILEMOVES:45\r\n</MISCELLANEOUS>\r\n");
+    EXPECT_EQ(d.run().exitCode, 0u);
+    EXPECT_NE(d.log().find(L" - File installation mode: Copy"), std::wstring::npos);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Starting programs as the user who is logged on, from a setup that runs
+// elevated (or under another account): the program to open at the end and
+// run-program items marked "<NARUNASNA>" must not inherit the setup's rights.
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace engine {
+
+// Starts the command with the token of a medium-integrity process of the
+// active console session (Explorer preferred).  Vista and later.
+bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const std::wstring& arguments,
+                       const std::wstring& folder, bool hidden, bool wait);
+
+// How the program named by "OPENPROGRAM:" is started: 0 directly, 1 handed
+// to the main bootstrapper, 2 to the internet-update bootstrapper, 3 without
+// elevation, 4 as the logged-on user.
+int OpenProgramLaunchMode(session::Session& s);
+
+// The finish page's start of the program or readme.
+void OpenAsUser(session::Session& s, const std::wstring& target);
+
+}  // namespace engine
