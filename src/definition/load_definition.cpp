@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/file_system.h"
+#include "base/message_pump.h"
 #include "base/text.h"
 #include "definition/definition_errors.h"
 #include "definition/definition_source.h"
@@ -28,13 +29,7 @@ constexpr wchar_t kPackageFilesInaccessibleEnglish[] =
     L"you received this program as a .ZIP file, make sure you EXTRACT all of the files to the same "
     L"folder before running Setup.";
 
-void PumpPendingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using base::PumpPendingMessages;
 
 ParseContext MakeContext(Session& s) {
     ParseContext context;

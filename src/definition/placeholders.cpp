@@ -1,6 +1,7 @@
 // Stage 1 as the real run does it: the values come from the shell, the
 // registry, the clock and the environment of the user the installation is
 // for.
+#include "base/message_pump.h"
 #include "definition/placeholders.h"
 
 #include <new>
@@ -25,13 +26,7 @@ bool PathPresent(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void PumpPendingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using base::PumpPendingMessages;
 
 SYSTEMTIME ToSystemTime(const LocalTime& t) {
     SYSTEMTIME st{};

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "session/abort.h"
 #include "session/exit.h"
+#include "session/log.h"
 #include "session/return_error.h"
 
 namespace definition {
@@ -107,8 +108,7 @@ void ResolveProgramPaths(Session& s, int mode) {
     try {
         ApplyProgramPaths(s, mode);
     } catch (const std::bad_alloc&) {
-        // The installation log's critical-error block belongs here once the
-        // log exists; the user and the exit code learn of it already.
+        session::WriteCriticalError(s, base::RuntimeError(7, L"ResolveProgramPaths", L"Out of memory"));
         s.PendingMessage = L"Setup error: An error occurred while working with the folders on your "
                            L"computer (programpaths error). Setup has been aborted.";
         if (s.RunMode == 2)

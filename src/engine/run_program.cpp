@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/handles.h"
+#include "base/message_pump.h"
 #include "base/text.h"
 #include "engine/office_silent.h"
 #include "session/log.h"
@@ -15,13 +16,7 @@ namespace engine {
 
 namespace {
 
-void PumpPendingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using base::PumpPendingMessages;
 
 std::wstring FolderOf(const std::wstring& program) {
     const std::size_t slash = program.rfind(L'\\');

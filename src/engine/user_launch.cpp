@@ -5,6 +5,7 @@
 #include "base/dynamic_api.h"
 #include "base/errors.h"
 #include "base/handles.h"
+#include "base/message_pump.h"
 #include "base/text.h"
 #include "engine/execution_level.h"
 #include "engine/run_program.h"
@@ -89,10 +90,7 @@ bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const s
     base::KernelHandle process(pi.hProcess);
     base::KernelHandle thread(pi.hThread);
     if (wait) {
-        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) {
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-        }
+        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) base::PumpPendingMessages();
         ::GetExitCodeProcess(process.get(), &s.LastExitCode);
     }
     return true;

@@ -1,5 +1,6 @@
 // The end of a log: kept as a copy in the installation folder, deleted, or
 // left for Notepad at exit.
+#include "base/message_pump.h"
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
@@ -12,13 +13,7 @@ namespace session {
 
 namespace {
 
-void PumpPendingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using base::PumpPendingMessages;
 
 // The log is still open for writing in its slot; a plain CopyFile may be
 // refused the sharing it needs, so the bytes are copied through a handle
