@@ -4,24 +4,40 @@
 
 namespace base {
 
+namespace {
+
+// Definitions are mostly ASCII and every key test upper-cases them, so the
+// ASCII letters take the short way.
+wchar_t Upper(wchar_t c) {
+    if (c < 0x80) return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+    return static_cast<wchar_t>(std::towupper(c));
+}
+
+}  // namespace
+
 std::wstring UpperCase(std::wstring_view text) {
     std::wstring out(text);
-    for (auto& c : out) c = static_cast<wchar_t>(std::towupper(c));
+    for (auto& c : out) c = Upper(c);
     return out;
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
+        if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
     return true;
 }
 
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from) {
     if (needle.empty()) return from <= haystack.size() ? from : std::wstring_view::npos;
-    if (needle.size() > haystack.size()) return std::wstring_view::npos;
+    if (needle.size() > haystack.size() || from > haystack.size() - needle.size()) return std::wstring_view::npos;
+    const std::wstring upperNeedle = UpperCase(needle);
+    const wchar_t first = upperNeedle[0];
     for (std::size_t i = from; i + needle.size() <= haystack.size(); ++i) {
-        if (EqualsNoCase(haystack.substr(i, needle.size()), needle)) return i;
+        if (Upper(haystack[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < needle.size() && Upper(haystack[i + k]) == upperNeedle[k]) ++k;
+        if (k == needle.size()) return i;
     }
     return std::wstring_view::npos;
 }

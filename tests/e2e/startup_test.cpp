@@ -110,7 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{L"rightsbadtype", Definition(kMisc + L"MODIFYRIGHTS:Users<TYPE>SET<RIGHT>SeServiceLogonRight\r\n" + kMiscEnd),
                   L"KVXset.dat ERROR: A <RIGHT> setting in a MODIFYRIGHTS statement contains an invalid value."},
         FaultCase{L"noname", L"<PROGRAMINFO>\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n" + kInstall,
-                  L"KVXset.dat error: You are missing the required NAME statement in the <PROGRAMINFO> section."}),
+                  L"KVXset.dat error: You are missing the required NAME statement in the <PROGRAMINFO> section."},
+        FaultCase{L"systemwildcard",
+                  kProgramInfo + L"<INSTALL>\r\n\\lib\\*.dll<TO>C:\\windows\\system32\r\n</INSTALL>\r\n",
+                  L"KVXset.dat error: You cannot use multi-file copy lines (i.e. *.*) with files going into the "
+                  L"System folder.  You must list any System files one by one."},
+        FaultCase{L"keep11",
+                  Definition(L"<UNINSTALLFILES>\r\n" + [] {
+                      std::wstring keep;
+                      for (int i = 1; i <= 11; ++i) keep += L"KEEP:<PROGRAMFOLDER>\\data" + std::to_wstring(i) + L".db\r\n";
+                      return keep;
+                  }() + L"</UNINSTALLFILES>\r\n"),
+                  L"KVXset.dat error: You either specified too many KEEP: statements or tried to use a "
+                  L"*.something wildcard on a KEEP: item in <UNINSTALLFILES>. You are limited to 10 files to "
+                  L"not be uninstalled and you cannot use wildcards on any such statements."},
+        FaultCase{L"nofileline", kProgramInfo + L"UNINSTALLSUPPORT:0\r\n<INSTALL>\r\n</INSTALL>\r\n",
+                  L"Setup Error: The Setup definition file is missing some of the values it needs. Setup aborted."}),
     [](const ::testing::TestParamInfo<FaultCase>& param) {
         std::string name;
         for (const wchar_t* p = param.param.name; *p; ++p) name += static_cast<char>(*p);
@@ -169,6 +184,17 @@ TEST(Startup, LooseDefinitionNeedsTheBuildersFlagFile) {
     ::DeleteFileW(pkg.path(L"bp-kvxsetflag.dat").c_str());
     auto r = pkg.run(L"/SILENT");
     EXPECT_EQ(r.exitCode, 1u);
+}
+
+TEST(Startup, SilentReportKeepsOnlyTheLastFailure) {
+    Package pkg(L"twofailures");
+    EXPECT_EQ(pkg.run(L"/SILENT").exitCode, 1u);  // no definition yet
+    pkg.writeDefinition(kProgramInfo);             // no <INSTALL>
+    EXPECT_EQ(pkg.run(L"/SILENT").exitCode, 2u);
+    auto report = pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    ASSERT_EQ(report->size(), 4u);
+    EXPECT_NE((*report)[0].find(L"missing the <PROGRAMINFO> and/or <INSTALL> sections"), std::wstring::npos);
 }
 
 TEST(Startup, HelpNeedsNoDefinition) {
