@@ -18,7 +18,12 @@ void EventLoop::Handle(MSG& msg) {
     // Tab, Enter and the arrow keys move between a form's controls as in
     // any dialog box.
     HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root && Form::IsForm(root) && ::IsDialogMessageW(root, &msg)) return;
+    if (root && Form::IsForm(root)) {
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+            ::SendMessageW(root, kKeyPreviewMessage, msg.wParam, (msg.lParam & (1 << 29)) ? 1 : 0))
+            return;
+        if (::IsDialogMessageW(root, &msg)) return;
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
 }

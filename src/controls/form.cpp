@@ -42,7 +42,7 @@ Form::~Form() {
 
 bool Form::IsForm(HWND window) { return ::GetPropW(window, kFormProperty) != nullptr; }
 
-void Form::Create(const FormOptions& options) {
+void Form::CreateForm(const FormOptions& options) {
     kind_ = options.kind;
     owner_ = options.owner;
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;

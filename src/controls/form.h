@@ -40,6 +40,11 @@ struct FormOptions {
 // the system's.
 inline constexpr COLORREF kDefaultColour = 0xFFFFFFFF;
 
+// Sent to a form before any of its controls sees a key (the run time's
+// KeyPreview): wParam is the key, lParam 1 when Alt is held.  A form that
+// returns non-zero has used the key.
+inline constexpr UINT kKeyPreviewMessage = WM_APP + 0x100;
+
 class Form {
 public:
     Form(EventLoop& loop, HINSTANCE instance);
@@ -49,7 +54,7 @@ public:
 
     static bool IsForm(HWND window);
 
-    void Create(const FormOptions& options);
+    void CreateForm(const FormOptions& options);
     HWND hwnd() const { return window_; }
     EventLoop& loop() { return loop_; }
     int dpiX() const { return dpiX_; }

@@ -28,7 +28,7 @@ public:
         options.outerHeightTwips = 2400;
         options.owner = ActiveFormWindow();
         options.icon = ProgramIcon(s_);
-        Create(options);
+        CreateForm(options);
         SetCaption(hwnd(), options.caption);
         sign_ = SignPicture(s_, NoticeAsksQuestion(buttons) ? Sign::Question : Sign::Information);
         question_ = NoticeAsksQuestion(buttons);
