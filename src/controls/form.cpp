@@ -1,5 +1,7 @@
 #include "controls/form.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 #include <vector>
@@ -229,6 +231,26 @@ void Form::SetClientSizeTwips(int widthTwips, int heightTwips) {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool Form::FitClientToControls() {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    LONG right = 0, bottom = 0;
+    for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT rc{};
+        ::GetWindowRect(child, &rc);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rc), 2);
+        right = std::max(right, rc.right);
+        bottom = std::max(bottom, rc.bottom);
+    }
+    const int margin = TwipsToPixels(120, dpiY_);
+    if (right + margin / 2 <= client.right && bottom + margin / 2 <= client.bottom) return false;
+    const int width = std::max<int>(client.right, right + margin);
+    const int height = std::max<int>(client.bottom, bottom + margin);
+    SetClientSizeTwips(PixelsToTwips(width, dpiX_), PixelsToTwips(height, dpiY_));
+    return true;
+}
+
 void Form::SetOuterSizeTwips(int widthTwips, int heightTwips) {
     const bool caption = (::GetWindowLongW(window_, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
     SetClientSizeTwips(widthTwips - kClassicFrameWidthTwips,
@@ -270,6 +292,7 @@ void Form::ShowModal(HWND owner) {
         ::EnableWindow(owner, FALSE);
     }
     modal_ = true;
+    if (FitClientToControls()) CentreOnOwner();
     ::ShowWindow(window_, SW_SHOW);
     ::SetForegroundWindow(window_);
     struct Restore {
@@ -286,6 +309,7 @@ void Form::ShowModal(HWND owner) {
 }
 
 void Form::ShowModeless() {
+    if (FitClientToControls()) CentreOnOwner();
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
 }

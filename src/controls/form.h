@@ -94,6 +94,9 @@ public:
     int FitLabelHeight(int id);
 
     void SetClientSizeTwips(int widthTwips, int heightTwips);
+    // Grows the client area when a visible control reaches past it (a
+    // thicker frame than designed, a longer translation); true when it grew.
+    bool FitClientToControls();
     void SetOuterSizeTwips(int widthTwips, int heightTwips);
     void CentreOnScreen();
     void CentreOnOwner();

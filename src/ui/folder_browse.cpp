@@ -220,6 +220,10 @@ private:
 bool BrowseForFolder(session::Session& s, HWND owner, std::wstring& selected) {
     FolderBrowse dialog(s, owner);
     dialog.Run(owner);
+    // The system dialog moved into the panel no longer knows its owner, so
+    // the wizard is given back its input here.
+    ::EnableWindow(owner, TRUE);
+    ::SetForegroundWindow(owner);
     if (dialog.Cancelled) return false;
     selected = base::WithoutTrailingBackslash(dialog.SelectedFolder());
     return true;

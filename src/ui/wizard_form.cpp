@@ -125,7 +125,6 @@ std::wstring Wizard::ProductLabel() const {
 void Wizard::SetWizardCaptions() {
     const int mode = s_.language.FontMode();
     const std::wstring title = s_.FillLangText(LangString::WizardWelcome, ProductLabel(), L"");
-    fonts_.Apply(Control(kTitle), TitleIsShort(title, mode, scale_) ? 14 : 12, true);
     const int small = mode == 0 ? 10 : 12;
     const int instructions = mode == 2 ? 14 : small;
     fonts_.Apply(Control(kInstallPath), small);
@@ -145,7 +144,6 @@ void Wizard::SetWizardCaptions() {
     fonts_.Apply(Control(kOk), 12, !TextButtons());
 
     SetCaption(hwnd(), s_.FillLangText(LangString::ProductInstall, s_.ProgramName, L""));
-    SetCaption(Control(kTitle), title);
     SetCaption(Control(kInstructions), s_.FillLangText(LangString::InstallIntoFolder, ProductLabel(), L""));
     SetCaption(Control(kMoreInstructions),
                s_.LangText(TextButtons() ? LangString::ClickNextToInstall : LangString::ClickArrowToInstall));
@@ -178,6 +176,18 @@ void Wizard::SetWizardCaptions() {
                                  s_.LangText(LangString::WillBeUpgraded)
                            : found + L" " + s_.LangText(LangString::WillBeUpgraded));
         }
+    }
+}
+
+void Wizard::SetTitle(const std::wstring& text) {
+    fonts_.Apply(Control(kTitle), TitleIsShort(text, s_.language.FontMode(), scale_) ? 14 : 12, true);
+    SetCaption(Control(kTitle), text);
+    TwipsRect place = PlaceOf(kTitle);
+    place.height = 840;
+    Place(kTitle, place);
+    if (FitLabelHeight(kTitle) > 900) {
+        fonts_.Apply(Control(kTitle), 12, true);
+        FitLabelHeight(kTitle);
     }
 }
 

@@ -59,6 +59,9 @@ private:
     void SetCheckBoxes();
     void MakeSureLocLabelFits();
     void ShowFolder(const std::wstring& folder);
+    // A title in 14 points when it is short, else 12, on as many lines as
+    // it needs.
+    void SetTitle(const std::wstring& text);
     void PaintBackground(HDC dc);
     void PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state);
     controls::TwipsRect ButtonPlace(int id, int screen) const;

@@ -66,11 +66,24 @@ bool MakeFolderChain(const std::wstring& folder, std::vector<std::wstring>& made
     return true;
 }
 
+// Started without waiting; a program that cannot be started must not hold
+// the end of the run on a system error box.
+void Launch(const std::wstring& file, const std::wstring& arguments) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    ::ShellExecuteExW(&info);
+}
+
 void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFolder) {
     std::wstring file = base::TrimmedCopy(commandLine);
     if (base::EndsWithNoCase(file, L".TXT")) {
         const std::wstring notepad = base::JoinPath(windowsFolder, L"notepad.exe");
-        ::ShellExecuteW(nullptr, L"open", notepad.c_str(), (L"\"" + file + L"\"").c_str(), nullptr, SW_SHOWNORMAL);
+        Launch(notepad, L"\"" + file + L"\"");
         return;
     }
     std::wstring arguments;
@@ -81,8 +94,7 @@ void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFo
             file = file.substr(1, close - 1);
         }
     }
-    ::ShellExecuteW(nullptr, L"open", file.c_str(), arguments.empty() ? nullptr : arguments.c_str(), nullptr,
-                    SW_SHOWNORMAL);
+    Launch(file, arguments);
 }
 
 bool RestartForbidden(const session::Session& s) {
@@ -96,9 +108,9 @@ void Wizard::Advance() {
 }
 
 void Wizard::ShowStatus(std::wstring_view text) {
-    SetCaption(Control(kTitle), text.empty() ? s_.FillLangText(LangString::InstallingProduct, s_.ProgramName, L"") +
-                                                   L"\r\n" + s_.LangText(LangString::PleaseWait)
-                                             : std::wstring(text));
+    SetTitle(text.empty() ? s_.FillLangText(LangString::InstallingProduct, s_.ProgramName, L"") + L"\r\n" +
+                                s_.LangText(LangString::PleaseWait)
+                          : std::wstring(text));
     loop().Pump();
 }
 
@@ -306,7 +318,7 @@ void Wizard::ShowFinishScreen() {
             Show(kReadme, true);
         }
     }
-    SetCaption(Control(kTitle), s_.FillLangText(LangString::ProductInstalled, ProductLabel(), L""));
+    SetTitle(s_.FillLangText(LangString::ProductInstalled, ProductLabel(), L""));
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     SetDefaultButton(kOk);
     Focus(kOk);

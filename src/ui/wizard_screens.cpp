@@ -48,6 +48,8 @@ void Wizard::ResetObjectsToFirstScreen() {
     Enable(kNext, true);
     ResetProgBar(false);
     SetWizardCaptions();
+    ApplyGeometry();
+    SetTitle(s_.FillLangText(LangString::WizardWelcome, ProductLabel(), L""));
     ShowFolder(realCaption_);
     ShowFirstScreenControls(true);
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
@@ -94,7 +96,7 @@ void Wizard::ShowInfoScreen() {
     std::wstring title = titleId == LangString::LicenseAgreementTitle
                              ? LicenceTitle(s_.LangText(titleId), s_.ProgramName)
                              : s_.FillLangText(titleId, s_.ProgramName, L"");
-    SetCaption(Control(kTitle), title);
+    SetTitle(title);
     SetCaption(Control(kInfoText), DisclaimerTextForScreen());
     SetChecked(kAgree, false);
     SetChecked(kDisagree, true);
@@ -113,7 +115,7 @@ void Wizard::ShowInfoScreen() {
 void Wizard::ShowSettingsScreen() {
     whichScreen_ = 3;
     HideAllScreenControls();
-    SetCaption(Control(kTitle), SettingsTitle(s_.ProgramName, s_.LangText(LangString::AdditionalSettings)));
+    SetTitle(SettingsTitle(s_.ProgramName, s_.LangText(LangString::AdditionalSettings)));
     const auto& types = s_.FileTypeAssociations;
     if (!types.empty()) {
         SetCaption(Control(kInstructions), s_.LangText(LangString::AssociateFileTypes));

@@ -77,7 +77,7 @@ TEST(Wizard, InstallsAsAPersonWould) {
 
     HWND desktop = WaitForChild(wizard, L"Place shortcut on Desktop");
     ASSERT_NE(desktop, nullptr);
-    Click(desktop);
+    e2e::SetCheck(desktop, false);
     Settle();
     EXPECT_EQ(::SendMessageW(desktop, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     Click(WaitForChild(wizard, L"Next >"));
@@ -103,8 +103,8 @@ TEST(Wizard, InstallsAsAPersonWould) {
     Settle();
     Screenshot(L"wizard-6-finish");
     // Nothing is started at the end: both offers are declined.
-    Click(WaitForChild(wizard, L"Open the Wizard Probe program when you click OK"));
-    Click(WaitForChild(wizard, L"Open the ReadMe file when you click OK"));
+    e2e::SetCheck(WaitForChild(wizard, L"Open the Wizard Probe program when you click OK"), false);
+    e2e::SetCheck(WaitForChild(wizard, L"Open the README file when you click OK"), false);
     Settle();
     Click(ok);
     EXPECT_EQ(setup.waitForExit(), 0u);
