@@ -214,6 +214,9 @@ void Wizard::ApplyGeometry() {
     Place(kInstallPath, {left, scale3 ? 1900 : 1740 + down, large ? 5920 : 5520, scale3 ? 335 : 255});
     Place(kChangeFolder, {large ? 7750 : 6840, scale3 ? 2250 : 2040 + down, 1400, 300});
     Place(kMoreInstructions, {left, scale3 ? 2790 : 2400 + (scale_ == 2 ? 520 : 0), width, scale3 ? 595 : 420});
+    // A longer translation takes more lines instead of being cut off.
+    FitLabelHeight(kInstructions);
+    FitLabelHeight(kMoreInstructions);
     Place(kInfoText, {left, 1080, large ? 5920 : 5400, large ? (scale3 ? 3075 : 3175) : 2535});
     const int optionWidth = large ? (scale3 ? 6315 : 5915) : 5400;
     Place(kAgree, {left, large ? 4280 : 3660, optionWidth, large ? 555 : 420});

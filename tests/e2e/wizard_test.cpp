@@ -65,6 +65,9 @@ TEST(Wizard, InstallsAsAPersonWould) {
     Screenshot(L"wizard-2-browse");
     HWND text = e2e::FindChildByClass(browser, L"Edit");
     ASSERT_NE(text, nullptr);
+    // The dialog first shows the default folder; the user types over it.
+    for (int i = 0; i < 50 && e2e::WindowText(text).empty(); ++i) ::Sleep(100);
+    EXPECT_EQ(e2e::WindowText(text), L"C:\\Program Files (x86)\\Wizard Probe 1.0");
     e2e::TypeText(text, chosen);
     Settle();
     Click(WaitForChild(browser, L"OK"));
@@ -145,8 +148,11 @@ TEST(Wizard, ScreensInGermanAndJapanese) {
         ASSERT_NE(wizard, nullptr);
         Settle();
         Screenshot(std::wstring(L"wizard-") + language + L"-1-folder");
-        HWND next = e2e::FindChildByClass(wizard, L"Button");
-        ASSERT_NE(next, nullptr);  // Next is the first button
+        // Next is the Enter button of the first screen.
+        const auto id = ::SendMessageW(wizard, DM_GETDEFID, 0, 0);
+        ASSERT_EQ(HIWORD(id), DC_HASDEFID);
+        HWND next = ::GetDlgItem(wizard, LOWORD(id));
+        ASSERT_NE(next, nullptr);
         Click(next);
         Settle();
         Screenshot(std::wstring(L"wizard-") + language + L"-2-licence");
