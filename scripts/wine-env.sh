@@ -27,11 +27,14 @@ wine_env_start() {
     # depends on them (a language whose font is missing falls back to
     # English).  Without Windows' fonts, Wine offers them as replacement
     # names of a font the machine has.
-    local font
-    for font in Arial Tahoma; do
-        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f \
-            </dev/null >/dev/null 2>&1
-    done
+    # Liberation Sans has Arial's metrics, so the forms' text takes the room
+    # it takes on Windows; the Japanese UI font gets the IPA P Gothic face.
+    local reg="$WINE_ENV_DIR/fonts.reg"
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+        '"Arial"="Liberation Sans"' '"Tahoma"="DejaVu Sans"' \
+        '"ＭＳ Ｐゴシック"="IPAPGothic"' | iconv -f UTF-8 -t UTF-16 > "$reg"
+    wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
     # wineserver -p fails while the server that reg started still lingers.
     wineserver -w
     # Keep one wineserver (and its service processes) alive for the whole

@@ -47,7 +47,7 @@ void LogWindows8Note(session::Session& s) {
 bool RestorePointWanted(const session::Session& s) {
     bool skip = s.NoSystemRestore;
     if (session::HasSwitch(s.CommandLine, L"/SRN") || s.BuilderPresent) skip = true;
-    if (session::HasSwitch(s.CommandLine, L"/SRY") || s.RestorePointKeyUsed) skip = false;
+    if (session::HasSwitch(s.CommandLine, L"/SRY") || s.RestorePointRequested) skip = false;
     if (s.os.OsMajor < 5 || (s.os.OsMajor == 5 && s.os.OsMinor == 0)) skip = true;
     return !skip;
 }

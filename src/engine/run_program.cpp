@@ -181,7 +181,7 @@ LaunchResult RunProgram(session::Session& s, const LaunchRequest& request) {
         return result;
     }
     s.LastExitCode = result.exitCode;
-    if (result.exitCode == 3010) s.RebootNeeded = true;
+    if (result.exitCode == 3010) s.Reboot = 1;  // the finish asks for a restart
     return result;
 }
 

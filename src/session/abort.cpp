@@ -2,13 +2,11 @@
 
 #include "session/exit.h"
 #include "session/return_error.h"
+#include "ui/notice.h"
 
 namespace session {
 
-void ShowPendingMessage(Session& s) {
-    // Stand-in for the program's own message dialog.
-    ::MessageBoxW(nullptr, s.PendingMessage.c_str(), L"Notice", MB_OK | MB_SETFOREGROUND);
-}
+void ShowPendingMessage(Session& s) { ui::MsgBoxCustom(s, s.PendingMessage); }
 
 void ShowSystemBox(const std::wstring& text, const std::wstring& title) {
     ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);

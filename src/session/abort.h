@@ -10,7 +10,8 @@
 
 namespace session {
 
-// Shows PendingMessage in the program's message box (title "Notice").
+// Shows PendingMessage in the program's message box (title "Notice", one
+// OK button).
 void ShowPendingMessage(Session& s);
 // A plain system message box, used for the few start-up errors that come
 // before the program's own dialogs can work.

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
 #include "definition/language.h"
 #include "definition/program_settings.h"
 #include "definition/sections.h"
+#include "controls/event_loop.h"
 #include "engine/progress.h"
 #include "fileio/text_files.h"
 #include "prerequisites/os_info.h"
@@ -79,10 +81,8 @@ struct SessionState {
     std::wstring InterferingProcessList;
     std::int64_t RestorePointSequence = 0;
     bool SkipRestorePoint = false;
-    bool RestorePointKeyUsed = false;   // the wizard's create-restore-point key (Alt+F11)
     bool ProcessesShutDown = false;     // conflicting programs were ended in this run
-    bool RebootNeeded = false;          // a program asked for a restart (exit code 3010)
-    std::wstring UninstallDefinitionPath;
+    std::wstring UninstallDefinitionPath;  // the uninstall definition file being written
     std::wstring UninstallerPath;       // program folder + uninstaller name
     void* RedirectionCookie = nullptr;  // what turning redirection off handed back
     std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
@@ -118,6 +118,16 @@ struct SessionState {
     // The application title shown on windows (version resource's
     // FileDescription, or "Setup").
     std::wstring AppTitle = L"Setup";
+
+    // Wizard, dialogs and the install driver's cancel windows.
+    bool RestartOffer = false;           // the notice dialog offers its restart check box
+    bool RestartDeferred = false;        // a needed restart was forbidden: exit code 3010
+    bool WizardLoaded = false;           // progress only moves when the wizard was loaded
+    bool RestorePointRequested = false;  // Alt+F11 in the wizard or the patch dialog
+    bool RestorePointRefused = false;    // Alt+F11 on a Windows without System Restore
+    // Folders the wizard made for the chosen installation folder, deepest
+    // first, for the uninstall definition file.
+    std::vector<std::wstring> WizardCreatedFolders;
 };
 
 struct Session : SessionState, definition::ProgramSettings {
@@ -129,6 +139,9 @@ struct Session : SessionState, definition::ProgramSettings {
     definition::InstallItems items;
     // Set by the form that runs the installation; null when nobody shows progress.
     engine::InstallProgress* progress = nullptr;
+    // The forms' message loop; a click handler's error or end of the run
+    // travels through it.
+    controls::EventLoop events;
 
     // A string of the active language, plain or with "%1" and "%2" filled.
     std::wstring LangText(definition::LangString id) const;

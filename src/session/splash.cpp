@@ -2,6 +2,8 @@
 
 #include "base/errors.h"
 #include "base/handles.h"
+#include "controls/form.h"
+#include "controls/twips.h"
 #include "definition/language_controls.h"
 #include "session/abort.h"
 #include "session/splash_fade.h"
@@ -42,6 +44,13 @@ void Paint(HWND hwnd, SplashState& state) {
     base::GdiObject brush(::CreateSolidBrush(RGB(state.colour.red, state.colour.green,
                                                  state.colour.blue)));
     ::FillRect(dc, &rc, static_cast<HBRUSH>(brush.get()));
+    // The frame: a rectangle of border width 3.
+    base::GdiObject pen(::CreatePen(PS_INSIDEFRAME, 3, RGB(0, 0, 0)));
+    HGDIOBJ oldPen = ::SelectObject(dc, pen.get());
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 0));
     HGDIOBJ old = ::SelectObject(dc, state.font);
@@ -96,11 +105,14 @@ HWND CreateSplashWindow(Session& s, SplashState& state) {
     wc.hIcon = ::LoadIconW(s.Instance, L"APPICO1");
     wc.lpszClassName = kClassName;
     ::RegisterClassW(&wc);
-    const int width = 480, height = 300;
+    // 6375 x 2655 twips as designed, at the screen's real resolution.
+    int dpiX = 96, dpiY = 96;
+    controls::ScreenDpi(dpiX, dpiY);
+    const int width = controls::TwipsToPixels(6375, dpiX), height = controls::TwipsToPixels(2655, dpiY);
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     return ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, s.AppTitle.c_str(),
-                             WS_POPUP | WS_BORDER, x, y, width, height, nullptr, nullptr,
+                             WS_POPUP, x, y, width, height, nullptr, nullptr,
                              s.Instance, &state);
 }
 

@@ -8,6 +8,10 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
+    // Text stays sharp on high-DPI screens: the forms scale their twips with
+    // the real resolution (Vista and later; the manifest says the same).
+    using SetProcessDpiAwareFn = BOOL(WINAPI*)();
+    if (auto dpiAware = base::ResolveSystem<SetProcessDpiAwareFn>(L"user32.dll", "SetProcessDPIAware")) dpiAware();
     session::Session s;
     s.Instance = instance;
     try {

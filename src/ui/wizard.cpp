@@ -1,18 +1,26 @@
 #include "ui/wizard.h"
 
-#include "engine/install_driver.h"
-#include "session/log.h"
+#include "session/exit.h"
+#include "ui/wizard_form.h"
 
 namespace ui {
 
-void ShowWizard(session::Session&) {}
+void ShowWizard(session::Session& s) {
+    Wizard wizard(s);
+    wizard.Load();
+    wizard.ShowModeless();
+    ::SetForegroundWindow(wizard.hwnd());
+    // The run ends through ExitSetup from one of the wizard's buttons.
+    s.events.RunUntil([&wizard] { return !::IsWindow(wizard.hwnd()); });
+    session::ExitSetup(s);
+}
 
 void StartWizardUnattended(session::Session& s) {
     if (s.InstallRunning) return;
-    if (s.InstallFolder.empty()) s.InstallFolder = s.ProgramFolder;
-    s.InstallRunning = true;
-    engine::RunInstallationGuarded(s, 28);
-    if (s.InstallRunning) session::FinishLog(s);
+    Wizard wizard(s);
+    wizard.Load();
+    wizard.GoNext();
+    session::ExitSetup(s);
 }
 
 void ShowPatchDialog(session::Session&) {}

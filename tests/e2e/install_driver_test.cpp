@@ -28,7 +28,9 @@ struct DriverPackage {
                             true);
     }
     e2e::RunResult run(const std::wstring& switches = L"") {
-        return pkg.run(L"/SILENT /D=\"" + target + L"\" " + switches);
+        // "/NOAUTORUN": the programs these packages name must not be started
+        // at the end (one of them is the package's own Setup.exe).
+        return pkg.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\" " + switches);
     }
     std::wstring log() const { return Utf16File(target + L"\\KVXLastInstallLog.txt"); }
     Package pkg;

@@ -134,7 +134,7 @@ check fr_FR nodef 1 'FRENCH' /SILENT
 check zh_CN nodef 1 'CHINESE (SIMPLIFIED)' /SILENT
 check zh_TW nodef 1 'CHINESE (TRADITIONAL)' /SILENT
 check sv_SE nodef 1 'ENGLISH' /SILENT      # not in the file: the first language
-check ja_JP nodef 1 'ENGLISH' /SILENT      # its font is missing and it names no fallback
+check ja_JP nodef 1 'JAPANESE' /SILENT     # the test prefix maps its UI font to IPA P Gothic
 
 # Once the definition is read, /LANGFORCE: and USELANGUAGE: choose.
 check de_DE upgrade 20 'GERMAN' /SILENT
@@ -144,7 +144,7 @@ check fr_FR upgrade 20 'FRENCH' /LANGFORCE:KLINGON /SILENT   # unknown: the auto
 check en_US french 20 'FRENCH' /SILENT
 check de_DE french 20 'SPANISH' /LANGFORCE:spanish /SILENT   # the command line wins
 check de_DE auto 20 'GERMAN' /SILENT
-check en_US japanese 20 'ENGLISH' /SILENT                    # asked for, but its font is missing
+check en_US japanese 20 'JAPANESE' /SILENT                   # asked for, and its font is there
 
 # With a Japanese font installed (Debian's IPA Gothic answering to the name
 # the language asks for, as the Windows font would), Japanese stays.

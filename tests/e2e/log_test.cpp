@@ -143,8 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Encodings, DiagnosticLog,
 TEST(DiagnosticLog, DiagWithAnotherSwitchIsNoDiagnosticRun) {
     Package pkg(L"diagshowlog");
     pkg.writeDefinition(DiagDefinition(L"Diag Show"));
-    auto r = pkg.run(L"/DIAG /SHOWLOG");
-    EXPECT_EQ(r.exitCode, 0u);
+    // Not a diagnostic run: the wizard comes up and waits; no diagnostic log
+    // has been written by then.
+    auto r = pkg.run(L"/DIAG /SHOWLOG", std::chrono::seconds(6));
+    EXPECT_TRUE(r.timedOut || r.exitCode == 0u);
     EXPECT_FALSE(e2e::PathExists(pkg.path(L"Install Log-DiagShow.txt")));
     EXPECT_FALSE(e2e::PathExists(pkg.tempFolder() + L"\\Install Log-DiagShow.txt"));
 }

@@ -1,0 +1,28 @@
+// Pictures for the forms: PNG, JPEG and GIF through GDI+ (resolved at run
+// time from the system folder; BMP needs nothing but GDI), decoded once
+// into pixels and drawn with their alpha channel.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "controls/pixels.h"
+
+namespace controls {
+
+// A resource of a custom type ("WIN7INFO", "WIZARD2IMAGE", ...) holding a
+// PNG, JPEG or GIF file.
+std::optional<Pixels> LoadPictureResource(HINSTANCE instance, const wchar_t* type, const wchar_t* name);
+// A BITMAP resource.
+std::optional<Pixels> LoadBitmapResource(HINSTANCE instance, const wchar_t* name);
+// A picture file of any of the four kinds.
+std::optional<Pixels> LoadPictureFile(const std::wstring& path);
+// Decodes a picture file held in memory.
+std::optional<Pixels> DecodePicture(const void* bytes, std::size_t size);
+
+// Stretches the picture into `target`, blending by its alpha channel.
+void DrawPixels(HDC dc, const Pixels& picture, const RECT& target);
+
+}  // namespace controls

@@ -1,0 +1,34 @@
+// The program's smaller dialogs and the helpers the forms share.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "session/session.h"
+
+namespace ui {
+
+// CreateDir: "The folder you selected does not exist..." - true for Yes.
+bool AskCreateFolder(session::Session& s, HWND owner);
+
+// frmFolderBrowse: the drive list, the system's folder tree and a text box.
+// False when the user cancelled; otherwise `selected` is the trimmed text.
+bool BrowseForFolder(session::Session& s, HWND owner, std::wstring& selected);
+
+// frmCloseProcess: true when the user allows the listed programs to be
+// closed.  Passive and silent runs do not ask (the caller answers for them).
+bool AskClosePrograms(session::Session& s, const std::wstring& programList);
+
+// Disclaimer: the information or licence text before a patch is applied.
+// useFile: the text comes from `file`, else from the definition's inline
+// text.  Returns when the user agreed; Cancel and the close box end the run.
+void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file);
+
+// A Unicode text file read line by line, each line followed by CR LF; false
+// when it cannot be read.
+bool ReadUnicodeTextLines(session::Session& s, const std::wstring& path, std::wstring& text);
+
+void OpenWebPage(const std::wstring& address);
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+#include "ui/form_support.h"
+
+#include "controls/picture.h"
+
+namespace ui {
+
+LanguageFonts::LanguageFonts(const session::Session& s)
+    : language_(s.language.FontInfo()), system_(definition::CurrentFontRuleSystem(s.os.OsMajor, s.os.OsMinor)) {}
+
+HFONT LanguageFonts::Make(int pointSize, bool bold, bool underline) {
+    LOGFONTW designed{};
+    designed.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    designed.lfUnderline = underline ? TRUE : FALSE;
+    designed.lfCharSet = DEFAULT_CHARSET;
+    designed.lfQuality = DEFAULT_QUALITY;
+    return definition::MakeLanguageFont(fonts_, designed, language_, pointSize, false, L"Arial", system_);
+}
+
+void LanguageFonts::Apply(HWND control, int pointSize, bool bold, bool underline) {
+    if (HFONT font = Make(pointSize, bold, underline))
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+HICON ProgramIcon(const session::Session& s) { return ::LoadIconW(s.Instance, L"APPICO1"); }
+
+controls::Pixels SignPicture(const session::Session& s, Sign sign) {
+    const bool modern = s.os.OsMajor >= 6;
+    const wchar_t* type = sign == Sign::Question ? (modern ? L"WIN7QUESTION" : L"XPQUESTION")
+                                                 : (modern ? L"WIN7INFO" : L"XPINFO");
+    const int id = sign == Sign::Question ? (modern ? 1 : 3) : (modern ? 2 : 4);
+    if (auto picture = controls::LoadPictureResource(s.Instance, type, MAKEINTRESOURCEW(id))) return *picture;
+    return {};
+}
+
+HWND ActiveFormWindow() {
+    HWND active = ::GetActiveWindow();
+    return active && controls::Form::IsForm(active) && ::IsWindowVisible(active) ? active : nullptr;
+}
+
+}  // namespace ui

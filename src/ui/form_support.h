@@ -1,0 +1,44 @@
+// What every form of the program shares: fonts by the language font rule,
+// the program icon, and the question and information signs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "controls/form.h"
+#include "controls/pixels.h"
+#include "definition/language_controls.h"
+#include "session/session.h"
+
+namespace ui {
+
+// Fonts made for one form; the form keeps this object as long as its
+// controls live.
+class LanguageFonts {
+public:
+    explicit LanguageFonts(const session::Session& s);
+    // Sets the control's font: Arial as designed (or the language's own
+    // font) in `pointSize` points.
+    void Apply(HWND control, int pointSize, bool bold = false, bool underline = false);
+    HFONT Make(int pointSize, bool bold = false, bool underline = false);
+
+private:
+    definition::ControlFonts fonts_;
+    definition::LanguageFontInfo language_;
+    definition::FontRuleSystem system_;
+};
+
+HICON ProgramIcon(const session::Session& s);
+
+enum class Sign { Question, Information };
+// The sign in the look of the running Windows (XP look below Vista).
+controls::Pixels SignPicture(const session::Session& s, Sign sign);
+
+// Sets a caption through the Unicode caption routine.
+inline void SetCaption(HWND window, const std::wstring& text) { definition::SetUnicodeCaption(window, text); }
+
+// The window of the program's forms that is active now, to own a new one.
+HWND ActiveFormWindow();
+
+}  // namespace ui

@@ -1,0 +1,121 @@
+// The wizard (frmWizard1): the main window of an interactive installation,
+// from the folder screen through the optional information and settings
+// screens to the installation and the finish screen.  Passive and silent
+// runs load it unseen and press Next once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "controls/form.h"
+#include "controls/pixels.h"
+#include "controls/progress_bar.h"
+#include "engine/progress.h"
+#include "session/session.h"
+#include "ui/form_support.h"
+#include "ui/install_msg.h"
+
+namespace ui {
+
+namespace wizard_ids {
+enum : int {
+    kTitle = 100, kInstructions, kMoreInstructions, kInstallPath, kChangeFolder,
+    kPrograms, kStartMenu, kDesktop, kAllUsers, kCurrentUser,
+    kInfoText, kAgree, kDisagree,
+    kFinish, kReadme, kReboot, kRestartLabel,
+    kProgressThemed, kProgressClassic, kPercent,
+    kCancel, kBack, kNext, kOk,
+    kFileType1,  // ... kFileType1 + 7
+};
+}
+
+class Wizard final : public controls::Form, public engine::InstallProgress {
+public:
+    explicit Wizard(session::Session& s);
+    ~Wizard() override;
+
+    // Load: builds the form for the first screen (not shown yet).
+    void Load();
+    // The buttons, as a person or the unattended start presses them.
+    void GoNext();
+    void GoBack();
+    void GoCancel();
+    void PressOk();
+
+    // InstallProgress: the driver's steps and phase titles.
+    void Advance() override;
+    void ShowStatus(std::wstring_view text) override;
+
+    void UpdateProgBar();
+    void ResetProgBar(bool resetAtEnd);
+    int WhichScreen() const { return whichScreen_; }
+
+private:
+    // Building (wizard_form.cpp).
+    void CreateControls();
+    void SetWizardCaptions();
+    void ApplyGeometry();
+    void LoadPictures();
+    void SetCheckBoxes();
+    void MakeSureLocLabelFits();
+    void ShowFolder(const std::wstring& folder);
+    // A title in 14 points when it is short, else 12, on as many lines as
+    // it needs.
+    void SetTitle(const std::wstring& text);
+    void PaintBackground(HDC dc);
+    void PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state);
+    controls::TwipsRect ButtonPlace(int id, int screen) const;
+    void PlaceButtons(int screen);
+    bool TextButtons() const { return s_.GuiType == L"WIZARD3"; }
+    bool Large() const { return scale_ >= 2; }
+
+    // Screens (wizard_screens.cpp).
+    void ResetObjectsToFirstScreen();
+    void ShowInfoScreen();
+    void ShowSettingsScreen();
+    void ShowFirstScreenControls(bool visible);
+    void HideAllScreenControls();
+    void ChangeFolder();
+    void ChooseAgreement(bool agree);
+    std::wstring ProductLabel() const;
+    std::wstring DisclaimerTextForScreen();
+
+    // Installation (wizard_install.cpp).
+    void StartInstallation();
+    bool PrepareInstallFolder(std::wstring& folder);
+    void RunDriver();
+    void EndAfterUnattendedRun();
+    void ShowFinishScreen();
+    void CancelDuringInstallation();
+    void FailInstallation(int errorNumber);
+    void WaitMinimumDisplayTime(DWORD startTicks);
+
+    void OnCommand(int id, int notification) override;
+    void OnCloseRequest() override;
+    bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    void OnKeyDown(WPARAM key);
+
+    session::Session& s_;
+    LanguageFonts fonts_;
+    int scale_ = 0;
+    bool boldOptions_ = true;
+    int uiLangChange_ = 0;
+    int whichScreen_ = 1;
+    bool nextLocked_ = false;
+    std::wstring realCaption_;
+    bool showInfoScreen_ = false;
+    bool showSettingsScreen_ = false;
+    bool folderCreationConfirmed_ = false;
+    bool finishing_ = false;
+    bool installing_ = false;
+    bool classicBar_ = false;
+    controls::ClassicBarState classic_;
+    int themedValue_ = 0;
+    controls::Pixels leftPicture_, smallPicture_;
+    COLORREF linkColour_ = 0xFF0000;
+    int hoverButton_ = 0;
+    std::unique_ptr<InstallMsg> passiveNotice_;
+    void* taskbar_ = nullptr;  // ITaskbarList3, when Windows has it
+};
+
+}  // namespace ui

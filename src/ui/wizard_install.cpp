@@ -1,0 +1,368 @@
+// The wizard from Next on its last screen to the end of the run: the
+// folder, the install driver with its progress, the finish screen, and
+// Cancel while the installation runs.
+#include <windows.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+
+#include "base/errors.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "definition/well_known_folders.h"
+#include "engine/install_driver.h"
+#include "engine/later_phases.h"
+#include "engine/run_program.h"
+#include "prerequisites/restart.h"
+#include "session/abort.h"
+#include "session/command_line.h"
+#include "session/exit.h"
+#include "session/log.h"
+#include "session/return_error.h"
+#include "ui/dialogs.h"
+#include "ui/disk_space.h"
+#include "ui/notice.h"
+#include "ui/wizard_form.h"
+
+namespace ui {
+
+using namespace wizard_ids;
+using definition::LangString;
+
+namespace {
+
+// ITaskbarList3's two calls that the progress needs, by their places in the
+// interface (the XP headers do not declare it).
+struct TaskbarList3Vtbl {
+    void* unused[9];  // IUnknown, ITaskbarList and ITaskbarList2 calls
+    HRESULT(STDMETHODCALLTYPE* SetProgressValue)(void*, HWND, ULONGLONG, ULONGLONG);
+    HRESULT(STDMETHODCALLTYPE* SetProgressState)(void*, HWND, int);
+};
+
+void TaskbarProgress(void* taskbar, HWND window, int value, int maximum) {
+    if (!taskbar) return;
+    auto* vtbl = *static_cast<TaskbarList3Vtbl**>(taskbar);
+    if (maximum < 0) vtbl->SetProgressState(taskbar, window, 0);
+    else vtbl->SetProgressValue(taskbar, window, static_cast<ULONGLONG>(value), static_cast<ULONGLONG>(maximum));
+}
+
+bool FolderExistsOrUnreadable(const std::wstring& folder) {
+    if (::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Makes the folder with its parents; the ones made are added deepest first.
+bool MakeFolderChain(const std::wstring& folder, std::vector<std::wstring>& made) {
+    std::vector<std::wstring> missing;
+    for (std::wstring path = folder; !path.empty() && !FolderExistsOrUnreadable(path);) {
+        missing.push_back(path);
+        const std::size_t slash = path.find_last_of(L"\\/");
+        if (slash == std::wstring::npos || slash < 3) break;
+        path.resize(slash);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!::CreateDirectoryW(it->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    made.insert(made.begin(), missing.begin(), missing.end());
+    return true;
+}
+
+// Started without waiting; a program that cannot be started must not hold
+// the end of the run on a system error box.
+void Launch(const std::wstring& file, const std::wstring& arguments) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    ::ShellExecuteExW(&info);
+}
+
+void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFolder) {
+    std::wstring file = base::TrimmedCopy(commandLine);
+    if (base::EndsWithNoCase(file, L".TXT")) {
+        const std::wstring notepad = base::JoinPath(windowsFolder, L"notepad.exe");
+        Launch(notepad, L"\"" + file + L"\"");
+        return;
+    }
+    std::wstring arguments;
+    if (!file.empty() && file.front() == L'"') {
+        const std::size_t close = file.find(L'"', 1);
+        if (close != std::wstring::npos) {
+            arguments = base::TrimmedCopy(file.substr(close + 1));
+            file = file.substr(1, close - 1);
+        }
+    }
+    Launch(file, arguments);
+}
+
+bool RestartForbidden(const session::Session& s) {
+    return session::HasSwitch(s.CommandLine, L"/IU") || session::HasSwitch(s.CommandLine, L"/NORESTART");
+}
+
+}  // namespace
+
+void Wizard::Advance() {
+    if (s_.ShowProgressBar) UpdateProgBar();
+}
+
+void Wizard::ShowStatus(std::wstring_view text) {
+    SetTitle(text.empty() ? s_.FillLangText(LangString::InstallingProduct, s_.ProgramName, L"") + L"\r\n" +
+                                s_.LangText(LangString::PleaseWait)
+                          : std::wstring(text));
+    loop().Pump();
+}
+
+void Wizard::UpdateProgBar() {
+    int value;
+    if (classicBar_) {
+        controls::StepClassicBar(classic_);
+        value = classic_.value;
+        Repaint(kProgressClassic);
+    } else {
+        themedValue_ = controls::StepThemedBar(themedValue_, 100, 5);
+        value = themedValue_;
+        ::SendMessageW(Control(kProgressThemed), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+        SetText(kPercent, std::to_wstring(value) + L"%");
+    }
+    if (s_.ShowTaskProgressBar && s_.ShowProgressBar) TaskbarProgress(taskbar_, hwnd(), value, 100);
+    loop().Pump();
+}
+
+void Wizard::ResetProgBar(bool resetAtEnd) {
+    if (!resetAtEnd) {
+        themedValue_ = 0;
+        classic_ = {};
+        if (hwnd()) {
+            ::SendMessageW(Control(kProgressThemed), PBM_SETPOS, 0, 0);
+            SetText(kPercent, L"0%");
+            Repaint(kProgressClassic);
+        }
+    }
+    if (hwnd()) TaskbarProgress(taskbar_, hwnd(), 0, -1);
+}
+
+bool Wizard::PrepareInstallFolder(std::wstring& folder) {
+    folder = base::TrimmedCopy(realCaption_);
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    if (folder.empty()) {
+        s_.PendingMessage = L"Error: You have not selected a folder to install to.";
+        if (s_.RunMode == 2) session::WriteReturnError(s_, L"No folder was selected to install to.", s_.PendingMessage);
+        else MsgBoxCustom(s_, s_.PendingMessage);
+        if (s_.RunMode != 0) session::ExitWith(s_, 28);
+        return false;
+    }
+    if (DiskSpaceStopsInstall(s_, folder)) return false;
+    if (base::EqualsNoCase(folder, s_.BaseFolder))
+        folder += L"\\" + (!s_.InitialFolder.empty() ? s_.InitialFolder : ProductLabel());
+    if (!FolderExistsOrUnreadable(folder)) {
+        const bool isDefault = base::EqualsNoCase(folder, s_.ProgramFolder);
+        if (!isDefault && !folderCreationConfirmed_ && s_.RunMode == 0 && !AskCreateFolder(s_, hwnd())) return false;
+        if (!MakeFolderChain(folder, s_.WizardCreatedFolders)) {
+            loop().Wait(100);
+            if (!MakeFolderChain(folder, s_.WizardCreatedFolders)) {
+                session::Abort(s_,
+                               L"Error: Could not create the installation folder " + folder +
+                                   L". Install has been cancelled and will now end.",
+                               L"Could not create the installation folder.", 28);
+            }
+        }
+    }
+    return true;
+}
+
+void Wizard::StartInstallation() {
+    whichScreen_ = 4;
+    HideAllScreenControls();
+    Show(kBack, false);
+    Show(kNext, false);
+    PlaceButtons(4);
+    loop().Pump();
+
+    if (showSettingsScreen_) {
+        for (std::size_t i = 0; i < s_.FileTypeAssociations.size() && i < 8; ++i)
+            if (!Checked(kFileType1 + static_cast<int>(i))) s_.FileTypeAssociations[i].Extension += L" <DISABLEDBYUSER>";
+    }
+    std::wstring folder;
+    installing_ = true;
+    if (!PrepareInstallFolder(folder)) {
+        ResetObjectsToFirstScreen();
+        return;
+    }
+    Show(kCancel, false);
+    if (s_.InstallType == L"Patch" && s_.DeclaredInstallType != L"Patch" && s_.UpgradeLeaveOld &&
+        base::EqualsNoCase(folder, s_.FoundFolder)) {
+        s_.PendingMessage =
+            s_.UpgradeFolderMode == 1
+                ? s_.FillLangText(LangString::PreviousVersionInFolder, folder, L"")
+                : L"DEVELOPER ERROR: A version already resides in this folder location and is not set to be removed.  "
+                  L"You must either allow the folder to be changed via the UPGRADEFOLDERMODE setting or allow the old "
+                  L"version to be removed via the UPGRADELEAVEOLD setting.";
+        if (s_.RunMode == 2)
+            session::WriteReturnError(s_, L"A version already resides in this folder location. Folder location is: " + folder,
+                                      s_.PendingMessage);
+        else MsgBoxCustom(s_, s_.PendingMessage);
+        if (s_.RunMode != 0) session::ExitWith(s_, 27);
+        ResetObjectsToFirstScreen();
+        return;
+    }
+    s_.InstallFolder = folder;
+    if (s_.ShowProgressBar) {
+        Show(classicBar_ ? kProgressClassic : kProgressThemed, true);
+        Show(kPercent, !classicBar_);
+    }
+    const DWORD start = ::GetTickCount();
+    ShowStatus(L"");
+    if (s_.ShowLinkChangeOption) {
+        const auto specialFolder = [](int csidl) { return definition::SpecialFolder(csidl); };
+        if (s_.items.LinkScope == L"ALL" && !Checked(kAllUsers)) definition::ChangeLinkScope(s_.items, 1, specialFolder);
+        if (s_.items.LinkScope == L"USER" && !Checked(kCurrentUser)) definition::ChangeLinkScope(s_.items, 2, specialFolder);
+    }
+    if (s_.RunMode == 1) {
+        passiveNotice_ = std::make_unique<InstallMsg>(s_);
+        passiveNotice_->Open();
+    }
+    s_.InstallRunning = true;
+    RunDriver();
+    if (!s_.InstallRunning) {
+        passiveNotice_.reset();
+        if (s_.RunMode != 0) session::ExitSetup(s_);
+        ResetObjectsToFirstScreen();
+        return;
+    }
+    WaitMinimumDisplayTime(start);
+    ResetProgBar(true);
+    for (int id : {kProgressThemed, kProgressClassic, kPercent}) Show(id, false);
+    session::CloseLog(s_);
+    session::FinishLog(s_);
+    passiveNotice_.reset();
+    s_.InstallRunning = false;
+    installing_ = false;
+
+    if (session::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful || s_.RunMode != 0) {
+        EndAfterUnattendedRun();
+        return;
+    }
+    ShowFinishScreen();
+}
+
+void Wizard::RunDriver() {
+    s_.progress = this;
+    try {
+        engine::RunInstallation(s_);
+    } catch (const base::RuntimeError& error) {
+        FailInstallation(error.number());
+    }
+}
+
+void Wizard::FailInstallation(int errorNumber) {
+    s_.PendingMessage = s_.LangText(LangString::InstallError);
+    if (!s_.LogPath.empty()) {
+        session::WriteCriticalError(s_, base::RuntimeError(errorNumber, L"RunInstallation", s_.PendingMessage));
+        session::CloseLog(s_);
+    }
+    engine::RollBackInstallation(s_);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    passiveNotice_.reset();
+    session::Abort(s_, s_.PendingMessage, L"An error occurred while trying to install.", 28);
+}
+
+void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
+    const DWORD took = ::GetTickCount() - startTicks;
+    if (took < 3000) {
+        DWORD wait = s_.NoAnimation == 0 && !s_.AnimationUnavailable ? 3000 : 1000;
+        if (took < 1500) wait += 1000;
+        loop().Wait(wait);
+    }
+    if (s_.ShowProgressBar) {
+        UpdateProgBar();
+        loop().Wait(1000);
+    }
+}
+
+void Wizard::EndAfterUnattendedRun() {
+    bool restartNeeded = false;
+    if (s_.RunMode != 0 && s_.Reboot == 1) {
+        if (RestartForbidden(s_)) {
+            s_.RestartDeferred = true;
+            s_.ExitCode = 3010;
+        } else {
+            restartNeeded = true;
+            prerequisites::RestartComputer(s_.os);
+        }
+    }
+    if (!restartNeeded && !s_.RestartDeferred && !s_.OpenProgram.empty() &&
+        !session::HasSwitch(s_.CommandLine, L"/NOAUTORUN"))
+        StartProgram(s_.OpenProgram, s_.WindowsFolder);
+    if (s_.RestartDeferred) s_.ExitCode = 3010;
+    session::ExitSetup(s_);
+}
+
+void Wizard::ShowFinishScreen() {
+    Show(kCancel, false);
+    Place(kOk, ButtonPlace(kNext, 4));
+    Show(kOk, true);
+    Enable(kOk, true);
+    if (s_.Reboot == 1) {
+        Show(kRestartLabel, true);
+        Show(kReboot, true);
+        SetChecked(kReboot, false);
+    } else {
+        if (!s_.OpenProgram.empty()) {
+            SetCaption(Control(kFinish), s_.FillLangText(LangString::OpenProgramOnOk, s_.ProgramName, L""));
+            SetChecked(kFinish, s_.OpenProgramChecked);
+            Show(kFinish, true);
+        }
+        if (!s_.OpenReadme.empty()) {
+            SetChecked(kReadme, s_.OpenReadmeChecked);
+            Show(kReadme, true);
+        }
+    }
+    SetTitle(s_.FillLangText(LangString::ProductInstalled, ProductLabel(), L""));
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    SetDefaultButton(kOk);
+    Focus(kOk);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Wizard::PressOk() {
+    if (finishing_) return;
+    if (!base::Trim(s_.MsgOnSuccessEnd).empty()) MsgBoxCustom(s_, s_.MsgOnSuccessEnd);
+    if (Visible(kReboot) && !Checked(kReboot)) {
+        ::ShowWindow(hwnd(), SW_HIDE);
+        prerequisites::RestartComputer(s_.os);
+    }
+    if (Visible(kFinish) && Checked(kFinish)) StartProgram(s_.OpenProgram, s_.WindowsFolder);
+    if (Visible(kReadme) && Checked(kReadme)) StartProgram(s_.OpenReadme, s_.WindowsFolder);
+    if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall);
+    if (!Visible(kReboot)) {
+        finishing_ = true;
+        Enable(kOk, false);
+    }
+    session::ExitSetup(s_);
+}
+
+void Wizard::CancelDuringInstallation() {
+    Show(kCancel, false);
+    Enable(kCancel, false);
+    s_.PendingMessage = s_.LangText(LangString::InstallationCancelled);
+    session::WriteLog(s_, L"**USER CANCELLED INSTALLATION!**");
+    session::WriteLog(s_, L"");
+    session::WriteLog(s_, L"**INSTALL FAILED!**");
+    if (s_.RollbackByUninstaller) {
+        session::CloseLog(s_);
+        const std::wstring uninstaller = base::JoinPath(s_.InstallFolder, s_.UninstallerExeName);
+        if (!engine::RunAndWait(s_, uninstaller, s_.UninstallDefinitionPath + L" /AUTO")) return;
+    } else {
+        engine::RollBackInstallation(s_);
+        session::CloseLog(s_);
+    }
+    passiveNotice_.reset();
+    if (s_.RunMode != 2) MsgBoxCustom(s_, s_.PendingMessage);
+    if (!s_.RollbackByUninstaller) session::FinishLog(s_);
+    session::ExitWith(s_, 22);
+}
+
+}  // namespace ui

@@ -1,0 +1,316 @@
+// The wizard's screens and what its buttons, link and keys do before the
+// installation starts.
+#include "base/file_system.h"
+#include "base/text.h"
+#include "fileio/text_files.h"
+#include "session/abort.h"
+#include "session/exit.h"
+#include "ui/dialogs.h"
+#include "ui/notice.h"
+#include "ui/wizard_form.h"
+#include "ui/wizard_layout.h"
+
+namespace ui {
+
+using namespace wizard_ids;
+using definition::LangString;
+
+namespace {
+constexpr COLORREF kLinkBlue = 16711680;
+constexpr COLORREF kLinkHover = 12583104;
+}  // namespace
+
+void Wizard::ShowFirstScreenControls(bool visible) {
+    for (int id : {kInstructions, kMoreInstructions, kInstallPath}) Show(id, visible);
+    Show(kChangeFolder, visible && !(s_.InstallType == L"Patch" && (s_.UpgradeFolderMode == 2 || s_.UpgradeFolderMode == 3)));
+    if (visible) {
+        SetCheckBoxes();
+    } else {
+        for (int id : {kPrograms, kStartMenu, kDesktop, kAllUsers, kCurrentUser}) Show(id, false);
+    }
+}
+
+void Wizard::HideAllScreenControls() {
+    ShowFirstScreenControls(false);
+    for (int id : {kInfoText, kAgree, kDisagree, kFinish, kReadme, kReboot, kRestartLabel, kProgressThemed,
+                   kProgressClassic, kPercent, kOk})
+        Show(id, false);
+    for (int i = 0; i < 8; ++i) Show(kFileType1 + i, false);
+}
+
+void Wizard::ResetObjectsToFirstScreen() {
+    s_.InstallRunning = false;
+    installing_ = false;
+    HideAllScreenControls();
+    SetChecked(kAgree, false);
+    SetChecked(kDisagree, true);
+    nextLocked_ = false;
+    Enable(kNext, true);
+    ResetProgBar(false);
+    SetWizardCaptions();
+    ApplyGeometry();
+    SetTitle(s_.FillLangText(LangString::WizardWelcome, ProductLabel(), L""));
+    ShowFolder(realCaption_);
+    ShowFirstScreenControls(true);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    PlaceButtons(1);
+    Show(kBack, false);
+    Show(kNext, true);
+    Show(kCancel, true);
+    Enable(kCancel, true);
+    Focus(kNext);
+    whichScreen_ = 1;
+    SetDefaultButton(kNext);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+std::wstring Wizard::DisclaimerTextForScreen() {
+    const std::wstring& file = s_.items.DisclaimerFile;
+    if (file.empty()) return s_.items.DisclaimerText;
+    std::wstring path = file.find(L':') != std::wstring::npos || base::StartsWithNoCase(file, L"\\\\")
+                            ? file
+                            : base::JoinPath(s_.SetupFolder, file);
+    if (!base::FileExistsPlain(path)) {
+        session::Abort(s_,
+                       L"Error: The license/disclaimer file specified for this language cannot be found. You cannot "
+                       L"install this program.\r\n\r\nNote for developers: Make sure you are running your install from "
+                       L"the created distribution file and are not trying to just run Setup.exe by itself away from "
+                       L"the files it needs to operate.",
+                       L"The license/disclaimer file cannot be found.", 26);
+    }
+    std::wstring text;
+    if (!ReadUnicodeTextLines(s_, path, text)) {
+        session::Abort(s_,
+                       L"The file: " + path +
+                           L" that contains information about the program cannot be accessed or is having trouble "
+                           L"being read correctly.  You cannot install this program.",
+                       L"The information file cannot be read.", 26);
+    }
+    return text;
+}
+
+void Wizard::ShowInfoScreen() {
+    whichScreen_ = 2;
+    HideAllScreenControls();
+    const LangString titleId = s_.items.TextType != 0 ? LangString::InformationTitle : LangString::LicenseAgreementTitle;
+    std::wstring title = titleId == LangString::LicenseAgreementTitle
+                             ? LicenceTitle(s_.LangText(titleId), s_.ProgramName)
+                             : s_.FillLangText(titleId, s_.ProgramName, L"");
+    SetTitle(title);
+    SetCaption(Control(kInfoText), DisclaimerTextForScreen());
+    SetChecked(kAgree, false);
+    SetChecked(kDisagree, true);
+    Show(kInfoText, true);
+    Show(kAgree, true);
+    Show(kDisagree, true);
+    nextLocked_ = true;
+    if (TextButtons() || s_.GuiType == L"WIZARD2") Enable(kNext, false);
+    PlaceButtons(2);
+    Show(kBack, true);
+    if (s_.GuiType != L"WIZARD1") Focus(kDisagree);
+    SetDefaultButton(0);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Wizard::ShowSettingsScreen() {
+    whichScreen_ = 3;
+    HideAllScreenControls();
+    SetTitle(SettingsTitle(s_.ProgramName, s_.LangText(LangString::AdditionalSettings)));
+    const auto& types = s_.FileTypeAssociations;
+    if (!types.empty()) {
+        SetCaption(Control(kInstructions), s_.LangText(LangString::AssociateFileTypes));
+        Show(kInstructions, true);
+        MoveTop(kInstructions, PlaceOf(kInstructions).top + 120);
+    }
+    for (std::size_t i = 0; i < types.size() && i < 8; ++i) {
+        const int id = kFileType1 + static_cast<int>(i);
+        SetCaption(Control(id), types[i].Extension);
+        SetChecked(id, true);
+        Show(id, true);
+    }
+    Enable(kNext, true);
+    PlaceButtons(3);
+    Show(kBack, true);
+    Focus(kNext);
+    SetDefaultButton(kNext);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Wizard::ChooseAgreement(bool agree) {
+    if (whichScreen_ != 2) return;
+    nextLocked_ = !agree;
+    if (TextButtons() || s_.GuiType == L"WIZARD2") Enable(kNext, agree);
+    if (agree) {
+        Focus(kNext);
+        SetDefaultButton(kNext);
+    }
+}
+
+void Wizard::GoNext() {
+    if (installing_ || finishing_) return;
+    switch (whichScreen_) {
+    case 1:
+        if (showInfoScreen_) ShowInfoScreen();
+        else if (showSettingsScreen_) ShowSettingsScreen();
+        else StartInstallation();
+        break;
+    case 2:
+        if (nextLocked_) return;
+        if (showSettingsScreen_) ShowSettingsScreen();
+        else StartInstallation();
+        break;
+    case 3:
+        StartInstallation();
+        break;
+    default:
+        break;
+    }
+}
+
+void Wizard::GoBack() {
+    if (whichScreen_ == 3) {
+        // The instructions go back to their place before another screen.
+        SetWizardCaptions();
+        ApplyGeometry();
+        if (showInfoScreen_) {
+            ShowInfoScreen();
+            return;
+        }
+        ResetObjectsToFirstScreen();
+    } else if (whichScreen_ == 2) {
+        ResetObjectsToFirstScreen();
+    }
+}
+
+void Wizard::GoCancel() {
+    if (finishing_) return;
+    const int previous = s_.ExitCode;
+    s_.ExitCode = 22;
+    if (!installing_) {
+        if (Visible(kOk)) {
+            s_.ExitCode = previous == 22 ? 0 : previous;
+            if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall);
+        }
+        session::ExitSetup(s_);
+    }
+    if (s_.CancelAllowed) CancelDuringInstallation();
+    else s_.ExitCode = previous;
+}
+
+void Wizard::ChangeFolder() {
+    linkColour_ = kLinkBlue;
+    SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+    if (!base::Trim(s_.MsgOnFolderChange).empty()) MsgBoxCustom(s_, s_.MsgOnFolderChange);
+    if (!s_.IsAdmin && !s_.PerUserBaseFolder.empty() && !base::EqualsNoCase(s_.BaseFolder, s_.PerUserBaseFolder)) {
+        const std::wstring warning = s_.LangText(LangString::DefaultFolderAdvised);
+        if (s_.LanguageIsEnglish())
+            MsgBoxCustom(s_, L"Because you are not an Administrator user, it is highly suggested that you install to "
+                             L"the default folder.  If you choose a different folder, the installation may fail.");
+        else if (!warning.empty())
+            MsgBoxCustom(s_, warning);
+    }
+    std::wstring chosen;
+    if (!BrowseForFolder(s_, hwnd(), chosen)) return;
+    if (chosen.empty()) chosen = s_.ProgramFolder;
+    if (!base::EqualsNoCase(chosen, s_.ProgramFolder) && !base::FolderExists(chosen) && s_.RunMode == 0) {
+        if (!AskCreateFolder(s_, hwnd())) return;
+        folderCreationConfirmed_ = true;
+    }
+    ShowFolder(chosen);
+}
+
+void Wizard::OnCommand(int id, int notification) {
+    if (id == kChangeFolder && notification == STN_CLICKED) {
+        if (whichScreen_ == 1 && !installing_) ChangeFolder();
+        return;
+    }
+    if (notification != BN_CLICKED) return;
+    switch (id) {
+    case kNext: GoNext(); break;
+    case kBack: GoBack(); break;
+    case kCancel: GoCancel(); break;
+    case kOk: PressOk(); break;
+    case kAgree: ChooseAgreement(true); break;
+    case kDisagree: ChooseAgreement(false); break;
+    default: break;
+    }
+}
+
+void Wizard::OnCloseRequest() { GoCancel(); }
+
+void Wizard::OnKeyDown(WPARAM key) {
+    if (key == VK_F12) {
+        const bool patch = s_.InstallType == L"Patch" && s_.DeclaredInstallType == L"Patch";
+        ::MessageBoxW(hwnd(),
+                      (L"The installation log file will be preserved and will be opened when the installer closes. "
+                       L"Upon a seemingly successful install, it will be located in the folder you choose to install "
+                       L"to as filename KVXLastInstallLog" +
+                       std::wstring(patch ? L"-Patch" : L"") +
+                       L".txt. If install fails, you will find the log in either the temp folder, the folder where "
+                       L"Setup.exe is located, or the program folder, named as Install Log-" +
+                       s_.ProgramName + L".txt.")
+                          .c_str(),
+                      L"Information", MB_OK | MB_ICONINFORMATION);
+        s_.KeepLogFile = true;
+        s_.ShowLogAtExit = true;
+    } else if (key == VK_F11) {
+        const wchar_t* text;
+        if (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 2)) {
+            text = L"An attempt will be made to create a System Restore point prior to install, but note that it "
+                   L"may not be created if one was previously created within the last 24 hours. This is 'by design' "
+                   L"functionality of Windows 8 and greater OS's.";
+            s_.RestorePointRequested = true;
+        } else if (s_.os.OsMajor > 4 && !(s_.os.OsMajor == 5 && s_.os.OsMinor == 0)) {
+            text = L"An attempt will be made to create a System Restore point prior to install.";
+            s_.RestorePointRequested = true;
+        } else {
+            text = L"Your version of Windows does not support System Restore.";
+            s_.RestorePointRequested = false;
+            s_.RestorePointRefused = true;
+        }
+        ::MessageBoxW(hwnd(), text, L"Information", MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        PaintBackground(reinterpret_cast<HDC>(wp));
+        result = 1;
+        return true;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wp) == Control(kChangeFolder)) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            if (linkColour_ != kLinkHover) {
+                linkColour_ = kLinkHover;
+                SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+            }
+            result = TRUE;
+            return true;
+        }
+        if (installing_) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            result = TRUE;
+            return true;
+        }
+        return false;
+    case WM_MOUSEMOVE:
+        if (linkColour_ != kLinkBlue) {
+            linkColour_ = kLinkBlue;
+            SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+        }
+        return false;
+    case controls::kKeyPreviewMessage:
+        if (lp == 1 && (wp == VK_F11 || wp == VK_F12)) {
+            OnKeyDown(wp);
+            result = 1;
+            return true;
+        }
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace ui
