@@ -146,12 +146,12 @@ check de_DE french 20 'SPANISH' /LANGFORCE:spanish /SILENT   # the command line 
 check de_DE auto 20 'GERMAN' /SILENT
 check en_US japanese 20 'JAPANESE' /SILENT                   # asked for, and its font is there
 
-# With a Japanese font installed (Debian's IPA Gothic answering to the name
-# the language asks for, as the Windows font would), Japanese stays.
+# Without the Japanese font (the prefix's mapping of its name to Debian's
+# IPA Gothic taken away for a moment) Japanese gives way to English.
 japanese_font=$'\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf'  # ＭＳ Ｐゴシック
-wine_reg add "$replacements" /v "$japanese_font" /t REG_SZ /d 'IPAPGothic' /f
-check ja_JP nodef 1 'JAPANESE' /SILENT
-check en_US japanese 20 'JAPANESE' /SILENT
 wine_reg delete "$replacements" /v "$japanese_font" /f || true
+check ja_JP nodef 1 'ENGLISH' /SILENT
+check en_US japanese 20 'ENGLISH' /SILENT
+wine_reg add "$replacements" /v "$japanese_font" /t REG_SZ /d 'IPAPGothic' /f
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
