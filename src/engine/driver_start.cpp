@@ -32,6 +32,7 @@ void Start(session::Session& s) {
     if (s.progress == nullptr) s.ShowProgressBar = false;
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
+    s.CreatedFolders.clear();
     session::CreateLog(s);
     session::WriteLogHeader(s, session::LogHeaderMode::Normal);
     AddFileTypeAssociationStatements(s);
