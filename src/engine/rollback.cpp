@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "engine/file_backups.h"
 #include "engine/file_copy.h"
-#include "engine/redirection.h"
+#include "engine/server_registration.h"
 #include "engine/shared_dlls.h"
 #include "records/companions.h"
 
@@ -43,6 +43,11 @@ void RemoveInstalledFiles(session::Session& s) {
         if (entry.library) {
             // A shared library stays while other programs still count on it.
             if (UpdateSharedDllCount(s, entry.path, entry.is64 ? 64 : 32, -1, false) != 2) continue;
+            ::SetFileAttributesW(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.registered) {
+                if (entry.is64) UnregisterServer64(s, entry.path);
+                else UnregisterServer32(entry.path);
+            }
         }
         base::DeleteFileQuietly(entry.path);
     }

@@ -78,4 +78,17 @@ TEST(VersionedFiles, NewLibraryIsCountedOnce) {
     EXPECT_EQ(p.registeredVersion(), std::optional<DWORD>(1));
 }
 
+TEST(VersionedFiles, RollbackUnregistersAndRemovesANewLibrary) {
+    LibraryPackage p(L"lib-rollback", 1);
+    p.pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Library Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                          L"\\probe.dll<TO>" + p.library + L"\r\n\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n"
+                          L"</INSTALL>\r\n",
+                          true);
+    auto r = p.run();
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_FALSE(e2e::PathExists(p.library));
+    EXPECT_FALSE(p.count().has_value()) << "the count this run added is gone with the file";
+    EXPECT_FALSE(p.registeredVersion().has_value()) << "the library was unregistered before it was removed";
+}
+
 }  // namespace
