@@ -46,7 +46,7 @@ target=$(find "$c/Program Files (x86)" "$c/Program Files" -maxdepth 1 -type d -n
 if [ -n "$target" ]; then
     (cd "$target" && find . -type f | sort | sed 's|^\./|  |')
 else
-    echo "  (no files installed: the install phases are not built yet)"
+    echo "  (no files installed)"
 fi
 
 # Prints a log whatever its encoding (the definition's: ANSI, UTF-8 or UTF-16).

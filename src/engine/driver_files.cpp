@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
+#include "engine/file_phase.h"
 #include "engine/later_phases.h"
 #include "engine/redirection.h"
 #include "records/companions.h"
@@ -62,6 +63,10 @@ void ExtractUninstaller(session::Session& s) {
         s.items.InstallFiles[0].TargetPath = s.UninstallerPath;
     }
     if (base::FileExistsPlain(temp)) return;
+    ReportUninstallerMissing(s);
+}
+
+void ReportUninstallerMissing(session::Session& s) {
     session::WriteLogEvent(s, std::wstring(L" - ") + kUninstallerMissing);
     s.PendingMessage = std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.";
     if (s.RunMode == 2) session::WriteReturnError(s, kUninstallerMissing, L"");

@@ -40,6 +40,8 @@ void RestorePointEnd(session::Session& s);       // 33
 void End(session::Session& s);                   // 34
 
 // Helpers the phases share.
+// The uninstaller to install is missing: reported, and the run ends (28).
+[[noreturn]] void ReportUninstallerMissing(session::Session& s);
 void AdvanceProgress(session::Session& s);
 bool IsUpgrade(const session::Session& s);
 bool IsPatch(const session::Session& s);

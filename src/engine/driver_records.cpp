@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "engine/driver_phases.h"
 #include "engine/execution_level.h"
+#include "engine/in_use.h"
 #include "engine/later_phases.h"
 #include "engine/patch_record.h"
 #include "engine/restore_point.h"
@@ -87,10 +88,7 @@ void SecurityPermissions(session::Session&) {
     // places; both come with the permissions and records work.
 }
 
-void InUseCleanup(session::Session&) {
-    // Nothing is staged for replacement at restart until files in use are
-    // handled by file installation.
-}
+void InUseCleanup(session::Session& s) { ScheduleInUseCleanup(s); }
 
 void AddRemovePrograms(session::Session& s) {
     Frame(s, L"Putting Uninstall info in Add/Remove Programs", records::WriteAddRemoveProgramsEntry);

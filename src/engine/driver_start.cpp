@@ -32,6 +32,9 @@ void Start(session::Session& s) {
     if (s.progress == nullptr) s.ShowProgressBar = false;
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
+    // The folders the wizard made for the chosen installation folder are
+    // this installation's too: the uninstaller removes them when empty.
+    s.CreatedFolders = s.WizardCreatedFolders;
     session::CreateLog(s);
     session::WriteLogHeader(s, session::LogHeaderMode::Normal);
     AddFileTypeAssociationStatements(s);

@@ -2,6 +2,7 @@
 
 #include "engine/driver_phases.h"
 #include "engine/later_phases.h"
+#include "engine/rollback.h"
 #include "session/abort.h"
 #include "session/log.h"
 

@@ -2,10 +2,6 @@
 
 namespace engine {
 
-FilePhaseResult RunFileInstallation(session::Session&) { return FilePhaseResult::Completed; }
-
-void RollBackInstallation(session::Session&) {}
-
 void ProcessRegistryStatements(session::Session&, RegistryPass) {}
 
 void CreateShortcuts(session::Session&) {}

@@ -7,16 +7,6 @@
 
 namespace engine {
 
-enum class FilePhaseResult { Completed, GoBack };
-
-// Copies the package's files into place.  File installation is not built
-// yet: no file is copied.
-FilePhaseResult RunFileInstallation(session::Session& s);
-
-// Puts back what the installation changed, from its backups.  Backups come
-// with file installation; until then there is nothing to put back.
-void RollBackInstallation(session::Session& s);
-
 // The four registry passes (DeleteValue, DeleteKey, CreateKey, SetKeyValue)
 // and the shortcuts are carried out by the registry and shortcut work, which
 // is not built yet: no statement is carried out, no shortcut is made.

@@ -22,6 +22,7 @@ void TurnRedirectionOff(session::Session& s, bool again) {
     PVOID old = nullptr;
     if (disable != nullptr && disable(&old)) {
         s.RedirectionCookie = old;
+        s.RedirectionOff = true;
         session::WriteLogEvent(s, L" - 64-BIT File Redirection disabled");
     } else {
         session::WriteLogEvent(s, L" - ERROR: Redirection NOT disabled - this is going to be a serious problem...");
@@ -33,6 +34,7 @@ void TurnRedirectionOn(session::Session& s) {
     session::WriteLogEvent(s, L" - RE-ENABLE 64-BIT File Redirection");
     auto revert = base::ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
     if (revert != nullptr && revert(s.RedirectionCookie)) {
+        s.RedirectionOff = false;
         session::WriteLogEvent(s, L" - 64-BIT File Redirection re-enabled");
     } else {
         session::WriteLogEvent(s, L" - ERROR: Redirection NOT re-enabled - this could cause problems...");

@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
 #include "definition/language.h"
@@ -85,10 +87,38 @@ struct SessionState {
     std::wstring UninstallDefinitionPath;  // the uninstall definition file being written
     std::wstring UninstallerPath;       // program folder + uninstaller name
     void* RedirectionCookie = nullptr;  // what turning redirection off handed back
+    bool RedirectionOff = false;        // this process now sees the native system folder
     std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
     DWORD LastExitCode = 0;             // of the last program started and waited for
     DWORD LastStartedProcessId = 0;
     HANDLE UserToken = nullptr;         // the logged-on user's token, for starting programs as that user
+
+    // What the file phase installed and made: written into the uninstall
+    // definition file, and undone by a rollback.  A library's line carries
+    // "<64BIT>"/"<32BIT>" and "<YESREG>"/"<NOREG>" after its path.
+    std::vector<std::wstring> UninstallFiles;
+    std::vector<std::wstring> CreatedFolders;  // every folder made, at most 30,000
+    double InstalledSizeKb = 0;                // verified copies, for the estimated size
+    int OverwrittenFileCount = 0;
+    // The uninstaller this run put where there was none (the uninstall
+    // definition file records it, so it is not in UninstallFiles).
+    std::wstring InstalledUninstaller;
+    // A CreateFolder failure kept for the file phase to report as fatal.
+    std::optional<base::RuntimeError> CreateFolderError;
+
+    // Backups of replaced files: folder numbers (0 = not made) and the index
+    // files' slots while they are open (0 = closed).
+    int VersionedBackupCount = 0;
+    int OverwriteBackupFolder = 0, VersionedBackupFolder = 0;
+    int OverwriteIndexSlot = 0, VersionedIndexSlot = 0;
+
+    // Files in use, staged to be moved into place at the next restart.
+    int InUseCounter = 0;
+    std::wstring InUseFolder, InUseBase;
+    int InUseFolderNumber = 0;     // 0: nothing staged in this run
+    int InUseTreeCreated = 0;      // 1 "InUseProcessing" made, 2 also its parent
+    bool InUseRegistration = false;
+    bool InUseHelperReady = false;
 
     // Account decision.
     bool IsAdmin = false;

@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "definition/well_known_folders.h"
 #include "engine/install_driver.h"
-#include "engine/later_phases.h"
+#include "engine/rollback.h"
 #include "engine/run_program.h"
 #include "prerequisites/restart.h"
 #include "session/abort.h"

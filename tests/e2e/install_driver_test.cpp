@@ -173,6 +173,7 @@ TEST(InstallDriver, FileMovesOnlyWhenRunFromTheTemporaryFolder) {
         const std::wstring inner = L"~temp\\pkg";
         pkg.writeFile(inner + L"\\bp-kvxsetflag.dat", "");
         ::CopyFileW(pkg.path(L"KVXUninstaller.exe").c_str(), pkg.path(inner + L"\\KVXUninstaller.exe").c_str(), FALSE);
+        ::CopyFileW(pkg.path(L"a.exe").c_str(), pkg.path(inner + L"\\a.exe").c_str(), FALSE);
         std::wstring text = L"<PROGRAMINFO>\r\nNAME:Temp Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO><PROGRAMFOLDER>\\a.exe\r\n"
                             L"</INSTALL>\r\n<MISCELLANEOUS>\r\n" + std::wstring(c.setting) + L"</MISCELLANEOUS>\r\n";
         pkg.writeFile(inner + L"\\KVXset.dat", std::string(text.begin(), text.end()));  // ASCII text

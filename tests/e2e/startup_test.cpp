@@ -144,7 +144,7 @@ TEST(Startup, ValidDefinitionRunsSilentlyToTheEnd) {
 
 TEST(Startup, LfOnlyDefinitionWithoutFinalLineEndIsAccepted) {
     Package pkg(L"lfonly");
-    pkg.writeDefinition(L"<PROGRAMINFO>\nNAME:Lf Probe\n</PROGRAMINFO>\n<INSTALL>\n\\a.exe<TO>C:\\a.exe\n</INSTALL>");
+    pkg.writeDefinition(L"<PROGRAMINFO>\nNAME:Lf Probe\n</PROGRAMINFO>\n<INSTALL>\n\\a.exe<TO><PROGRAMFOLDER>\\a.exe\n</INSTALL>");
     auto r = pkg.run(L"/SILENT");
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_FALSE(pkg.silentErrorReport().has_value());
@@ -156,8 +156,9 @@ TEST(Startup, DefinitionNamedOnTheCommandLineMovesTheSourceFolder) {
     pkg.writeDefinition(kProgramInfo);
     pkg.writeFile(L"other\\bp-kvxsetflag.dat", "");
     pkg.writeFile(L"other\\KVXUninstaller.exe", "MZ stand-in uninstaller");
+    pkg.writeFile(L"other\\a.exe", "MZ stand-in application");
     pkg.writeFile(L"other\\KVXset.dat",
-                  "<PROGRAMINFO>\r\nNAME:Elsewhere\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO>C:\\a.exe\r\n</INSTALL>\r\n");
+                  "<PROGRAMINFO>\r\nNAME:Elsewhere\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO><PROGRAMFOLDER>\\a.exe\r\n</INSTALL>\r\n");
     auto r = pkg.run(L"\"" + pkg.path(L"other\\KVXset.dat") + L"\" /SILENT");
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_TRUE(r.dialogTexts.empty());

@@ -1,0 +1,152 @@
+// File installation benchmark: a silent Setup.exe run installing generated
+// payloads, against a plain CopyFileW copy of the same tree in the same
+// prefix.  Prints files per second, MB per second, the setup's peak memory
+// and the ratio of the two times; it never passes or fails on time.
+//
+//   install_bench.exe <path of Setup.exe> [work folder]
+#include <windows.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void MakeFolders(const std::wstring& folder) {
+    for (std::size_t pos = 3; pos != std::wstring::npos;) {
+        pos = folder.find(L'\\', pos + 1);
+        ::CreateDirectoryW(folder.substr(0, pos).c_str(), nullptr);
+    }
+}
+
+void WriteFileOfSize(const std::wstring& path, std::size_t size, char fill) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::vector<char> block(std::min<std::size_t>(size, 1 << 20), fill);
+    for (std::size_t left = size; left > 0;) {
+        const DWORD n = static_cast<DWORD>(std::min(left, block.size()));
+        DWORD written = 0;
+        ::WriteFile(h, block.data(), n, &written, nullptr);
+        left -= n;
+    }
+    ::CloseHandle(h);
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring full = folder + L"\\" + name;
+            ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
+            else ::DeleteFileW(full.c_str());
+        } while (::FindNextFileW(find, &data));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+// Copies a tree with CopyFileW, making folders as it goes.
+void PlainCopy(const std::wstring& from, const std::wstring& to) {
+    ::CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) PlainCopy(from + L"\\" + name, to + L"\\" + name);
+        else ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+}
+
+struct Payload {
+    const char* title;
+    int smallFiles;
+    std::size_t smallSize;
+    int largeFiles;
+    std::size_t largeSize;
+};
+
+void Generate(const std::wstring& root, const Payload& p) {
+    for (int i = 0; i < p.smallFiles; ++i) {
+        // 20 files per folder, folders nested two deep.
+        const std::wstring folder = root + L"\\d" + std::to_wstring(i / 400) + L"\\e" + std::to_wstring(i / 20);
+        if (i % 20 == 0) MakeFolders(folder);
+        WriteFileOfSize(folder + L"\\f" + std::to_wstring(i) + L".dat", p.smallSize, 'a' + i % 26);
+    }
+    if (p.largeFiles > 0) MakeFolders(root + L"\\large");
+    for (int i = 0; i < p.largeFiles; ++i)
+        WriteFileOfSize(root + L"\\large\\big" + std::to_wstring(i) + L".bin", p.largeSize, 'A' + i);
+}
+
+void Run(const std::wstring& setup, const std::wstring& work, const Payload& p) {
+    const std::wstring pkg = work + L"\\pkg";
+    RemoveTree(work);
+    MakeFolders(pkg);
+    Generate(pkg + L"\\payload", p);
+    ::CopyFileW(setup.c_str(), (pkg + L"\\Setup.exe").c_str(), FALSE);
+    WriteFileOfSize(pkg + L"\\bp-kvxsetflag.dat", 0, 0);
+    WriteFileOfSize(pkg + L"\\KVXUninstaller.exe", 64, 'M');
+    const std::string definition =
+        "<PROGRAMINFO>\r\nNAME:Bench Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+        "\\payload\\*.*<RECURSIVE><TO><PROGRAMFOLDER>\\payload\r\n</INSTALL>\r\n";
+    HANDLE h = ::CreateFileW((pkg + L"\\KVXset.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, definition.data(), static_cast<DWORD>(definition.size()), &written, nullptr);
+    ::CloseHandle(h);
+
+    const std::wstring target = work + L"\\Bench Probe";
+    std::wstring command = L"\"" + pkg + L"\\Setup.exe\" /SILENT /D=\"" + target + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const auto start = Clock::now();
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, pkg.c_str(), &si, &pi)) {
+        std::printf("%s: Setup.exe could not be started\n", p.title);
+        return;
+    }
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    const double setupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(pi.hProcess, &exitCode);
+    PROCESS_MEMORY_COUNTERS memory{};
+    ::GetProcessMemoryInfo(pi.hProcess, &memory, sizeof memory);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+
+    const auto copyStart = Clock::now();
+    PlainCopy(pkg + L"\\payload", work + L"\\plain");
+    const double copySeconds = std::chrono::duration<double>(Clock::now() - copyStart).count();
+
+    const int files = p.smallFiles + p.largeFiles;
+    const double megabytes =
+        (static_cast<double>(p.smallFiles) * p.smallSize + static_cast<double>(p.largeFiles) * p.largeSize) / 1048576.0;
+    std::printf("%s (exit code %lu)\n", p.title, static_cast<unsigned long>(exitCode));
+    std::printf("  setup:      %8.2f s  %9.0f files/s  %8.1f MB/s  peak memory %.1f MB\n", setupSeconds,
+                files / setupSeconds, megabytes / setupSeconds, memory.PeakWorkingSetSize / 1048576.0);
+    std::printf("  CopyFileW:  %8.2f s  %9.0f files/s  %8.1f MB/s\n", copySeconds, files / copySeconds,
+                megabytes / copySeconds);
+    std::printf("  ratio setup / plain copy: %.2f\n", setupSeconds / copySeconds);
+    RemoveTree(work);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::printf("usage: install_bench <Setup.exe> [work folder]\n");
+        return 1;
+    }
+    const std::wstring work = argc > 2 ? argv[2] : L"C:\\kvxbench";
+    Run(argv[1], work, {"2,000 files of 4 KB in nested folders + 10 files of 20 MB", 2000, 4096, 10, 20u << 20});
+    Run(argv[1], work, {"20,000 files of 1 KB", 20000, 1024, 0, 0});
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "engine/file_backups.h"
+
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/file_copy.h"
+#include "session/log.h"
+
+namespace engine {
+
+std::wstring FreeBackupName(std::wstring_view fileName, const std::vector<std::wstring>& taken) {
+    auto isTaken = [&](const std::wstring& name) {
+        for (const std::wstring& t : taken)
+            if (base::EqualsNoCase(t, name)) return true;
+        return false;
+    };
+    std::wstring name(fileName);
+    for (int n = 1; isTaken(name); ++n) name = std::wstring(fileName) + std::to_wstring(n);
+    return name;
+}
+
+std::wstring LatestBackupName(std::wstring_view fileName, const std::vector<std::wstring>& present) {
+    std::wstring best;
+    long long bestNumber = -1;
+    for (const std::wstring& name : present) {
+        if (!base::StartsWithNoCase(name, fileName)) continue;
+        const std::wstring_view rest = std::wstring_view(name).substr(fileName.size());
+        long long number = 0;
+        if (!rest.empty()) {
+            if (rest.size() > 9 || rest.find_first_not_of(L"0123456789") != std::wstring_view::npos) continue;
+            number = std::stoll(std::wstring(rest));
+        }
+        if (number > bestNumber) {
+            bestNumber = number;
+            best = name;
+        }
+    }
+    return best;
+}
+
+int LowestFreeNumber(bool (*exists)(const std::wstring& parent, int n), const std::wstring& parent) {
+    int n = 1;
+    while (exists(parent, n)) ++n;
+    return n;
+}
+
+namespace {
+
+struct BackupKind {
+    const wchar_t* folderName;  // "OverwriteFileBackups" / "SystemFileBackups"
+    int& folderNumber;
+    int& indexSlot;
+};
+
+bool NumberedFolderExists(const std::wstring& parent, int n) {
+    return base::FolderExists(base::JoinPath(parent, std::to_wstring(n)));
+}
+
+std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(base::JoinPath(folder, L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return names;
+}
+
+std::wstring NumberedFolder(const session::Session& s, const BackupKind& kind) {
+    return base::JoinPath(base::JoinPath(s.InstallFolder, kind.folderName), std::to_wstring(kind.folderNumber));
+}
+
+void MakeBackupFolder(session::Session& s, BackupKind& kind) {
+    const std::wstring parent = base::JoinPath(s.InstallFolder, kind.folderName);
+    const std::wstring name = kind.folderName;
+    if (!base::FolderExists(parent)) {
+        session::WriteLogEvent(s, L" - Make " + name + L" folder");
+        ::CreateDirectoryW(parent.c_str(), nullptr);
+        kind.folderNumber = 1;
+        ::CreateDirectoryW(NumberedFolder(s, kind).c_str(), nullptr);
+        session::WriteLogEvent(s, L" - " + name + L" folder created");
+    } else {
+        kind.folderNumber = LowestFreeNumber(NumberedFolderExists, parent);
+        const std::wstring number = std::to_wstring(kind.folderNumber);
+        session::WriteLogEvent(s, L" - Make " + name + L" #" + number + L" folder");
+        ::CreateDirectoryW(NumberedFolder(s, kind).c_str(), nullptr);
+        session::WriteLogEvent(s, L" - " + name + L" #" + number + L" folder created");
+    }
+}
+
+void OpenIndex(session::Session& s, BackupKind& kind) {
+    const std::wstring index = base::JoinPath(NumberedFolder(s, kind), kBackupIndexName);
+    const std::wstring name = kind.folderName;
+    if (!base::FileExistsPlain(index)) {
+        session::WriteLogEvent(s, L" - Start " + name + L" index file in folder " + std::to_wstring(kind.folderNumber));
+    } else if (kind.indexSlot != 0) {
+        return;
+    } else {
+        session::WriteLogEvent(s, L" - Open " + name + L" index file for append");
+        ::SetFileAttributesW(index.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    if (kind.indexSlot != 0) return;
+    const int slot = s.files.FreeSlot();
+    s.files.OpenForAppend(index, slot, s.DefinitionCodePage, true);
+    kind.indexSlot = slot;
+}
+
+// Keeps a copy of the file in the kind's numbered folder and lists it.
+void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::wstring& targetPath,
+            const std::wstring& fileName, const std::wstring& mark) {
+    if (makeFolder || kind.folderNumber == 0) MakeBackupFolder(s, kind);
+    OpenIndex(s, kind);
+    const std::wstring name = kind.folderName;
+    session::WriteLogEvent(s, L" - Back up original file to " + name + L" folder");
+    const std::wstring folder = NumberedFolder(s, kind);
+    const std::wstring backupName = FreeBackupName(fileName, FileNamesIn(folder));
+    if (backupName != fileName)
+        session::WriteLogEvent(s, L" - A file with that name already exists in the backup folder - renaming");
+    BestFileCopy(s, targetPath, base::JoinPath(folder, backupName), false, false, -1, 0);
+    s.files.WriteText(kind.indexSlot, backupName + L"<TO>" + targetPath + mark, fileio::kCodePageAuto, true);
+}
+
+}  // namespace
+
+void BackupOverwritten(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName) {
+    BackupKind kind{kOverwriteBackupsFolder, s.OverwriteBackupFolder, s.OverwriteIndexSlot};
+    BackUp(s, kind, s.OverwrittenFileCount == 1, targetPath, fileName, L"");
+}
+
+void BackupVersioned(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
+                     int mode) {
+    BackupKind kind{kVersionedBackupsFolder, s.VersionedBackupFolder, s.VersionedIndexSlot};
+    if (mode == 0) {
+        ++s.VersionedBackupCount;
+        BackUp(s, kind, s.VersionedBackupCount == 1, targetPath, fileName, is64 ? L"<64BIT>" : L"");
+        return;
+    }
+    if (mode != -1 || kind.folderNumber == 0) return;
+    session::WriteLogEvent(s, L" - Restoring file from SystemFileBackups folder to original location");
+    const std::wstring folder = NumberedFolder(s, kind);
+    const std::wstring latest = LatestBackupName(fileName, FileNamesIn(folder));
+    if (latest.empty()) return;
+    const std::wstring backup = base::JoinPath(folder, latest);
+    BestFileCopy(s, backup, targetPath, false, false, -1, 0);
+    session::WriteLogEvent(s, L" - Deleting file from SystemFileBackups folder");
+    base::DeleteFileQuietly(backup);
+    if (--s.VersionedBackupCount > 0) return;
+    s.files.Close(kind.indexSlot);
+    kind.indexSlot = 0;
+    base::DeleteFileQuietly(base::JoinPath(folder, kBackupIndexName));
+    ::RemoveDirectoryW(folder.c_str());
+    if (kind.folderNumber == 1)
+        ::RemoveDirectoryW(base::JoinPath(s.InstallFolder, kVersionedBackupsFolder).c_str());
+    kind.folderNumber = 0;
+}
+
+void FlushBackupIndexes(session::Session& s) {
+    if (s.OverwriteIndexSlot != 0) {
+        session::WriteLogEvent(s, L" - Close overwrite index file");
+        s.files.Close(s.OverwriteIndexSlot);
+        s.OverwriteIndexSlot = 0;
+    }
+    if (s.VersionedIndexSlot != 0) {
+        session::WriteLogEvent(s, L" - Close SystemFileBackups index file");
+        s.files.Close(s.VersionedIndexSlot);
+        s.VersionedIndexSlot = 0;
+    }
+}
+
+void FinishBackupFolders(session::Session& s) {
+    auto finish = [&](const wchar_t* folderName, int number) {
+        if (number == 0) return;
+        const std::wstring parent = base::JoinPath(s.InstallFolder, folderName);
+        const std::wstring folder = base::JoinPath(parent, std::to_wstring(number));
+        ::SetFileAttributesW(base::JoinPath(folder, kBackupIndexName).c_str(), FILE_ATTRIBUTE_READONLY);
+        ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        ::SetFileAttributesW(parent.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    };
+    finish(kOverwriteBackupsFolder, s.OverwriteBackupFolder);
+    finish(kVersionedBackupsFolder, s.VersionedBackupFolder);
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/file_copy.h"
+
+#include <vector>
+
+#include "base/handles.h"
+#include "session/log.h"
+
+namespace engine {
+
+namespace {
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The second attempt after a failed CopyFileW: read and write the bytes
+// ourselves.  A missing source is an error of its own, because it means
+// the package is incomplete and installing on would leave a broken program.
+void CopyByReading(const std::wstring& source, const std::wstring& target) {
+    base::FileHandle in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            throw base::RuntimeError(kFileNotFound, L"BestFileCopy function", L"File not found: " + source);
+        return;
+    }
+    base::FileHandle out(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return;
+    std::vector<char> buffer(1 << 16);
+    DWORD got = 0;
+    while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(out.get(), buffer.data(), got, &written, nullptr) || written != got) {
+            out.reset();
+            ::DeleteFileW(target.c_str());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::int64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target, bool verify,
+                  bool clearAttributes, int attributes, std::int64_t moveThreshold) {
+    const std::int64_t size = (verify || moveThreshold > 0) ? FileSize(source) : -1;
+
+    bool moved = false;
+    if (moveThreshold == 1) {
+        moved = ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+    } else if (moveThreshold > 1 && size >= 0 && size > moveThreshold) {
+        moved = ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+        session::WriteLogEvent(s, L" - File is > " + std::to_wstring(moveThreshold / 1024 / 1024) +
+                                      (moved ? L"MB; Move performed instead and it succeeded."
+                                             : L"MB; Move attempt performed instead but it failed, so trying copy."));
+    }
+
+    bool done = moved;
+    bool result = true;
+    if (!moved) {
+        if (::CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+            done = true;
+        } else {
+            session::WriteLogEvent(s, L" - Warning: File failed to be copied with API.");
+            const bool existedBefore = Exists(target);
+            CopyByReading(source, target);
+            if (!Exists(target)) {
+                result = false;
+                verify = false;
+            } else if (!existedBefore) {
+                done = true;
+            } else {
+                session::WriteLogEvent(s, L" - Warning: File possibly was failed to be copied.");
+                result = false;
+            }
+        }
+    }
+
+    if (done && clearAttributes) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (done && attributes >= 0) {
+        ::SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : static_cast<DWORD>(attributes));
+        session::WriteLogEvent(s, L" - File attributes set on " + target + L" is " + std::to_wstring(attributes));
+    }
+
+    if (verify && size >= 0) {
+        if (FileSize(target) != size)
+            throw base::RuntimeError(kCopyNotVerified, L"BestFileCopy function",
+                                     L"FileCopy source and target bytes do not match or could not be verified to match.");
+        s.InstalledSizeKb += static_cast<double>(size) / 1024.0;
+    }
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// The one copy every installing step uses: a large file may be moved instead
+// of copied (a package unpacked to the temporary folder then needs no second
+// copy of its payload), a failed system copy is tried once more by plain
+// reading and writing, and the result can be verified by its size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "session/session.h"
+
+namespace engine {
+
+// The error a verify mismatch raises.
+inline constexpr std::int32_t kCopyNotVerified = static_cast<std::int32_t>(0x80040201);
+// Raised when the source of a copy does not exist (the payload is missing).
+inline constexpr std::int32_t kFileNotFound = 53;
+
+// attributes < 0 leaves the attributes alone.  moveThreshold: 0 copy, 1 move
+// every file, otherwise move files larger than this many bytes.  Returns
+// whether the file was put in place; raises kCopyNotVerified when verify is
+// asked for and the sizes differ, kFileNotFound when the source is missing.
+bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target,
+                  bool verify, bool clearAttributes, int attributes, std::int64_t moveThreshold);
+
+// The size of a file, or -1 when it cannot be read.
+std::int64_t FileSize(const std::wstring& path);
+
+}  // namespace engine

@@ -1,0 +1,414 @@
+#include "engine/file_items.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/dynamic_api.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/create_folder.h"
+#include "engine/driver_phases.h"
+#include "engine/file_backups.h"
+#include "engine/file_copy.h"
+#include "engine/file_listing.h"
+#include "engine/file_phase.h"
+#include "engine/file_version.h"
+#include "engine/fonts.h"
+#include "engine/in_use.h"
+#include "engine/redirection.h"
+#include "engine/rollback.h"
+#include "engine/version_compare.h"
+#include "session/abort.h"
+#include "session/log.h"
+
+namespace engine::files {
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring NameOf(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool InProgramFolder(const session::Session& s, const std::wstring& path) {
+    return !s.InstallFolder.empty() && base::ContainsNoCase(path, s.InstallFolder);
+}
+
+bool AccessViewAllows(session::Session& s, const definition::FileItem& item) {
+    if (item.AccessView != 32 && item.AccessView != 64) return true;
+    const std::wstring bits = std::to_wstring(item.AccessView);
+    const bool found = !s.AccessFolder.empty() && s.AccessBits == bits;
+    session::WriteLogEvent(s, found ? L" - Flag acc" + bits + L" found and Access " + bits + L"bit was found - proceeding."
+                                    : L" - Flag acc" + bits + L" found but Access " + bits +
+                                          L"bit NOT found - ignoring this item.");
+    return found;
+}
+
+namespace {
+
+using DisableFn = BOOL(WINAPI*)(PVOID*);
+using RevertFn = BOOL(WINAPI*)(PVOID);
+
+bool SetRedirectionOff(PhaseState& st, bool off) {
+    if (off) {
+        auto disable = base::ResolveSystem<DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
+        if (disable == nullptr || !disable(&st.s.RedirectionCookie)) return false;
+    } else {
+        auto revert = base::ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
+        if (revert == nullptr || !revert(st.s.RedirectionCookie)) return false;
+    }
+    st.s.RedirectionOff = off;
+    return true;
+}
+
+[[noreturn]] void RedirectionFailed(session::Session& s, const std::wstring& text) {
+    session::WriteLogEvent(s, text);
+    throw FatalFileError(static_cast<std::int32_t>(::GetLastError()), L"RunFileInstallation", text.substr(3));
+}
+
+}  // namespace
+
+void RestorePackageRedirection(PhaseState& st, bool atPhaseEnd) {
+    session::Session& s = st.s;
+    if (!st.redirectionChanged || !s.os.OsIs64Bit) return;
+    const wchar_t* what = atPhaseEnd ? L"system file" : L"file";
+    if (!s.InstallAs64Bit) {
+        session::WriteLogEvent(s, std::wstring(L" - Previously a ") + what +
+                                      L" turned off 64-bit filesystem redirection so it must be re-enabled");
+        if (!SetRedirectionOff(st, false))
+            RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be re-enabled.  Install MUST be cancelled as "
+                                 L"the installation otherwise will not be correct!");
+        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned back on successfully");
+    } else {
+        session::WriteLogEvent(s, std::wstring(L" - Previously a ") + what +
+                                      L" turned on 64-bit filesystem redirection so it must be turned back off");
+        if (!SetRedirectionOff(st, true))
+            RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be turned back off.  Install MUST be "
+                                 L"cancelled as the installation otherwise will not be correct!");
+        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned back off successfully");
+    }
+    st.redirectionChanged = false;
+}
+
+void SwitchRedirectionForItem(PhaseState& st, bool turnOff) {
+    session::Session& s = st.s;
+    if (turnOff) {
+        session::WriteLogEvent(s, L" - Turning off 64-bit filesystem redirection");
+        if (!SetRedirectionOff(st, true))
+            RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be disabled.  Install MUST be cancelled as "
+                                 L"the installation otherwise will not be correct!");
+        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned off successfully");
+        st.bitness = 64;
+    } else {
+        session::WriteLogEvent(s, L" - Turning on 64-bit filesystem redirection");
+        if (!SetRedirectionOff(st, false))
+            RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be enabled.  Install MUST be cancelled as "
+                                 L"the installation otherwise will not be correct!");
+        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned on successfully");
+        st.bitness = 32;
+    }
+    st.redirectionChanged = true;
+}
+
+bool EnsureTargetFolder(PhaseState& st, const definition::FileItem& item, const std::wstring& folder) {
+    session::Session& s = st.s;
+    if (folder.empty() || base::FolderExists(folder)) return true;
+    session::WriteLogEvent(s, L" - The target folder does not exist");
+    session::WriteLogEvent(s, L" - Creating target folder: " + folder);
+    const DWORD sourceAttributes = ::GetFileAttributesW(FolderOf(item.SourcePath).c_str());
+    const bool copyAttributes = !s.FromCdFlag && sourceAttributes != INVALID_FILE_ATTRIBUTES;
+    return CreateFolder(s, folder, &item, 0, false, copyAttributes, copyAttributes ? sourceAttributes : 0);
+}
+
+bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
+                          const std::wstring& target, bool versioned, bool noRegister) {
+    session::Session& s = st.s;
+    if (::DeleteFileW(target.c_str())) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    // The file is in use.  A current-user installation cannot ask for a
+    // replacement at restart, so it cannot install this file at all.
+    if (s.InstallScope == 2)
+        throw FatalFileError(static_cast<std::int32_t>(error), L"RunFileInstallation",
+                             L"The file is in use and cannot be replaced: " + target);
+    ++s.InUseCounter;
+    if (versioned) {
+        session::WriteLogEvent(s, st.bitness == 64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
+        Step(item, [&] { InUseProcess(s, s.InUseCounter, source, target, true, st.bitness == 64, noRegister); });
+    } else {
+        Step(item, [&] { InUseProcess(s, s.InUseCounter, source, target, false, false, false); });
+        s.UninstallFiles.push_back(target);
+    }
+    session::WriteLogEvent(s, L" - Done processing this file");
+    return false;
+}
+
+bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
+                  const std::wstring& target) {
+    session::Session& s = st.s;
+    bool copied = false;
+    Step(item, [&] {
+        copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold);
+    });
+    if (!copied) session::WriteLogEvent(s, L" - Warning: File was not copied successfully.");
+    return copied;
+}
+
+namespace {
+
+void InstallFontFile(PhaseState& st, const std::wstring& target, bool single) {
+    session::Session& s = st.s;
+    const int added = InstallFont(s, target, NameOf(target));
+    if (added > 0)
+        session::WriteLogEvent(s, single ? L" - Font was seemingly successfully added/registered."
+                                         : L" - Font was seemingly successfully added.");
+    else if (added == -2)
+        session::WriteLogEvent(s, L" - Note: Font was already seemingly installed in the system font table, so "
+                                  L"install was not attempted.");
+    else
+        session::WriteLogEvent(s, single ? L" - Warning: Font was seemingly NOT added/registered."
+                                         : L" - Warning: Font was seemingly NOT added.");
+}
+
+// A patch gives the new file the attributes of the one it replaced.
+void PatchAttributeStep(session::Session& s, const definition::FileItem& item, const std::wstring& target,
+                        DWORD attributes) {
+    session::WriteLogEvent(s, L" - Since this is a patch install, we're going to set the file attributes to match "
+                              L"the overwritten file");
+    if (item.Attributes == -1) return;
+    session::WriteLogEvent(s, L" - File attributes to set: " + std::to_wstring(attributes));
+    ::SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+    const DWORD now = ::GetFileAttributesW(target.c_str());
+    session::WriteLogEvent(s, (now & 0xFF) == (attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)
+                                  ? L" - Attributes set"
+                                  : L" - Attributes NOT set");
+}
+
+// Clears an existing file's attributes (returning them) before it is
+// backed up and replaced.
+DWORD TakeAttributes(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) attributes = 0;
+    attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes == FILE_ATTRIBUTE_NORMAL) attributes = 0;
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return attributes;
+}
+
+// The backup is taken while the file still has its attributes, so that a
+// restore gives them back with the content.
+DWORD BackUpThenTakeAttributes(session::Session& s, const definition::FileItem& item, const std::wstring& target) {
+    Step(item, [&] { BackupOverwritten(s, target, NameOf(target)); });
+    return TakeAttributes(target);
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// One file of a pattern item (not a library).
+void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const std::wstring& base,
+                        const std::wstring& source, const std::wstring& target) {
+    session::Session& s = st.s;
+    const bool patch = s.DeclaredInstallType == L"Patch";
+    DWORD attributes = 0;
+    if (patch) {
+        if (!Exists(target)) {
+            session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
+            CopyItemFile(st, item, source, target);
+            s.UninstallFiles.push_back(target);
+            return;
+        }
+        session::WriteLogEvent(s, L" - This is a patch install and file already exists - we're gonna overwrite it.");
+        session::WriteLogEvent(s, L" - Change original file attribute to normal");
+        ++s.OverwrittenFileCount;
+        attributes = BackUpThenTakeAttributes(s, item, target);
+        session::WriteLogEvent(s, L" - Remove original file");
+        if (!RemoveForReplacement(st, item, source, target, false, false)) return;
+        session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
+        CopyItemFile(st, item, source, target);
+        s.UninstallFiles.push_back(target);
+        PatchAttributeStep(s, item, target, attributes);
+        return;
+    }
+    if (Exists(target)) {
+        const bool inProgram = InProgramFolder(s, base);
+        if (!st.overwriteAllowed && inProgram) {
+            session::WriteLogEvent(s, L" - File: " + target + L" already exists in program folder and overwriting "
+                                      L"was disallowed - we're going to abort and bring up message.");
+            st.goBack = true;
+            return;
+        }
+        if (!((st.overwriteAllowed && inProgram) || item.OverwriteMode == 1)) {
+            session::WriteLogEvent(s, L" - File: " + target + L" already exists in the folder. Overwrite mode is not "
+                                      L"enabled, so this file will not be overwritten. This may possibly lead to "
+                                      L"unpredictable results for the user.");
+            return;
+        }
+        session::WriteLogEvent(s, L" - File: " + target + L" already exists in the folder. Since overwrite mode is "
+                                  L"enabled or automatically allowed, we will overwrite the existing file.");
+        ++s.OverwrittenFileCount;
+        session::WriteLogEvent(s, L" - Change original file attribute to normal");
+        BackUpThenTakeAttributes(s, item, target);
+        session::WriteLogEvent(s, L" - Remove original file");
+        if (!RemoveForReplacement(st, item, source, target, false, false)) return;
+    }
+    session::WriteLogEvent(s, L" - Copy file: " + source + L"<TO>" + target);
+    CopyItemFile(st, item, source, target);
+    s.UninstallFiles.push_back(target);
+    if (st.fontsMode) InstallFontFile(st, target, false);
+}
+
+}  // namespace
+
+void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
+    session::Session& s = st.s;
+    const std::wstring& target = item.TargetPath;
+    session::WriteLogEvent(s, L" - File is not a system file");
+    if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
+    const bool patch = s.DeclaredInstallType == L"Patch";
+    if (patch) item.OverwriteMode = 1;
+    const bool exists = Exists(target);
+    if (exists && InProgramFolder(s, target)) item.OverwriteMode = st.overwriteAllowed ? 1 : 0;
+    DWORD attributes = 0;
+    if (exists && item.OverwriteMode == 1) {
+        ++s.OverwrittenFileCount;
+        session::WriteLogEvent(s, L" - The file already exists but this is either a patch install or overwriting has "
+                                  L"otherwise been enabled or allowed");
+        session::WriteLogEvent(s, L" - Change original file attribute to normal");
+        attributes = BackUpThenTakeAttributes(s, item, target);
+        session::WriteLogEvent(s, L" - Original file attributes: " + std::to_wstring(attributes));
+        session::WriteLogEvent(s, L" - Remove original file");
+        if (!RemoveForReplacement(st, item, item.SourcePath, target, false, false)) return;
+    } else if (exists) {
+        session::WriteLogEvent(s, L" - File already exists. Overwrite mode is not enabled or was disallowed, so this "
+                                  L"file will not be overwritten. This may possibly lead to unpredictable results for "
+                                  L"the user.");
+        return;
+    }
+    session::WriteLogEvent(s, L" - Copying file");
+    if (CopyItemFile(st, item, item.SourcePath, target)) session::WriteLogEvent(s, L" - File copied successfully");
+    s.UninstallFiles.push_back(target);
+    if (st.fontsMode) InstallFontFile(st, target, true);
+    if (patch && exists) PatchAttributeStep(s, item, target, attributes);
+}
+
+void InstallPattern(PhaseState& st, const definition::FileItem& item) {
+    session::Session& s = st.s;
+    session::WriteLogEvent(s, L" - File is not a system file");
+    std::wstring source = item.SourcePath;
+    const bool recursive = base::EndsWithNoCase(source, L"<RECURSIVE>");
+    if (recursive) source.resize(source.size() - 11);
+    session::WriteLogEvent(s, recursive ? L" - Multiple files detected to be copied RECURSIVELY"
+                                        : L" - Multiple files detected to be copied (non-recursive)");
+    const std::wstring sourceFolder = FolderOf(source);
+    const std::vector<std::wstring> patterns = SplitPatterns(NameOf(source));
+    std::wstring base = item.TargetPath;
+    if (NameOf(base).find(L"*.") != std::wstring::npos) base = FolderOf(base);
+    base = base::WithoutTrailingBackslash(base);
+
+    std::vector<std::wstring> folders;
+    if (recursive) {
+        session::WriteLogEvent(s, L" - Looking for subfolders for recursive copy");
+        folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders);
+        if (folders.size() > kMaxCreatedFolders) {
+            const std::wstring text = L"CRITICAL ERROR: More than 30,000 subfolders were found in " + sourceFolder +
+                                      L". This is more than KVX Setup can handle.";
+            session::WriteLogEvent(s, L" - " + text);
+            // Nobody could answer a box in a silent run; the log has it.
+            if (s.RunMode != 2) session::ShowSystemBox(text, L"Error");
+        }
+        session::WriteLogEvent(s, L" - End looking for subfolders for recursive copy");
+    } else if (base::FolderExists(sourceFolder)) {
+        folders.push_back(sourceFolder);
+    }
+    session::WriteLogEvent(s, L" - Go through each file and copy one by one");
+    if (folders.empty()) session::WriteLogEvent(s, L" - No folders found - skipping");
+
+    std::vector<int> points;
+    if (!st.folderStepsTaken) {
+        st.folderStepsTaken = true;
+        points = FolderProgressPoints(static_cast<int>(folders.size()), st.remainingSteps);
+    }
+    std::size_t nextPoint = 0;
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < folders.size() && !st.goBack; ++i) {
+        if (nextPoint < points.size() && points[nextPoint] == static_cast<int>(i + 1)) {
+            ++nextPoint;
+            ++st.folderStepsMade;
+            phases::AdvanceProgress(s);
+        }
+        const std::wstring& folder = folders[i];
+        const std::wstring targetFolder = base + folder.substr(sourceFolder.size());
+        if (!base::FolderExists(targetFolder)) {
+            session::WriteLogEvent(s, L" - Creating target folder: " + targetFolder);
+            const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+            const bool copyAttributes = !s.FromCdFlag && attributes != INVALID_FILE_ATTRIBUTES;
+            if (!CreateFolder(s, targetFolder, &item, 0, false, copyAttributes, copyAttributes ? attributes : 0))
+                return;
+        }
+        for (const std::wstring& name : MatchingFiles(folder, patterns)) {
+            if (++listed > kMaxListedFiles) break;
+            const std::wstring from = base::JoinPath(folder, name);
+            const std::wstring to = base::JoinPath(targetFolder, name);
+            if (!s.LogPath.empty() && base::EqualsNoCase(from, s.LogPath)) continue;
+            if (IsVersionedLibrary(to)) {
+                InstallVersionedLibrary(st, item, from, to, false);
+                continue;
+            }
+            InstallPatternFile(st, item, base, from, to);
+            if (st.goBack) return;
+        }
+    }
+}
+
+void InstallUninstaller(PhaseState& st, const definition::FileItem& item) {
+    session::Session& s = st.s;
+    const std::wstring& source = item.SourcePath;
+    const std::wstring& target = item.TargetPath;
+    session::WriteLogEvent(s, L" - This is the uninstall file");
+    session::WriteLogEvent(s, L" - Check to see if uninstall file already exists");
+    auto copy = [&] {
+        session::WriteLogEvent(s, L" - Copy the source Uninstall file to the target");
+        CopyItemFile(st, item, source, target);
+    };
+    if (Exists(target)) {
+        session::WriteLogEvent(s, L" - Uninstall file already exists");
+        session::WriteLogEvent(s, L" - Getting version info of the SOURCE Uninstall file");
+        const std::optional<std::wstring> sourceVersion = ReadFileVersion(source);
+        session::WriteLogEvent(s, L" - Source version: " + sourceVersion.value_or(L""));
+        session::WriteLogEvent(s, L" - Getting version info of the already existing Uninstall file");
+        const std::optional<std::wstring> targetVersion = ReadFileVersion(target);
+        session::WriteLogEvent(s, L" - Target version: " + targetVersion.value_or(L""));
+        if (sourceVersion && targetVersion) {
+            const int result = CompareVersions(*sourceVersion, *targetVersion).result;
+            if (result == -1) {
+                session::WriteLogEvent(s, L" - They are the same versions - don't copy this file");
+            } else if (result == 0) {
+                session::WriteLogEvent(s, L" - The source is older than the already existing file - don't copy");
+            } else {
+                session::WriteLogEvent(s, L" - The source Uninstall file is a greater version than the already existing one");
+                session::WriteLogEvent(s, L" - Set file attributes of already existing Uninstall file to normal");
+                ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+                session::WriteLogEvent(s, L" - Delete the already existing Uninstall file");
+                ::DeleteFileW(target.c_str());
+                copy();
+            }
+        }
+    } else {
+        session::WriteLogEvent(s, L" - Uninstall file does not already exist");
+        if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
+        copy();
+        if (Exists(target)) s.InstalledUninstaller = target;
+    }
+    if (!Exists(target)) {
+        RollBackInstallation(s);
+        phases::ReportUninstallerMissing(s);
+    }
+    session::WriteLogEvent(s, L" - Uninstall file processed successfully");
+    session::WriteLogEvent(s, L" - Removing source uninstall file");
+    base::DeleteFileQuietly(source);
+}
+
+}  // namespace engine::files

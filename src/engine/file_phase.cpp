@@ -1,0 +1,196 @@
+#include "engine/file_phase.h"
+
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/driver_phases.h"
+#include "engine/file_backups.h"
+#include "engine/file_items.h"
+#include "engine/file_phase_state.h"
+#include "engine/impersonation_retry.h"
+#include "engine/rollback.h"
+#include "session/abort.h"
+#include "session/log.h"
+#include "session/return_error.h"
+
+namespace engine {
+
+std::vector<int> ProgressPoints(int itemCount) {
+    const int step = itemCount < kFilePhaseProgressSteps ? 1 : itemCount / kFilePhaseProgressSteps;
+    std::vector<int> points;
+    for (int n = 1; n <= itemCount && static_cast<int>(points.size()) < kFilePhaseProgressSteps; n += step)
+        points.push_back(n);
+    return points;
+}
+
+std::vector<int> FolderProgressPoints(int folders, int steps) {
+    std::vector<int> points;
+    if (steps <= 0) return points;
+    const int step = folders >= steps ? folders / steps : 1;
+    for (int n = 1; n <= folders && static_cast<int>(points.size()) < steps; n += step) points.push_back(n);
+    return points;
+}
+
+namespace {
+
+constexpr wchar_t kFilesExistShort[] = L"One or more of the files that need to be installed already exist in the target folder.";
+
+bool HasKvxunFile(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(base::JoinPath(folder, L"kvxun*.dat").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(find);
+    return true;
+}
+
+bool OverwriteAllowed(const session::Session& s) {
+    if (s.DeclaredInstallType == L"Patch") return true;
+    if (!s.ProgramFolderOverwrite) return false;
+    const bool installed = HasKvxunFile(s.InstallFolder);
+    if (phases::IsUpgrade(s) && base::EqualsNoCase(s.FoundFolder, s.InstallFolder) && !installed) return true;
+    return !s.ProgramName.empty() && base::ContainsNoCase(s.InstallFolder, s.ProgramName) && !installed;
+}
+
+bool IsPatternSource(const std::wstring& source) {
+    const std::size_t slash = source.rfind(L'\\');
+    return source.find(L"*.", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
+}
+
+// A single file of the package already lies where overwriting is refused.
+bool ConflictingFileExists(const session::Session& s) {
+    for (std::size_t i = 0; i < s.items.InstallFiles.size(); ++i) {
+        const definition::FileItem& item = s.items.InstallFiles[i];
+        if (i == 0 && s.items.UninstallerSlot) continue;
+        if (item.NoUpgrade == 2 || IsPatternSource(item.SourcePath)) continue;
+        if (!s.SystemFolder.empty() && base::ContainsNoCase(item.TargetPath, s.SystemFolder)) continue;
+        if (!base::ContainsNoCase(item.TargetPath, s.InstallFolder)) continue;
+        if (::GetFileAttributesW(item.TargetPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    }
+    return false;
+}
+
+void ReportFilesExist(session::Session& s) {
+    s.PendingMessage = s.LangText(definition::LangString::FilesExistInTargetFolder);
+    if (s.RunMode == 0) session::ShowPendingMessage(s);
+    else if (s.RunMode == 2) session::WriteReturnError(s, kFilesExistShort, s.PendingMessage);
+    s.ExitCode = 35;
+}
+
+[[noreturn]] void FailInstallation(files::PhaseState& st, const base::RuntimeError& error) {
+    session::Session& s = st.s;
+    try {
+        FlushBackupIndexes(s);
+    } catch (const base::RuntimeError&) {
+    }
+    const base::RuntimeError reported = s.CreateFolderError ? *s.CreateFolderError : error;
+    session::WriteCriticalError(s, reported);
+    session::CloseLog(s);
+    RollBackInstallation(s);
+    session::Abort(s, s.LangText(definition::LangString::InstallError), L"An error occurred while trying to install.",
+                   3);
+}
+
+void RunItem(files::PhaseState& st, std::size_t index) {
+    session::Session& s = st.s;
+    // A copy: the item's overwrite mode may change for this run only.
+    definition::FileItem item = s.items.InstallFiles[index];
+    session::WriteLog(s, L"");
+    session::WriteLogEvent(s, L" - Processing file (ERROR MODE " + std::to_wstring(item.ErrorMode) + L"): " +
+                                  item.SourcePath + L"<TO>" + item.TargetPath);
+    if (!files::AccessViewAllows(s, item)) return;
+    if (item.NoUpgrade == 2) {
+        session::WriteLogEvent(s, L" - Ignoring this item since <NOUPGRADE> flag found. This is an upgrade install "
+                                  L"and target will likely exist from upgraded data.");
+        return;
+    }
+    if (base::ContainsNoCase(item.TargetPath, L"<FOLDERNOTFOUND>")) {
+        session::WriteLogEvent(s, L" - ERROR: The folder could not be located - NOT copied.");
+        files::Step(item, [&] {
+            throw base::RuntimeError(76, L"RunFileInstallation", L"Path not found: " + item.TargetPath);
+        });
+        return;
+    }
+    session::WriteLogEvent(s, L" - Getting just the folder path and just the filename of the TARGET");
+    session::WriteLogEvent(s, L" - Getting just the folder path and just the filename of the SOURCE");
+    const std::wstring targetFolder = files::FolderOf(item.TargetPath);
+    st.fontsMode = !s.FontsFolder.empty() && base::ContainsNoCase(targetFolder, s.FontsFolder);
+    if (st.fontsMode)
+        session::WriteLogEvent(s, L" - Fonts folder detected for the target and the font(s) will be installed using "
+                                  L"the Admin-mode processing.");
+    session::WriteLogEvent(s, L" - Starting Conditional Testing");
+    files::RestorePackageRedirection(st, false);
+    st.bitness = s.InstallAs64Bit ? 64 : 32;
+
+    if (files::IsSystemFile(s, item.TargetPath)) {
+        files::InstallSystemFile(st, item);
+    } else if (files::IsVersionedLibrary(item.TargetPath) && !IsPatternSource(item.SourcePath)) {
+        session::WriteLogEvent(s, L" - File is a DLL/OCX that's not going to system folder");
+        if (!files::EnsureTargetFolder(st, item, targetFolder)) return;
+        files::InstallVersionedLibrary(st, item, item.SourcePath, item.TargetPath, true);
+    } else if (index == 0 && s.items.UninstallerSlot) {
+        files::InstallUninstaller(st, item);
+    } else if (IsPatternSource(item.SourcePath)) {
+        files::InstallPattern(st, item);
+    } else {
+        files::InstallSingleFile(st, item);
+    }
+}
+
+}  // namespace
+
+FilePhaseResult RunFileInstallation(session::Session& s) {
+    s.UninstallFiles.clear();
+    s.OverwrittenFileCount = 0;
+    s.CreateFolderError.reset();
+    files::PhaseState st{s};
+    st.overwriteAllowed = OverwriteAllowed(s);
+    if (!st.overwriteAllowed) {
+        session::WriteLogEvent(s, L" - Overwriting in or under the program installation folder has been disallowed "
+                                  L"either by install creator's choice or because the program folder to install to "
+                                  L"does not contain the program name or already has an KVX Setup installed program "
+                                  L"in it.");
+        session::WriteLogEvent(s, L" - Check to see if any single-file install lines for files to install already "
+                                  L"exist in the path the user wants to install to");
+        if (ConflictingFileExists(s)) {
+            ReportFilesExist(s);
+            return FilePhaseResult::GoBack;
+        }
+    }
+    const int count = static_cast<int>(s.items.InstallFiles.size());
+    const std::vector<int> points = ProgressPoints(count);
+    st.remainingSteps = kFilePhaseProgressSteps - static_cast<int>(points.size());
+    session::WriteLogEvent(s, L" - Start looping through files to install");
+
+    std::size_t nextPoint = 0;
+    for (int n = 1; n <= count && !st.goBack; ++n) {
+        if (nextPoint < points.size() && points[nextPoint] == n) {
+            ++nextPoint;
+            phases::AdvanceProgress(s);
+        }
+        try {
+            RunItem(st, static_cast<std::size_t>(n - 1));
+            if (s.CreateFolderError) throw *s.CreateFolderError;
+        } catch (const files::FatalFileError& error) {
+            FailInstallation(st, error);
+        } catch (const base::RuntimeError& error) {
+            if (s.items.InstallFiles[n - 1].ErrorMode > 0) FailInstallation(st, error);
+        }
+        EndImpersonationRetry(s, false);
+    }
+
+    // The phase always makes its full number of steps.
+    for (std::size_t i = nextPoint; i < points.size(); ++i) phases::AdvanceProgress(s);
+    for (int i = st.folderStepsMade; i < st.remainingSteps; ++i) phases::AdvanceProgress(s);
+    try {
+        FlushBackupIndexes(s);
+        files::RestorePackageRedirection(st, true);
+    } catch (const base::RuntimeError& error) {
+        FailInstallation(st, error);
+    }
+    FinishBackupFolders(s);
+    if (!st.goBack) return FilePhaseResult::Completed;
+    RollBackInstallation(s);
+    ReportFilesExist(s);
+    return FilePhaseResult::GoBack;
+}
+
+}  // namespace engine

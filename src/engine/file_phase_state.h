@@ -1,0 +1,69 @@
+// What the file phase's item handlers share while the phase runs.
+#pragma once
+
+#include <string>
+
+#include "base/errors.h"
+#include "definition/install_items.h"
+#include "session/session.h"
+
+namespace engine::files {
+
+struct PhaseState {
+    session::Session& s;
+    bool overwriteAllowed = false;  // may overwrite inside the program folder
+    bool goBack = false;            // a file exists where overwriting was refused
+    bool redirectionChanged = false;
+    int remainingSteps = 0;         // progress steps left for the first pattern item
+    bool folderStepsTaken = false;  // only the first pattern item spreads them
+    int folderStepsMade = 0;
+    bool fontsMode = false;         // the target folder is the Fonts folder
+    int bitness = 32;
+};
+
+// An error that ends the installation whatever the item's error mode
+// (64-bit redirection that cannot be switched, a file in use in a
+// current-user installation).
+struct FatalFileError : base::RuntimeError {
+    using base::RuntimeError::RuntimeError;
+};
+
+// Runs one step of an item.  An item with error mode 0 skips a step that
+// fails and goes on with the next; otherwise the error ends the item (and,
+// in RunFileInstallation, the installation).
+template <typename F>
+void Step(const definition::FileItem& item, F&& step) {
+    if (item.ErrorMode > 0) {
+        step();
+        return;
+    }
+    try {
+        step();
+    } catch (const FatalFileError&) {
+        throw;
+    } catch (const base::RuntimeError&) {
+    }
+}
+
+bool InProgramFolder(const session::Session& s, const std::wstring& path);
+// Clears the attributes of an existing target and deletes it; a failure
+// means the file is in use, which is handed to the restart replacement
+// (versioned: a library or system file).  Returns whether the target is
+// gone and the new file can be copied.
+bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
+                          const std::wstring& target, bool versioned, bool noRegister);
+// The copy every item kind makes, with the item's attributes and the
+// session's move threshold; logs the warning when it fails.
+bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
+                  const std::wstring& target);
+
+// Item kinds (file_versioned.cpp).
+bool IsVersionedLibrary(const std::wstring& target);
+bool IsSystemFile(const session::Session& s, const std::wstring& target);
+void InstallSystemFile(PhaseState& st, const definition::FileItem& item);
+// A library outside the system folder; `single` is false for a file of a
+// pattern item.
+void InstallVersionedLibrary(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
+                             const std::wstring& target, bool single);
+
+}  // namespace engine::files

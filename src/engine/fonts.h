@@ -1,0 +1,21 @@
+// Fonts installed into the Fonts folder: added to the system font table and
+// listed under the Fonts key so they are there again after a restart.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "session/session.h"
+
+namespace engine {
+
+// Number of fonts added (above 0), 0 on failure, -2 when the font was
+// already in the system font table.  Appends the undo lines of the Fonts
+// values to the uninstall registry lines.
+int InstallFont(session::Session& s, const std::wstring& path, const std::wstring& fileName);
+
+// The Fonts value name: the font's description, or the file name up to its
+// first dot; a ".TTF" file gets " (TrueType)" unless the name says so.
+std::wstring FontDisplayName(std::wstring_view description, std::wstring_view fileName);
+
+}  // namespace engine

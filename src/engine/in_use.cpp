@@ -1,0 +1,155 @@
+#include "engine/in_use.h"
+
+#include "base/file_system.h"
+#include "base/handles.h"
+#include "base/text.h"
+#include "engine/create_folder.h"
+#include "engine/file_copy.h"
+#include "records/companions.h"
+#include "session/log.h"
+#include "session/resources.h"
+
+namespace engine {
+
+namespace {
+
+constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE";
+
+bool MakeTree(const std::wstring& base) {
+    const std::wstring tree = base::JoinPath(base, kInUseTree);
+    for (const std::wstring& folder : FolderPrefixes(tree))
+        if (!base::FolderExists(folder)) ::CreateDirectoryW(folder.c_str(), nullptr);
+    return base::FolderExists(tree);
+}
+
+bool MakeNumberedFolder(session::Session& s) {
+    const std::wstring tree = base::JoinPath(s.InUseBase, kInUseTree);
+    int k = 1;
+    while (base::FolderExists(base::JoinPath(tree, std::to_wstring(k)))) ++k;
+    const std::wstring folder = base::JoinPath(tree, std::to_wstring(k));
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && !::CreateDirectoryW(folder.c_str(), nullptr)) return false;
+    s.InUseFolder = folder;
+    s.InUseFolderNumber = k;
+    return true;
+}
+
+// The numbered in-use folder of this run, made on the first file in use:
+// under the all-users application data, else under the temporary folder.
+void MakeInUseFolder(session::Session& s) {
+    s.InUseBase = s.CommonAppDataFolder;
+    const bool treeMissing = !base::FolderExists(base::JoinPath(s.InUseBase, kInUseTree));
+    const bool platformMissing = !base::FolderExists(base::JoinPath(s.InUseBase, kInUsePlatform));
+    s.InUseTreeCreated = platformMissing ? 2 : treeMissing ? 1 : 0;
+    if (treeMissing && (s.InUseBase.empty() || !MakeTree(s.InUseBase))) {
+        session::WriteLogEvent(s, L" - ERROR: Could not create folder: " + base::JoinPath(s.InUseBase, kInUseTree));
+        session::WriteLogEvent(s, L" - Switching to use alternate folder: " + base::JoinPath(s.TempFolder, kInUseTree));
+        s.InUseBase = s.TempFolder;
+        MakeTree(s.InUseBase);
+    }
+    if (!MakeNumberedFolder(s)) {
+        const std::wstring failed = base::JoinPath(s.InUseBase, kInUseTree);
+        const std::wstring alternate = base::JoinPath(s.TempFolder, kInUseTree);
+        session::WriteLogEvent(s, L" - ERROR: Could not create folder: " + failed);
+        session::WriteLogEvent(s, L" - Switching to use user alternate folder: " + alternate);
+        s.InUseBase = s.TempFolder;
+        if (!MakeTree(s.InUseBase) || !MakeNumberedFolder(s)) {
+            session::WriteLogEvent(s, L" - ERROR: Could not create alternate folder either: " + alternate);
+            session::WriteLogEvent(s, L" - This is serious. Generating an error.");
+            throw base::RuntimeError(75, L"InUseProcess", L"Path/File access error: " + alternate);
+        }
+    }
+    session::WriteLogEvent(s, L" - Created folder: " + s.InUseFolder);
+    s.CreatedFolders.push_back(s.InUseFolder);
+}
+
+void AppendRegistrationLine(session::Session& s, const std::wstring& target, bool is64, bool noRegister) {
+    session::WriteLogEvent(s, L" - Write KVXregisf.dat to in-use folder");
+    const std::wstring list = base::JoinPath(s.InUseFolder, kRegistrationList);
+    const bool isNew = !base::FileExistsPlain(list);
+    const int slot = s.files.FreeSlot();
+    s.files.OpenForAppend(list, slot, s.DefinitionCodePage, true);
+    if (isNew) {
+        s.files.WriteText(slot, s.InUseBase, fileio::kCodePageAuto, true);
+        s.files.WriteText(slot, s.ProgramId, fileio::kCodePageAuto, true);
+    }
+    session::WriteLogEvent(s, is64 ? L" - Write to KVXregisf.dat as 64-bit" : L" - Write to KVXregisf.dat as 32-bit");
+    s.files.WriteText(slot, target + (is64 ? L"<64BIT>" : L"") + (noRegister ? L"<NOREG>" : L"<YESREG>"),
+                      fileio::kCodePageAuto, true);
+    s.files.Close(slot);
+}
+
+// The helper that registers the staged libraries after the restart is the
+// uninstaller under another name, started once at the next logon.
+void SetUpLogonHelper(session::Session& s) {
+    const std::wstring helper = base::JoinPath(s.InUseFolder, records::kUninstallerExtraProcName);
+    if (!base::FileExistsPlain(helper)) {
+        const std::wstring installed = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
+        session::WriteLogEvent(s, L" - Copying uninstaller to in-use folder as KVXExtraProc.exe");
+        if (s.UninstallerExeName.empty() || !::CopyFileW(installed.c_str(), helper.c_str(), FALSE)) {
+            session::WriteLogEvent(s, L" - Decompressing uninstaller to in-use folder as KVXExtraProc.exe");
+            session::ExtractRcData(s.Instance, records::kUninstallerResourceId, helper);
+        }
+    }
+    // Logon tasks need the Task Scheduler work; the RunOnce value serves
+    // every Windows version.
+    session::WriteLogEvent(s, L" - This is Pre-Vista OS or Task Scheduler 2.0 not available, so write RunOnce key to "
+                              L"KVXExtraProc program which will just process the registering of sys files after restart");
+    const std::wstring command = helper + L" " + records::ProcRegArguments(s.InUseFolder, 0);
+    base::RegKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) ==
+        ERROR_SUCCESS)
+        ::RegSetValueExW(key.get(), (L"KVXRegMod" + s.ProgramId).c_str(), 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(command.c_str()),
+                         static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    s.InUseHelperReady = true;
+}
+
+std::wstring ShortName(const std::wstring& path) {
+    wchar_t buffer[520] = {};
+    const DWORD n = ::GetShortPathNameW(path.c_str(), buffer, 520);
+    return n > 0 && n < 520 ? std::wstring(buffer, n) : path;
+}
+
+}  // namespace
+
+void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::wstring& staged,
+                           const std::wstring& target) {
+    std::wstring realTarget = target;
+    if (s.os.OsIs64Bit && redirectionOn && !s.SystemFolder.empty() && !s.SystemFolder32.empty())
+        base::ReplaceAllNoCase(realTarget, s.SystemFolder, s.SystemFolder32);
+    const std::wstring shortStaged = ShortName(staged);
+    if (realTarget.empty()) {
+        session::WriteLogEvent(s, L" - Reboot delete op: " + shortStaged);
+        ::MoveFileExW(shortStaged.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return;
+    }
+    session::WriteLogEvent(s, L" - Reboot move op: " + shortStaged + L"<TO>" + realTarget);
+    const bool windows2000 = s.os.OsMajor == 5 && s.os.OsMinor == 0;
+    const std::wstring to = windows2000 ? ShortName(realTarget) : realTarget;
+    ::MoveFileExW(shortStaged.c_str(), to.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
+}
+
+void InUseProcess(session::Session& s, int counter, const std::wstring& source, const std::wstring& target,
+                  bool versioned, bool is64, bool noRegister) {
+    session::WriteLogEvent(s, L" - File is IN USE!  Will set to overwrite on reboot.");
+    if (s.InUseFolderNumber == 0) MakeInUseFolder(s);
+    const std::wstring staged = base::JoinPath(s.InUseFolder, L"kvxprocren" + std::to_wstring(counter) + L".dat");
+    session::WriteLogEvent(s, L" - Writing file for reboot replace as: " + staged);
+    BestFileCopy(s, source, staged, false, s.FromCdFlag, -1, 0);
+    session::WriteLogEvent(s, L" - Now setting up reboot replace operation");
+    ScheduleRebootReplace(s, !s.RedirectionOff, staged, target);
+    s.Reboot = 1;
+    if (!versioned) return;
+    s.InUseRegistration = true;
+    AppendRegistrationLine(s, target, is64, noRegister);
+    if (!s.InUseHelperReady) SetUpLogonHelper(s);
+}
+
+void ScheduleInUseCleanup(session::Session& s) {
+    if (s.InUseFolderNumber <= 0 || s.InUseRegistration) return;
+    ScheduleRebootReplace(s, false, s.InUseFolder, L"");
+    if (s.InUseTreeCreated >= 1) ScheduleRebootReplace(s, false, base::JoinPath(s.InUseBase, kInUseTree), L"");
+    if (s.InUseTreeCreated == 2) ScheduleRebootReplace(s, false, base::JoinPath(s.InUseBase, kInUsePlatform), L"");
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+// The file operations of installation on a real folder: folders with their
+// parents and the created-folder record, copy or move by size, a missing
+// source, and backups with their index.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "base/errors.h"
+#include "base/file_system.h"
+#include "engine/create_folder.h"
+#include "engine/file_backups.h"
+#include "engine/file_copy.h"
+#include "session/session.h"
+
+namespace {
+
+class FileOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        root = std::wstring(temp) + L"kvx-fileops-" + std::to_wstring(::GetCurrentProcessId());
+        base::RemoveFolderTree(root);
+        ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+        s.InstallFolder = root;
+    }
+    void TearDown() override { base::RemoveFolderTree(root); }
+    void Write(const std::wstring& path, const std::string& bytes) {
+        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(h);
+    }
+    session::Session s;
+    std::wstring root;
+};
+
+TEST_F(FileOperations, CreateFolderRecordsOnlyTheFoldersItMade) {
+    definition::FileItem item;
+    ASSERT_TRUE(engine::CreateFolder(s, root + L"\\a\\b\\c", &item, 0, false, false, 0));
+    EXPECT_TRUE(base::FolderExists(root + L"\\a\\b\\c"));
+    EXPECT_EQ(s.CreatedFolders, (std::vector<std::wstring>{root + L"\\a", root + L"\\a\\b", root + L"\\a\\b\\c"}));
+    ASSERT_TRUE(engine::CreateFolder(s, root + L"\\a\\d", &item, 0, true, false, 0));
+    EXPECT_EQ(s.CreatedFolders.size(), 3u) << "noRecord";
+}
+
+TEST_F(FileOperations, CreateFolderStopsAtThirtyThousandFolders) {
+    s.CreatedFolders.assign(engine::kMaxCreatedFolders, L"C:\\x");
+    EXPECT_THROW(engine::CreateFolder(s, root + L"\\one-too-many", nullptr, 0, false, false, 0), base::RuntimeError);
+}
+
+TEST_F(FileOperations, LargerFilesAreMovedSmallerOnesCopied) {
+    Write(root + L"\\big", std::string(3000, 'b'));
+    Write(root + L"\\small", std::string(10, 's'));
+    EXPECT_TRUE(engine::BestFileCopy(s, root + L"\\big", root + L"\\big.out", true, false, -1, 2000));
+    EXPECT_TRUE(engine::BestFileCopy(s, root + L"\\small", root + L"\\small.out", true, false, -1, 2000));
+    EXPECT_FALSE(base::FileExistsPlain(root + L"\\big")) << "moved";
+    EXPECT_TRUE(base::FileExistsPlain(root + L"\\small")) << "copied";
+    EXPECT_EQ(engine::FileSize(root + L"\\big.out"), 3000);
+    EXPECT_EQ(engine::FileSize(root + L"\\small.out"), 10);
+    EXPECT_NEAR(s.InstalledSizeKb, 3010 / 1024.0, 1e-9);
+}
+
+TEST_F(FileOperations, MissingSourceIsAnError) {
+    try {
+        engine::BestFileCopy(s, root + L"\\nothing", root + L"\\out", true, false, -1, 0);
+        FAIL() << "a missing source must not pass as copied";
+    } catch (const base::RuntimeError& e) {
+        EXPECT_EQ(e.number(), engine::kFileNotFound);
+    }
+    EXPECT_FALSE(base::FileExistsPlain(root + L"\\out"));
+}
+
+TEST_F(FileOperations, SecondBackupOfTheSameNameIsNumberedAndIndexed) {
+    ::CreateDirectoryW((root + L"\\x").c_str(), nullptr);
+    ::CreateDirectoryW((root + L"\\y").c_str(), nullptr);
+    Write(root + L"\\x\\name.dll", "first");
+    Write(root + L"\\y\\name.dll", "second");
+    engine::BackupVersioned(s, root + L"\\x\\name.dll", L"name.dll", false, 0);
+    engine::BackupVersioned(s, root + L"\\y\\name.dll", L"name.dll", true, 0);
+    engine::FlushBackupIndexes(s);
+    const std::wstring folder = root + L"\\SystemFileBackups\\1";
+    EXPECT_TRUE(base::FileExistsPlain(folder + L"\\name.dll"));
+    EXPECT_TRUE(base::FileExistsPlain(folder + L"\\name.dll1"));
+    const std::wstring index = s.files.GetContents(folder + L"\\ovindex.dat", fileio::kCodePageAuto).text;
+    EXPECT_EQ(index, L"name.dll<TO>" + root + L"\\x\\name.dll\r\nname.dll1<TO>" + root + L"\\y\\name.dll<64BIT>\r\n");
+}
+
+TEST_F(FileOperations, OverwriteBackupsTakeTheLowestFreeFolder) {
+    ::CreateDirectoryW((root + L"\\OverwriteFileBackups").c_str(), nullptr);
+    ::CreateDirectoryW((root + L"\\OverwriteFileBackups\\1").c_str(), nullptr);
+    ::CreateDirectoryW((root + L"\\OverwriteFileBackups\\2").c_str(), nullptr);
+    Write(root + L"\\a.txt", "a");
+    s.OverwrittenFileCount = 1;
+    engine::BackupOverwritten(s, root + L"\\a.txt", L"a.txt");
+    engine::FlushBackupIndexes(s);
+    EXPECT_EQ(s.OverwriteBackupFolder, 3);
+    EXPECT_TRUE(base::FileExistsPlain(root + L"\\OverwriteFileBackups\\3\\a.txt"));
+}
+
+}  // namespace
