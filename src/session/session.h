@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
@@ -116,6 +117,26 @@ struct SessionState {
     // The application title shown on windows (version resource's
     // FileDescription, or "Setup").
     std::wstring AppTitle = L"Setup";
+
+    // What the installation did, for the uninstall definition file and the
+    // Add/Remove Programs entry.  The phases append; the records only read.
+    int UninstallDefinitionNumber = 0;            // 0 for KVXun.dat, n for KVXun<n>.dat
+    std::vector<std::wstring> UninstallFiles;     // installed files, in installation order
+    std::vector<std::wstring> CreatedFolders;     // folders the installation created, in order
+    std::vector<std::wstring> CreatedParentFolders;  // made above the program folder, deepest first
+    bool ProgramFolderCreated = false;            // this run made the program folder itself
+    double InstalledSizeKb = 0;                   // sizes of verified copies, in kilobytes
+    std::vector<std::wstring> OldRegistryLines;   // an upgraded version's undo lines, carried over
+    struct UninstallTaskRecord {
+        bool nonAdmin = false;  // created while impersonating the logged-on user
+        std::wstring name, folder;
+    };
+    std::vector<UninstallTaskRecord> UninstallTaskRecords;  // scheduled tasks this run created
+    std::wstring OfficeFirstRunAdded;             // Office versions given first-run settings
+    int OverwriteBackupFolderNumber = 0;          // 0: no overwritten file was backed up
+    int SystemBackupFolderNumber = 0;             // 0: no system file was backed up
+    // The installation that an upgrade or patch acts on (found by detection).
+    std::wstring OldUninstallDefinitionPath, OldUninstallerPath, OldDisplayName;
 };
 
 struct Session : SessionState, definition::ProgramSettings {
