@@ -6,6 +6,7 @@
 #include "fileio_test_support.h"
 #include "records/uninstall_definition_file.h"
 #include "records/uninstall_definition_layout.h"
+#include "records/patch_removal.h"
 
 namespace {
 
@@ -230,6 +231,17 @@ TEST(UninstallDefinitionLayout, WithoutVersionOrUninstallerAndForAnUpgrade) {
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), lines.end() - 6));
     const std::vector<std::wstring> files = {L"<UNINSTALLFILES>", L"C:\\x", L"</UNINSTALLFILES>"};
     EXPECT_NE(std::search(lines.begin(), lines.end(), files.begin(), files.end()), lines.end());
+}
+
+TEST(PatchRemoval, AddedAfterTheRunProgramsTagOrInANewSectionBeforeTheEnd) {
+    const std::wstring removal = L"C:\\P\\Uninstall-Fix.exe C:\\P\\KVXun1.dat /AUTO";
+    const std::vector<std::wstring> without = {L"<REGISTRY>", L"</REGISTRY>", L"", L"*****END OF UNINSTALL DEFINITION FILE FOR A*****"};
+    EXPECT_EQ(records::LinesWithPatchRemoval(without, removal),
+              (std::vector<std::wstring>{L"<REGISTRY>", L"</REGISTRY>", L"", L"<RUNPROGRAMS>", removal, L"</RUNPROGRAMS>", L"",
+                                         L"*****END OF UNINSTALL DEFINITION FILE FOR A*****"}));
+    const std::vector<std::wstring> with = {L"<RunPrograms>", L"old.exe", L"</RUNPROGRAMS>", L"*****END"};
+    EXPECT_EQ(records::LinesWithPatchRemoval(with, removal),
+              (std::vector<std::wstring>{L"<RunPrograms>", removal, L"old.exe", L"</RUNPROGRAMS>", L"*****END"}));
 }
 
 }  // namespace

@@ -1,7 +1,0 @@
-#include "records/later_records.h"
-
-namespace records {
-
-void AddPatchUninstallToTarget(session::Session&) {}
-
-}  // namespace records
