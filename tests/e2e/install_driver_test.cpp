@@ -86,12 +86,9 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
 
 TEST(InstallDriver, MissingUninstallerEndsWithCode28) {
     DriverPackage d(L"driver-nouninst");
-    // A copy of Setup.exe whose uninstaller resource was taken out.
-    HANDLE update = ::BeginUpdateResourceW(d.pkg.path(L"Setup.exe").c_str(), FALSE);
-    ASSERT_NE(update, nullptr);
-    for (WORD language : {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)})
-        ::UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(5), language, nullptr, 0);
-    ASSERT_TRUE(::EndUpdateResourceW(update, FALSE));
+    // The uninstaller cannot be placed in the temporary folder (a folder
+    // stands where it goes), as when security software blocks it.
+    ASSERT_TRUE(::CreateDirectoryW((d.pkg.tempFolder() + L"\\S-Uninstall-DriverProbe.exe").c_str(), nullptr));
     auto r = d.run();
     EXPECT_EQ(r.exitCode, 28u);
     auto report = d.pkg.silentErrorReport();
