@@ -76,6 +76,9 @@ long ApplyUndoLine(const records::UndoLine& line, bool defaultView64) {
     LONG result = ERROR_SUCCESS;
     switch (line.kind) {
     case records::UndoLine::Kind::DeleteKey:
+        // A first-level key (SOFTWARE, a class root) is shared by every
+        // program: never taken away as a whole.
+        if (line.subkey.find(L'\\') == std::wstring::npos) return ERROR_ACCESS_DENIED;
         result = DeleteTree(root, line.subkey, view);
         break;
     case records::UndoLine::Kind::CreateKey: {
