@@ -4,6 +4,8 @@
 //   Uninstall-<ProgramId>.exe "<definition file>" [/AUTO] [/NS] [/NR]
 //
 // "/AUTO" and "/NS" remove without asking, "/NR" leaves the registry alone.
+// "/PROCREG:<folder>" instead registers the files that were in use during an
+// installation, after the restart that put them in place.
 // While it runs it holds the named mutex "KVXUNINSTALL"; exit code 0 means
 // the installation is gone, 2 that the removal failed or did not start.
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include "fileio/text_files.h"
 #include "records/companions.h"
 #include "records/uninstall_reading.h"
+#include "post_restart.h"
 #include "removal.h"
 #include "self_removal.h"
 #include "uninstall_log.h"
@@ -57,9 +60,7 @@ public:
     int Run() {
         log_.Line(L"Uninstall started: " + command_.definitionPath);
         if (!command_.procRegFolder.empty()) {
-            log_.Line(L"Registration of files after a restart is not handled by this uninstaller: " +
-                      command_.procRegFolder);
-            return kFailed;
+            return uninstaller::RegisterAfterRestart(command_.procRegFolder, log_) ? kRemoved : kFailed;
         }
         std::optional<records::InstalledRecord> record = Read();
         if (!record) return Fail(L"The uninstall information could not be found or read:\r\n" + command_.definitionPath +

@@ -53,15 +53,6 @@ bool StillShared(const records::UninstallFileEntry& entry, UninstallLog& log) {
     return false;
 }
 
-// The system's registration tool in the library's bitness: a 32-bit
-// process reaches the 64-bit one through Sysnative.
-void Unregister(const records::UninstallFileEntry& entry, UninstallLog& log) {
-    wchar_t windows[MAX_PATH];
-    ::GetWindowsDirectoryW(windows, MAX_PATH);
-    const std::wstring tool = std::wstring(windows) + (entry.is64Bit ? L"\\Sysnative" : L"\\System32") + L"\\regsvr32.exe";
-    RunAndWait(L"\"" + tool + L"\" /u /s \"" + entry.path + L"\"", log);
-}
-
 void RemoveFolderIfEmpty(const std::wstring& folder, UninstallLog& log) {
     if (folder.empty() || !Exists(folder)) return;
     if (::RemoveDirectoryW(folder.c_str())) log.Line(L"Folder removed: " + folder);
@@ -71,6 +62,14 @@ void RemoveFolderIfEmpty(const std::wstring& folder, UninstallLog& log) {
 bool IsOwnFile(const std::wstring& path, const std::wstring& ownPath) { return base::EqualsNoCase(path, ownPath); }
 
 }  // namespace
+
+// A 32-bit process reaches the 64-bit tool through Sysnative.
+void RegisterLibrary(const std::wstring& path, bool is64Bit, UninstallLog& log, bool unregister) {
+    wchar_t windows[MAX_PATH];
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring tool = std::wstring(windows) + (is64Bit ? L"\\Sysnative" : L"\\System32") + L"\\regsvr32.exe";
+    RunAndWait(L"\"" + tool + L"\"" + (unregister ? L" /u" : L"") + L" /s \"" + path + L"\"", log);
+}
 
 std::wstring FirstFileInUse(const records::InstalledRecord& record, const std::wstring& ownPath) {
     for (const records::UninstallFileEntry& entry : record.files) {
@@ -113,7 +112,7 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
         }
         if (entry.registered && Exists(entry.path)) {
             if (StillShared(entry, log)) continue;
-            Unregister(entry, log);
+            RegisterLibrary(entry.path, entry.is64Bit, log, true);
         }
         if (!RemoveFile(entry.path, log)) result.succeeded = false;
     }

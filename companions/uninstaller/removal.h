@@ -22,6 +22,10 @@ std::wstring FirstFileInUse(const records::InstalledRecord& record, const std::w
 RemovalResult RemoveInstallation(const records::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, UninstallLog& log);
 
+// Registers (or with unregister, unregisters) a library through the
+// system's registration tool in the library's bitness.
+void RegisterLibrary(const std::wstring& path, bool is64Bit, UninstallLog& log, bool unregister = false);
+
 // Removes a file, or schedules it for removal at restart when it is in use.
 // False when neither worked.
 bool RemoveFile(const std::wstring& path, UninstallLog& log);

@@ -216,4 +216,32 @@ TEST(Uninstaller, RemovesCreatedFoldersWhenEmptyAndItsOwnFile) {
     EXPECT_FALSE(e2e::PathExists(parent)) << "and the parent folder the setup made";
 }
 
+TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {
+    Package pkg(L"procreg");
+    const std::wstring folder = pkg.path(L"InUse1");
+    const std::string list = "C:\\Program Files\\P\r\nProcRegProbe\r\nC:\\Program Files\\P\\a.txt<NOREG>\r\n";
+    pkg.writeFile(L"InUse1\\KVXregisf.dat", list);
+    pkg.writeFile(L"InUse1\\a.txt", "staged");
+    const std::wstring self = pkg.path(L"KVXExtraProc.exe");
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    {
+        base::RegKey runOnce;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, nullptr,
+                                    0, KEY_ALL_ACCESS, nullptr, runOnce.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring data = self + L" /PROCREG:" + folder;
+        ::RegSetValueExW(runOnce.get(), L"KVXRegModProcRegProbe", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    }
+    auto r = pkg.runProgram(self, L"/WTS1 /PROCREG:" + folder, pkg.folder());
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    EXPECT_FALSE(e2e::PathExists(folder));
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                                    L"KVXRegModProcRegProbe", false)
+                     .has_value());
+    r = pkg.runProgram(self, L"/PROCREG:" + folder, pkg.folder());
+    EXPECT_EQ(r.exitCode, 2u) << "no list to work through";
+}
+
 }  // namespace
