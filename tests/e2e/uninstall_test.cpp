@@ -160,6 +160,18 @@ TEST(Records, UninstallStringWithAutoRemovesEverythingRecorded) {
     EXPECT_TRUE(e2e::PathExists(in.uninstaller())) << "nothing is removed, not even the uninstaller";
 }
 
+TEST(Records, WithoutAutoTheUninstallerAsksFirstAndReportsTheEnd) {
+    Installed in;
+    ASSERT_EQ(in.result.exitCode, 0u);
+    auto r = in.uninstall(L"");  // the fixture answers with the first button: Yes, then OK
+    EXPECT_EQ(r.exitCode, 0u);
+    ASSERT_EQ(r.dialogTexts.size(), 2u);
+    EXPECT_EQ(r.dialogTexts[0], L"Are you sure you want to completely remove Records Probe 1.5 and all of its components?");
+    EXPECT_EQ(r.dialogTexts[1], L"Records Probe 1.5 was successfully removed from your computer.");
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(in.target + L"\\a.txt"));
+}
+
 TEST(Records, FileInUseFailsTheRemovalAndKeepsEverything) {
     Installed in;
     ASSERT_EQ(in.result.exitCode, 0u);
