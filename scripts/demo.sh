@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything, makes the sample package with the package tool and
-# runs its installation (and, once the uninstaller exists, its removal) and
+# runs its installation, its removal through the Add/Remove Programs entry and
 # its diagnostic run under Wine in a throw-away prefix, printing what
 # happened.
 set -euo pipefail
@@ -55,7 +55,7 @@ show_log() {
         iconv -f UTF-16 -t UTF-8 "$1"
     else
         sed '1s/^\xEF\xBB\xBF//' "$1"
-    fi | tr -d '\r' | sed 's/^/  /' | head -n 80
+    fi | tr -d '\r' | sed 's/^/  /' | head -n 80 || true  # head stops reading a longer log early
 }
 
 section "Installation log"
@@ -78,3 +78,25 @@ if [ -n "$log" ]; then show_log "$log"; fi
 section "Add/Remove Programs"
 entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
 echo "${entries:-  (no entry)}"
+
+section "Uninstall definition file (KVXun.dat)"
+if [ -n "$target" ] && [ -f "$target/KVXun.dat" ]; then
+    show_log "$target/KVXun.dat"
+else
+    echo "  (none: the installation folder was not made, which file installation does)"
+fi
+
+section "UninstallString /AUTO"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello Sample 1.0'
+command=$(wine reg query "$key" /v UninstallString 2>/dev/null | tr -d '\r' |
+          sed -n 's/^ *UninstallString *REG_SZ *//p')
+echo "  $command"
+uninstaller=$(printf '%s' "$command" | sed -n 's/^"\([^"]*\)".*/\1/p')
+definition=$(printf '%s' "$command" | sed -n 's/^"[^"]*" "\([^"]*\)".*/\1/p')
+if [ -n "$uninstaller" ] && [ -f "$(wine winepath -u "$uninstaller" 2>/dev/null)" ]; then
+    run "$uninstaller" "$definition" /AUTO
+    entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
+    echo "  Add/Remove Programs afterwards: ${entries:-(no entry)}"
+else
+    echo "  (the uninstaller is not in place: file installation puts it there)"
+fi

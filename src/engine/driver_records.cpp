@@ -10,7 +10,9 @@
 #include "engine/patch_record.h"
 #include "engine/restore_point.h"
 #include "engine/run_program_items.h"
-#include "records/later_records.h"
+#include "records/add_remove_programs.h"
+#include "records/patch_removal.h"
+#include "records/uninstall_definition_file.h"
 #include "session/log.h"
 
 namespace engine::phases {

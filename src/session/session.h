@@ -158,6 +158,20 @@ struct SessionState {
     // Folders the wizard made for the chosen installation folder, deepest
     // first, for the uninstall definition file.
     std::vector<std::wstring> WizardCreatedFolders;
+    // What the installation did, for the uninstall definition file and the
+    // Add/Remove Programs entry.  The phases append; the records only read.
+    int UninstallDefinitionNumber = 0;            // 0 for KVXun.dat, n for KVXun<n>.dat
+    std::vector<std::wstring> CreatedParentFolders;  // made above the program folder, deepest first
+    bool ProgramFolderCreated = false;            // this run made the program folder itself
+    std::vector<std::wstring> OldRegistryLines;   // an upgraded version's undo lines, carried over
+    struct UninstallTaskRecord {
+        bool nonAdmin = false;  // created while impersonating the logged-on user
+        std::wstring name, folder;
+    };
+    std::vector<UninstallTaskRecord> UninstallTaskRecords;  // scheduled tasks this run created
+    std::wstring OfficeFirstRunAdded;             // Office versions given first-run settings
+    // The installation that an upgrade or patch acts on (found by detection).
+    std::wstring OldUninstallDefinitionPath, OldUninstallerPath, OldDisplayName;
 };
 
 struct Session : SessionState, definition::ProgramSettings {

@@ -16,8 +16,7 @@ std::wstring Utf16File(const std::wstring& path) {
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
 }
 
-// A package whose uninstaller is supplied in test mode ("KVXUninstaller.exe"
-// beside the setup), installing into a folder the test made.
+// A package installing into a folder the test made.
 struct DriverPackage {
     explicit DriverPackage(const std::wstring& name, const std::wstring& extra = L"") : pkg(name) {
         target = pkg.path(L"target");
@@ -55,7 +54,7 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
         L" - No problematic currently running processes found.",
         L" - Create Restore Point: Installed Driver Probe 2.5",
         L" - Restore Point creation failed (okay for non-Admins)",  // System Restore is a stub in Wine
-        L" - Uninstaller TEST mode - using KVXUninstaller.exe in current path instead of extracting from resource",
+        L" - Extract the uninstall program and temporarily place in user's temp folder",
         L" - BEGIN Copying Files",
         L" - END Copying Files",
         L" - BEGIN Getting the Uninstall File Path",
@@ -89,7 +88,9 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
 
 TEST(InstallDriver, MissingUninstallerEndsWithCode28AndTheLogSaysWhy) {
     DriverPackage d(L"driver-nouninst");
-    ::DeleteFileW(d.pkg.path(L"KVXUninstaller.exe").c_str());
+    // The uninstaller cannot be placed in the temporary folder (a folder
+    // stands where it goes), as when security software blocks it.
+    ASSERT_TRUE(::CreateDirectoryW((d.pkg.tempFolder() + L"\\S-Uninstall-DriverProbe.exe").c_str(), nullptr));
     auto r = d.run();
     EXPECT_EQ(r.exitCode, 28u);
     auto report = d.pkg.silentErrorReport();
@@ -172,7 +173,6 @@ TEST(InstallDriver, FileMovesOnlyWhenRunFromTheTemporaryFolder) {
         // The package lies inside the run's temporary folder.
         const std::wstring inner = L"~temp\\pkg";
         pkg.writeFile(inner + L"\\bp-kvxsetflag.dat", "");
-        ::CopyFileW(pkg.path(L"KVXUninstaller.exe").c_str(), pkg.path(inner + L"\\KVXUninstaller.exe").c_str(), FALSE);
         ::CopyFileW(pkg.path(L"a.exe").c_str(), pkg.path(inner + L"\\a.exe").c_str(), FALSE);
         std::wstring text = L"<PROGRAMINFO>\r\nNAME:Temp Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO><PROGRAMFOLDER>\\a.exe\r\n"
                             L"</INSTALL>\r\n<MISCELLANEOUS>\r\n" + std::wstring(c.setting) + L"</MISCELLANEOUS>\r\n";

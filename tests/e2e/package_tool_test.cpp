@@ -119,7 +119,9 @@ TEST(PackageTool, LanguageFileAndUninstallerReplaceWhatSetupCarries) {
     EXPECT_EQ(RcData(pkg.path(L"Packaged.exe"), 20), std::vector<std::string>{language});
     EXPECT_EQ(RcData(pkg.path(L"Packaged.exe"), 5), std::vector<std::string>{"MZ uninstaller"});
     EXPECT_TRUE(RcData(pkg.path(L"Packaged.exe"), 17).empty());
-    EXPECT_EQ(RcData(pkg.path(L"Setup.exe"), 5).size(), 0u) << "the input is left as it was";
+    const auto carried = RcData(pkg.path(L"Setup.exe"), 5);
+    ASSERT_EQ(carried.size(), 1u) << "Setup.exe is built with the uninstaller";
+    EXPECT_EQ(carried[0], e2e::ReadFileBytes(e2e::ShippedDir() + L"\\KVXUninstall.exe")) << "the input is left as it was";
 }
 
 TEST(PackageTool, RefusesWhatItCannotDo) {

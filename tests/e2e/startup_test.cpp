@@ -155,7 +155,6 @@ TEST(Startup, DefinitionNamedOnTheCommandLineMovesTheSourceFolder) {
     // Beside the program lies a broken definition; the named one is valid.
     pkg.writeDefinition(kProgramInfo);
     pkg.writeFile(L"other\\bp-kvxsetflag.dat", "");
-    pkg.writeFile(L"other\\KVXUninstaller.exe", "MZ stand-in uninstaller");
     pkg.writeFile(L"other\\a.exe", "MZ stand-in application");
     pkg.writeFile(L"other\\KVXset.dat",
                   "<PROGRAMINFO>\r\nNAME:Elsewhere\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO><PROGRAMFOLDER>\\a.exe\r\n</INSTALL>\r\n");

@@ -1,0 +1,141 @@
+// The uninstaller: removes an installation as its uninstall definition file
+// records it.
+//
+//   Uninstall-<ProgramId>.exe "<definition file>" [/AUTO] [/NS] [/NR]
+//
+// "/AUTO" and "/NS" remove without asking, "/NR" leaves the registry alone.
+// "/PROCREG:<folder>" instead registers the files that were in use during an
+// installation, after the restart that put them in place.
+// While it runs it holds the named mutex "KVXUNINSTALL"; exit code 0 means
+// the installation is gone, 2 that the removal failed or did not start.
+#include <windows.h>
+
+#include "base/dynamic_api.h"
+#include "base/errors.h"
+#include "base/handles.h"
+#include "fileio/code_pages.h"
+#include "fileio/text_files.h"
+#include "records/companions.h"
+#include "records/uninstall_reading.h"
+#include "post_restart.h"
+#include "removal.h"
+#include "self_removal.h"
+#include "uninstall_log.h"
+
+namespace {
+
+constexpr int kRemoved = 0;
+constexpr int kFailed = 2;
+constexpr wchar_t kTitle[] = L"Uninstall";
+
+std::wstring ArgumentsAfterProgramName() {
+    std::wstring_view line = ::GetCommandLineW();
+    std::size_t i = 0;
+    if (!line.empty() && line[0] == L'"') {
+        i = line.find(L'"', 1);
+        i = i == std::wstring_view::npos ? line.size() : i + 1;
+    } else {
+        while (i < line.size() && line[i] != L' ' && line[i] != L'\t') ++i;
+    }
+    return std::wstring(line.substr(i));
+}
+
+std::wstring OwnPath() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::wstring(path, length);
+}
+
+std::wstring TempLogPath() {
+    wchar_t temp[MAX_PATH];
+    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp, length) + L"KVXUninstallLog.txt";
+}
+
+class Uninstaller {
+public:
+    explicit Uninstaller(const records::UninstallerCommand& command)
+        : command_(command), quiet_(command.automatic || command.noQuestions), log_(TempLogPath()) {}
+
+    int Run() {
+        log_.Line(L"Uninstall started: " + command_.definitionPath);
+        if (!command_.procRegFolder.empty()) {
+            return uninstaller::RegisterAfterRestart(command_.procRegFolder, log_) ? kRemoved : kFailed;
+        }
+        std::optional<records::InstalledRecord> record = Read();
+        if (!record) return Fail(L"The uninstall information could not be found or read:\r\n" + command_.definitionPath +
+                                 L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
+        const std::wstring product = record->name + (record->version.empty() ? L"" : L" " + record->version);
+        if (!quiet_ && Ask(L"Are you sure you want to completely remove " + product +
+                           L" and all of its components?") != IDYES) {
+            log_.Line(L"The user chose not to remove " + product);
+            return kFailed;
+        }
+        const std::wstring inUse = uninstaller::FirstFileInUse(*record, ownPath_);
+        if (!inUse.empty()) {
+            return Fail(L"This file is in use by another program:\r\n" + inUse +
+                        L"\r\n\r\nClose that program and run the uninstall again. Nothing was removed.");
+        }
+        const uninstaller::RemovalResult result =
+            uninstaller::RemoveInstallation(*record, command_.definitionPath, ownPath_, command_.keepRegistry, log_);
+        if (!result.leftForCleanup.empty() && !uninstaller::StartCleanupCopy(ownPath_, result.leftForCleanup, mutex_))
+            ::MoveFileExW(ownPath_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        if (!result.succeeded) {
+            return Fail(product + L" could not be removed completely. See the log for details:\r\n" + log_.Path());
+        }
+        log_.Line(L"Uninstall completed: " + product);
+        if (!quiet_) Tell(product + L" was successfully removed from your computer.");
+        return kRemoved;
+    }
+
+    void SetMutex(HANDLE mutex) { mutex_ = mutex; }
+
+private:
+    std::optional<records::InstalledRecord> Read() {
+        if (command_.definitionPath.empty()) return std::nullopt;
+        try {
+            fileio::TextFiles files;
+            const fileio::FileContents contents = files.GetContents(command_.definitionPath, fileio::kCodePageAuto);
+            return records::ParseInstalledRecord(contents.text);
+        } catch (const base::RuntimeError& error) {
+            log_.Line(L"Reading failed (Error #" + std::to_wstring(error.number()) + L"): " + error.description());
+            return std::nullopt;
+        }
+    }
+
+    int Fail(const std::wstring& message) {
+        log_.Line(L"Uninstall failed: " + message);
+        if (!quiet_) ::MessageBoxW(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONERROR);
+        return kFailed;
+    }
+    int Ask(const std::wstring& question) {
+        return ::MessageBoxW(nullptr, question.c_str(), kTitle, MB_YESNO | MB_ICONQUESTION);
+    }
+    void Tell(const std::wstring& message) { ::MessageBoxW(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONINFORMATION); }
+
+    records::UninstallerCommand command_;
+    bool quiet_;
+    uninstaller::UninstallLog log_;
+    std::wstring ownPath_ = OwnPath();
+    HANDLE mutex_ = nullptr;
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    base::HardenDllSearch();
+    const records::UninstallerCommand command = records::ParseUninstallerCommand(ArgumentsAfterProgramName());
+    if (command.cleanupAfterProcess != 0) {
+        uninstaller::RunCleanup(command.cleanupAfterProcess, command.cleanupPaths);
+        return kRemoved;
+    }
+    // Inheritable, so that the clean-up copy keeps the mutex alive until the
+    // last file is gone.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    base::KernelHandle mutex(::CreateMutexW(&inherit, TRUE, records::kUninstallerMutex));
+    Uninstaller uninstaller(command);
+    uninstaller.SetMutex(mutex.get());
+    const int code = uninstaller.Run();
+    if (mutex) ::ReleaseMutex(mutex.get());
+    return code;
+}

@@ -1,0 +1,33 @@
+// Removing an installation as its uninstall definition file records it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/uninstall_reading.h"
+#include "uninstall_log.h"
+
+namespace uninstaller {
+
+struct RemovalResult {
+    bool succeeded = true;
+    // Left for the clean-up copy because this program runs from them: its
+    // own file, then folders to remove once they are empty.
+    std::vector<std::wstring> leftForCleanup;
+};
+
+// The first recorded file that another program holds open, or empty.
+std::wstring FirstFileInUse(const records::InstalledRecord& record, const std::wstring& ownPath);
+
+RemovalResult RemoveInstallation(const records::InstalledRecord& record, const std::wstring& definitionPath,
+                                 const std::wstring& ownPath, bool keepRegistry, UninstallLog& log);
+
+// Registers (or with unregister, unregisters) a library through the
+// system's registration tool in the library's bitness.
+void RegisterLibrary(const std::wstring& path, bool is64Bit, UninstallLog& log, bool unregister = false);
+
+// Removes a file, or schedules it for removal at restart when it is in use.
+// False when neither worked.
+bool RemoveFile(const std::wstring& path, UninstallLog& log);
+
+}  // namespace uninstaller

@@ -1,0 +1,48 @@
+#include "self_removal.h"
+
+#include "base/handles.h"
+
+namespace uninstaller {
+
+bool StartCleanupCopy(const std::wstring& ownPath, const std::vector<std::wstring>& paths, HANDLE inheritableMutex) {
+    wchar_t temp[MAX_PATH];
+    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::wstring copy = std::wstring(temp) + L"KVXUn-" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
+    if (!::CopyFileW(ownPath.c_str(), copy.c_str(), FALSE)) return false;
+    std::wstring commandLine = L"\"" + copy + L"\" /KVXCLEANUP:" + std::to_wstring(::GetCurrentProcessId());
+    for (const std::wstring& path : paths) commandLine += L" \"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, inheritableMutex != nullptr, 0, nullptr,
+                          temp, &startup, &process)) {
+        ::DeleteFileW(copy.c_str());
+        return false;
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
+}
+
+void RunCleanup(unsigned long processId, const std::vector<std::wstring>& paths) {
+    base::KernelHandle parent(::OpenProcess(SYNCHRONIZE, FALSE, processId));
+    if (parent) ::WaitForSingleObject(parent.get(), 30000);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::wstring& path = paths[i];
+        if (i == 0) {
+            // The installed uninstaller may stay locked for a moment after
+            // its process ended.
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            for (int attempt = 0; attempt < 50 && !::DeleteFileW(path.c_str()); ++attempt) ::Sleep(100);
+            if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+                ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        } else {
+            ::RemoveDirectoryW(path.c_str());
+        }
+    }
+    wchar_t own[MAX_PATH];
+    if (::GetModuleFileNameW(nullptr, own, MAX_PATH) != 0) ::MoveFileExW(own, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+}  // namespace uninstaller

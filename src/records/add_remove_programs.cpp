@@ -1,0 +1,60 @@
+// Writing the Add/Remove Programs entry in the run's hive and registry view.
+#include "records/add_remove_programs.h"
+
+#include "base/handles.h"
+#include "base/text.h"
+
+namespace records {
+
+namespace {
+
+bool IsPatch(const session::Session& s) { return s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch"; }
+
+ArpFacts GatherFacts(const session::Session& s) {
+    ArpFacts f;
+    f.programName = s.ProgramName;
+    f.versionSuffix = s.VersionSuffix;
+    f.patch = IsPatch(s);
+    f.patchedDisplayName = s.OldDisplayName;
+    f.uninstallerPath = s.UninstallerPath;
+    f.definitionPath = s.UninstallDefinitionPath;
+    f.icon = s.ArpIcon;
+    f.publisher = s.items.Publisher;
+    f.publisherUrl = s.items.PublisherUrl;
+    f.supportUrl = s.items.SupportUrl;
+    f.installedSizeKb = s.InstalledSizeKb;
+    f.programFolder = s.InstallFolder;
+    f.installMode = s.UsedInstallMode;
+    f.installUser = s.ProcessAccountName;
+    f.loggedOnUser = s.LoggedOnUserName;
+    return f;
+}
+
+LONG SetValue(HKEY key, const ArpValue& value) {
+    if (value.type == REG_DWORD) {
+        return ::RegSetValueExW(key, value.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.number),
+                                sizeof value.number);
+    }
+    const DWORD bytes = static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t));
+    return ::RegSetValueExW(key, value.name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.text.c_str()),
+                            bytes);
+}
+
+}  // namespace
+
+void WriteAddRemoveProgramsEntry(session::Session& s) {
+    if (s.UninstallerExeName.empty()) return;
+    const bool perUser = s.InstallScope == 2;
+    const std::wstring keyName = s.ProgramName + s.VersionSuffix;
+    const std::wstring subkey = std::wstring(kUninstallKeyPath) + L"\\" + keyName;
+    base::RegKey key;
+    if (::RegCreateKeyExW(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr,
+                          REG_OPTION_NON_VOLATILE, s.RegistryAccess.write, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    LONG last = ERROR_SUCCESS;
+    for (const ArpValue& value : AddRemoveProgramsValues(GatherFacts(s))) last = SetValue(key.get(), value);
+    if (last == ERROR_SUCCESS) s.items.UninstallRegistryLines.push_back(AddRemoveProgramsUndoLine(perUser, keyName));
+}
+
+}  // namespace records

@@ -1,0 +1,56 @@
+// The entry in the system's list of installed programs: where the user
+// removes the program, and where later setups find it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/session.h"
+
+namespace records {
+
+inline constexpr wchar_t kUninstallKeyPath[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
+
+struct ArpValue {
+    std::wstring name;
+    DWORD type = REG_SZ;  // REG_SZ, REG_EXPAND_SZ or REG_DWORD
+    std::wstring text;
+    DWORD number = 0;
+};
+
+struct ArpFacts {
+    std::wstring programName;
+    std::wstring versionSuffix;
+    bool patch = false;
+    std::wstring patchedDisplayName;
+    std::wstring uninstallerPath;
+    std::wstring definitionPath;
+    std::wstring icon;
+    std::wstring publisher;
+    std::wstring publisherUrl;
+    std::wstring supportUrl;
+    double installedSizeKb = 0;
+    std::wstring programFolder;
+    int installMode = 0;
+    std::wstring installUser;
+    std::wstring loggedOnUser;
+};
+
+// "<uninstaller>" "<definition>": both quoted, so that blanks in Program
+// Files cannot make Windows start another program than the uninstaller.
+std::wstring UninstallCommand(std::wstring_view uninstallerPath, std::wstring_view definitionPath);
+
+// The values of the entry, in the order they are written.
+std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& facts);
+
+// The undo line that removes the entry's key on uninstall (no view marker).
+std::wstring AddRemoveProgramsUndoLine(bool perUser, std::wstring_view keyName);
+
+// Writes the entry (nothing without an uninstaller) and appends its undo
+// line.  Every error is ignored, as the entry only helps the user.
+void WriteAddRemoveProgramsEntry(session::Session& s);
+
+}  // namespace records

@@ -1,0 +1,90 @@
+#include "records/patch_removal.h"
+
+#include <windows.h>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "engine/later_phases.h"
+#include "fileio/code_pages.h"
+#include "session/abort.h"
+#include "session/log.h"
+
+namespace records {
+
+namespace {
+
+std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path, std::int32_t& codePage) {
+    const fileio::FileContents contents = s.files.GetContents(path, fileio::kCodePageAuto);
+    codePage = contents.codePage;
+    std::vector<std::wstring> lines;
+    const std::wstring& text = contents.text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + ((text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+void WriteLines(session::Session& s, const std::wstring& path, const std::vector<std::wstring>& lines,
+                std::int32_t codePage) {
+    const int slot = s.files.FreeSlot();
+    if (slot == 0) throw base::RuntimeError(67, L"AddPatchUninstallToTarget", L"Too many files");
+    s.files.OpenForOutput(path, slot, codePage, true);
+    for (const std::wstring& line : lines) s.files.WriteText(slot, line, codePage, true);
+    s.files.Close(slot);
+}
+
+}  // namespace
+
+std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>& lines, const std::wstring& removal) {
+    std::vector<std::wstring> out;
+    bool added = false;
+    for (const std::wstring& line : lines) {
+        const std::wstring upper = base::UpperCase(line);
+        if (!added && upper.find(L"*****END") != std::wstring::npos) {
+            out.insert(out.end(), {L"<RUNPROGRAMS>", removal, L"</RUNPROGRAMS>", L""});
+            added = true;
+        }
+        out.push_back(line);
+        if (upper.find(L"<RUNPROGRAMS>") != std::wstring::npos) {
+            out.push_back(removal);
+            added = true;
+        }
+    }
+    return out;
+}
+
+void AddPatchUninstallToTarget(session::Session& s) {
+    // Detection names the patched program's file; without it there is
+    // nothing to add the removal to.
+    const std::wstring& target = s.OldUninstallDefinitionPath;
+    if (target.empty()) return;
+    session::WriteLogEvent(s, L" - BEGIN Modifying uninstall settings file for program we are patching");
+    const std::wstring uninstaller = s.UninstallerExeName.empty() ? s.OldUninstallerPath : s.UninstallerPath;
+    const std::wstring temp = base::JoinPath(s.InstallFolder, L"untemp.dat");
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    try {
+        std::int32_t codePage = fileio::kCodePageUtf16Le;
+        const std::vector<std::wstring> lines = ReadLines(s, target, codePage);
+        WriteLines(s, temp, LinesWithPatchRemoval(lines, uninstaller + L" " + s.UninstallDefinitionPath + L" /AUTO"),
+                   codePage);
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!::DeleteFileW(target.c_str()) || !::MoveFileW(temp.c_str(), target.c_str()))
+            throw base::Win32Error(L"MoveFileW", ::GetLastError(), target);
+        if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(target.c_str(), attributes);
+    } catch (const base::RuntimeError& error) {
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+        ::DeleteFileW(temp.c_str());
+        session::WriteCriticalError(s, error);
+        engine::RollBackInstallation(s);
+        session::Abort(s, s.LangText(definition::LangString::InstallError),
+                       L"Could not modify the uninstall settings file for the program to patch.", 11);
+    }
+    ::DeleteFileW(temp.c_str());
+    session::WriteLogEvent(s, L" - END Modifying uninstall settings file for program we are patching");
+}
+
+}  // namespace records

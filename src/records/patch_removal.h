@@ -1,0 +1,23 @@
+// A patch registers its own removal with the program it patches: the
+// patched program's uninstall definition file gains a "<RUNPROGRAMS>" line
+// that runs the patch's uninstaller first, so removing the program removes
+// the patch too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+
+namespace records {
+
+// The patched program's lines with "<uninstaller> <patch definition> /AUTO"
+// right after its "<RUNPROGRAMS>" line, or in a new section before the end
+// line when it has none.
+std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>& lines, const std::wstring& removal);
+
+// Rewrites OldUninstallDefinitionPath through "untemp.dat" in the program
+// folder.  A failure rolls the installation back and ends with exit code 11.
+void AddPatchUninstallToTarget(session::Session& s);
+
+}  // namespace records

@@ -1,0 +1,259 @@
+// The installed-program records and the uninstaller: a silent installation
+// leaves KVXun.dat and the Add/Remove Programs entry, and the entry's
+// "UninstallString" with "/AUTO" removes everything recorded.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/handles.h"
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Package;
+
+constexpr wchar_t kArpKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Records Probe 1.5";
+constexpr wchar_t kProbeKey[] = L"Software\\KvxRecordsProbe";
+
+std::wstring Utf16Text(const std::wstring& path) {
+    const std::string bytes = e2e::ReadFileBytes(path);
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF) return {};
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+}
+
+void SetString(const std::wstring& name, const std::wstring& data) {
+    base::RegKey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kProbeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file.valid()) << "cannot write the test file";
+    DWORD written = 0;
+    ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// Waits until the uninstaller's clean-up (it holds "KVXUNINSTALL") is done.
+void WaitForUninstallMutex() {
+    for (int i = 0; i < 100; ++i) {
+        HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, L"KVXUNINSTALL");
+        if (mutex == nullptr) return;
+        ::CloseHandle(mutex);
+        ::Sleep(100);
+    }
+    ADD_FAILURE() << "the uninstaller still holds its mutex";
+}
+
+// An installed package: the setup ran silently into target; the files it
+// would have copied are laid out by the test.
+struct Installed {
+    Installed() : pkg(L"records") {
+        target = pkg.path(L"target");
+        ::CreateDirectoryW(target.c_str(), nullptr);
+        ::CreateDirectoryW((target + L"\\sub").c_str(), nullptr);
+        ::CreateDirectoryW((target + L"\\sub\\deep").c_str(), nullptr);
+        WriteText(target + L"\\a.txt", "a");
+        WriteText(target + L"\\sub\\deep\\c.txt", "c");
+        WriteText(target + L"\\keep.txt", "kept");
+        SetString(L"Existing", L"new data");
+        SetString(L"Added", L"added");
+        pkg.writeDefinition(
+            L"<PROGRAMINFO>\r\nNAME:Records Probe\r\nVERSION:1.5\r\n</PROGRAMINFO>\r\n"
+            L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
+            L"<PUBLISHERINFO>\r\nPUBLISHER:Probe Makers\r\nPUBLISHERURL:https://probe.example\r\n</PUBLISHERINFO>\r\n"
+            L"<UNINSTALLFILES>\r\n" + target + L"\\a.txt\r\n" + target + L"\\sub\\deep\\c.txt\r\n" + target +
+                L"\\keep.txt\r\nKEEP:" + target + L"\\keep.txt\r\n</UNINSTALLFILES>\r\n"
+            L"<UNINSTALLREGISTRY>\r\nSETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\" + kProbeKey +
+                L"<VALUE>Existing<TO>old data\r\nDELETEVALUE:[32BIT]HKEY_CURRENT_USER\\" + kProbeKey +
+                L"<VALUE>Added\r\n</UNINSTALLREGISTRY>\r\n",
+            true);
+        result = pkg.run(L"/SILENT /D=\"" + target + L"\"");
+        // What file installation puts in place: the uninstaller Setup.exe carries.
+        ::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), uninstaller().c_str(), FALSE);
+    }
+    ~Installed() {
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, kProbeKey);
+        base::RegKey key;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kArpKey, 0, KEY_READ | KEY_WOW64_32KEY, key.put()) == ERROR_SUCCESS) {
+            key.reset();
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kArpKey);
+        }
+    }
+    std::wstring uninstaller() const { return target + L"\\Uninstall-RecordsProbe.exe"; }
+    std::wstring definition() const { return target + L"\\KVXun.dat"; }
+    // Runs the entry's "UninstallString" with the switches.
+    e2e::RunResult uninstall(const std::wstring& switches) const {
+        const auto command = e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false);
+        if (!command || command->size() < 2 || (*command)[0] != L'"') return {};
+        const std::size_t close = command->find(L'"', 1);
+        return pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" " + switches, target);
+    }
+
+    Package pkg;
+    std::wstring target;
+    e2e::RunResult result;
+};
+
+TEST(Records, SilentInstallLeavesTheDefinitionFileAndTheEntryInThe32BitView) {
+    Installed in;
+    ASSERT_EQ(in.result.exitCode, 0u);
+    const DWORD attributes = ::GetFileAttributesW(in.definition().c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    const std::wstring text = Utf16Text(in.definition());
+    EXPECT_EQ(text.rfind(L"****************************************************************\r\n"
+                         L"*UNINSTALL DEFINITION FILE                                     *\r\n"
+                         L"*For Records Probe 1.5                                         *\r\n"
+                         L"*(Created with KVX Setup 8.2 - ",
+                         0),
+              0u)
+        << "the definition's UTF-16 encoding, without its mark";
+    for (const std::wstring& line :
+         {L"\r\nCORRESPONDING_UNINSTALLER_FULLPATH:" + in.uninstaller() + L"\r\n",
+          L"\r\n<UNINSTALLFILES>\r\n" + in.uninstaller() + L"\r\n" + in.target + L"\\a.txt\r\n" + in.target +
+              L"\\sub\\deep\\c.txt\r\n" + in.target + L"\\KVXLastInstallLog.txt\r\n</UNINSTALLFILES>\r\n",
+          std::wstring(L"\r\nDELETEKEY:HKEY_LOCAL_MACHINE\\") + kArpKey + L"\r\n</REGISTRY>\r\n",
+          std::wstring(L"\r\n*****END OF UNINSTALL DEFINITION FILE FOR Records Probe 1.5*****\r\n")}) {
+        EXPECT_NE(text.find(line), std::wstring::npos) << testing::PrintToString(line);
+    }
+
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false),
+              L"\"" + in.uninstaller() + L"\" \"" + in.definition() + L"\"");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayName", false), L"Records Probe 1.5");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayVersion", false), L"1.5");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"Publisher", false), L"Probe Makers");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"URLInfoAbout", false), L"https://probe.example");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"InstallLocation", false), in.target + L"\\");
+    EXPECT_EQ(e2e::ReadRegDword(HKEY_LOCAL_MACHINE, kArpKey, L"NoModify", false), 1u);
+    EXPECT_EQ(e2e::ReadRegDword(HKEY_LOCAL_MACHINE, kArpKey, L"KVXSetupInstallMode", false), 100u);
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayName", true).has_value())
+        << "a 32-bit package's entry is not in the 64-bit view";
+}
+
+TEST(Records, UninstallStringWithAutoRemovesEverythingRecorded) {
+    Installed in;
+    ASSERT_EQ(in.result.exitCode, 0u);
+    auto r = in.uninstall(L"/AUTO");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    WaitForUninstallMutex();
+    for (const std::wstring& gone : {in.target + L"\\a.txt", in.target + L"\\sub\\deep\\c.txt", in.definition(),
+                                     in.uninstaller(), in.target + L"\\KVXLastInstallLog.txt"})
+        EXPECT_FALSE(e2e::PathExists(gone)) << testing::PrintToString(gone);
+    EXPECT_TRUE(e2e::PathExists(in.target + L"\\keep.txt")) << "a KEEP: file stays";
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayName", false).has_value());
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kProbeKey, L"Existing", false), L"old data");
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, kProbeKey, L"Added", false).has_value());
+
+    // Once more on the removed installation: its message, exit code 2.
+    ::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), in.uninstaller().c_str(), FALSE);
+    r = in.pkg.runProgram(in.uninstaller(), L"\"" + in.definition() + L"\"", in.target);
+    EXPECT_EQ(r.exitCode, 2u);
+    ASSERT_EQ(r.dialogTexts.size(), 1u);
+    EXPECT_NE(r.dialogTexts[0].find(L"could not be found"), std::wstring::npos);
+    EXPECT_TRUE(e2e::PathExists(in.target + L"\\keep.txt"));
+    EXPECT_TRUE(e2e::PathExists(in.uninstaller())) << "nothing is removed, not even the uninstaller";
+}
+
+TEST(Records, WithoutAutoTheUninstallerAsksFirstAndReportsTheEnd) {
+    Installed in;
+    ASSERT_EQ(in.result.exitCode, 0u);
+    auto r = in.uninstall(L"");  // the fixture answers with the first button: Yes, then OK
+    EXPECT_EQ(r.exitCode, 0u);
+    ASSERT_EQ(r.dialogTexts.size(), 2u);
+    EXPECT_EQ(r.dialogTexts[0], L"Are you sure you want to completely remove Records Probe 1.5 and all of its components?");
+    EXPECT_EQ(r.dialogTexts[1], L"Records Probe 1.5 was successfully removed from your computer.");
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(in.target + L"\\a.txt"));
+}
+
+TEST(Records, FileInUseFailsTheRemovalAndKeepsEverything) {
+    Installed in;
+    ASSERT_EQ(in.result.exitCode, 0u);
+    base::FileHandle held(::CreateFileW((in.target + L"\\sub\\deep\\c.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.valid());
+    auto r = in.uninstall(L"/AUTO");
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_TRUE(r.dialogTexts.empty()) << "/AUTO asks nothing and reports in its log";
+    held.reset();
+    for (const std::wstring& kept : {in.target + L"\\a.txt", in.target + L"\\sub\\deep\\c.txt", in.definition(),
+                                     in.uninstaller()})
+        EXPECT_TRUE(e2e::PathExists(kept)) << testing::PrintToString(kept);
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayName", false).has_value());
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kProbeKey, L"Existing", false), L"new data");
+}
+
+// The uninstaller on a definition file that records created folders and a
+// program folder to remove: the folders go when empty, a user's file keeps
+// its folder, and the program folder goes with the uninstaller itself.
+TEST(Uninstaller, RemovesCreatedFoldersWhenEmptyAndItsOwnFile) {
+    Package pkg(L"uninstaller");
+    const std::wstring parent = pkg.path(L"Vendor");
+    const std::wstring program = parent + L"\\App";
+    for (const std::wstring& folder : {parent, program, program + L"\\data", program + L"\\user"})
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+    WriteText(program + L"\\data\\x.dat", "x");
+    WriteText(program + L"\\user\\mine.txt", "the user's own file");
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring definition = program + L"\\KVXun.dat";
+    std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nREMPROGFOLDER:1\r\nINSTALLEDPATH:" + program +
+                        L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + program + L"\\data\\x.dat\r\n" + self +
+                        L"\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + program + L"\\user\r\n" + program +
+                        L"\\data\r\n</UNINSTALLFILES>\r\n<REMOVEPROGRAMFOLDERS>\r\n" + parent +
+                        L"\r\n</REMOVEPROGRAMFOLDERS>\r\n";
+    pkg.writeFile(L"Vendor\\App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, definition + L" /NS", program);  // the older, unquoted form
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(program + L"\\data"));
+    EXPECT_FALSE(e2e::PathExists(definition));
+    EXPECT_FALSE(e2e::PathExists(self));
+    EXPECT_TRUE(e2e::PathExists(program + L"\\user\\mine.txt")) << "never a file it did not install";
+
+    ::DeleteFileW((program + L"\\user\\mine.txt").c_str());
+    ::CreateDirectoryW(program.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    pkg.writeFile(L"Vendor\\App\\KVXun.dat", std::string(text.begin(), text.end()));
+    r = pkg.runProgram(self, L"\"" + definition + L"\" /AUTO", program);
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(program)) << "the program folder goes once the uninstaller is gone";
+    EXPECT_FALSE(e2e::PathExists(parent)) << "and the parent folder the setup made";
+}
+
+TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {
+    Package pkg(L"procreg");
+    const std::wstring folder = pkg.path(L"InUse1");
+    const std::string list = "C:\\Program Files\\P\r\nProcRegProbe\r\nC:\\Program Files\\P\\a.txt<NOREG>\r\n";
+    pkg.writeFile(L"InUse1\\KVXregisf.dat", list);
+    pkg.writeFile(L"InUse1\\a.txt", "staged");
+    const std::wstring self = pkg.path(L"KVXExtraProc.exe");
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    {
+        base::RegKey runOnce;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, nullptr,
+                                    0, KEY_ALL_ACCESS, nullptr, runOnce.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring data = self + L" /PROCREG:" + folder;
+        ::RegSetValueExW(runOnce.get(), L"KVXRegModProcRegProbe", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    }
+    auto r = pkg.runProgram(self, L"/WTS1 /PROCREG:" + folder, pkg.folder());
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    EXPECT_FALSE(e2e::PathExists(folder));
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                                    L"KVXRegModProcRegProbe", false)
+                     .has_value());
+    r = pkg.runProgram(self, L"/PROCREG:" + folder, pkg.folder());
+    EXPECT_EQ(r.exitCode, 2u) << "no list to work through";
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// How the uninstaller reads its command line, the uninstall definition file
+// and the registry undo lines.
+#include <gtest/gtest.h>
+
+#include "records/uninstall_reading.h"
+
+namespace {
+
+TEST(UninstallReading, CommandLineQuotedUnquotedAndSwitches) {
+    struct Case {
+        const wchar_t* arguments;
+        const wchar_t* path;
+        bool automatic, noQuestions, keepRegistry;
+    } cases[] = {
+        {L" \"C:\\Program Files\\App\\KVXun.dat\"", L"C:\\Program Files\\App\\KVXun.dat", false, false, false},
+        {L" \"C:\\Program Files\\App\\KVXun.dat\" /AUTO", L"C:\\Program Files\\App\\KVXun.dat", true, false, false},
+        {L" C:\\Program Files\\App\\KVXun1.dat /auto /ns /NR", L"C:\\Program Files\\App\\KVXun1.dat", true, true, true},
+        {L"C:\\App\\KVXun.dat", L"C:\\App\\KVXun.dat", false, false, false},
+        {L"", L"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const records::UninstallerCommand command = records::ParseUninstallerCommand(c.arguments);
+        EXPECT_EQ(command.definitionPath, c.path) << c.arguments;
+        EXPECT_EQ(command.automatic, c.automatic) << c.arguments;
+        EXPECT_EQ(command.noQuestions, c.noQuestions) << c.arguments;
+        EXPECT_EQ(command.keepRegistry, c.keepRegistry) << c.arguments;
+    }
+    const auto procReg = records::ParseUninstallerCommand(L"/WTS1 /PROCREG:C:\\Windows\\Temp\\InUse 1");
+    EXPECT_EQ(procReg.procRegFolder, L"C:\\Windows\\Temp\\InUse 1");
+    EXPECT_TRUE(procReg.definitionPath.empty());
+    const auto cleanup = records::ParseUninstallerCommand(L" /KVXCLEANUP:42 \"C:\\A B\\u.exe\" \"C:\\A B\"");
+    EXPECT_EQ(cleanup.cleanupAfterProcess, 42u);
+    EXPECT_EQ(cleanup.cleanupPaths, (std::vector<std::wstring>{L"C:\\A B\\u.exe", L"C:\\A B"}));
+}
+
+TEST(UninstallReading, DefinitionSectionsAndMarkers) {
+    const auto record = records::ParseInstalledRecord(
+        L"****\r\n\r\n<PROGRAMINFO>\r\nNAME:My App\r\nVERSION:2.0\r\nREMPROGFOLDER:1\r\n64BITMODE:1\r\n"
+        L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\n"
+        L"MODIFYRIGHTS:x<TYPE>ADD<RIGHT>y\r\n</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\b.dll<64BIT><YESREG>\r\n"
+        L"C:\\P\\a.exe\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
+        L"DELETEKEY:HKEY_CURRENT_USER\\Software\\X\r\n</REGISTRY>\r\n<RUNPROGRAMS>\r\nC:\\P\\a.exe /x\r\n"
+        L"</RUNPROGRAMS>\r\n<REMOVEPROGRAMFOLDERS>\r\nC:\\Q\r\n</REMOVEPROGRAMFOLDERS>\r\n*****END\r\n");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->name, L"My App");
+    EXPECT_EQ(record->version, L"2.0");
+    EXPECT_TRUE(record->removeProgramFolder);
+    EXPECT_EQ(record->mode64, 1);
+    EXPECT_EQ(record->installedPath, L"C:\\P");
+    EXPECT_EQ(record->languageName, L"GERMAN");
+    ASSERT_EQ(record->files.size(), 2u);
+    EXPECT_EQ(record->files[0].path, L"C:\\P\\b.dll");
+    EXPECT_TRUE(record->files[0].is64Bit);
+    EXPECT_TRUE(record->files[0].registered);
+    EXPECT_FALSE(record->files[1].registered);
+    EXPECT_EQ(record->createdFolders, std::vector<std::wstring>{L"C:\\P\\sub"});
+    EXPECT_EQ(record->registryLines, std::vector<std::wstring>{L"DELETEKEY:HKEY_CURRENT_USER\\Software\\X"});
+    EXPECT_EQ(record->runPrograms, std::vector<std::wstring>{L"C:\\P\\a.exe /x"});
+    EXPECT_EQ(record->parentFolders, std::vector<std::wstring>{L"C:\\Q"});
+    EXPECT_EQ(record->notHandled.size(), 1u);
+
+    EXPECT_FALSE(records::ParseInstalledRecord(L"<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n").has_value());
+    EXPECT_FALSE(records::ParseInstalledRecord(L"").has_value());
+}
+
+TEST(UninstallReading, UndoLines) {
+    using Kind = records::UndoLine::Kind;
+    auto u = records::ParseUndoLine(L"SETKEYVALUE:[64BIT]HKEY_LOCAL_MACHINE\\Software\\A<VALUE>Count<TO>5<TYPE>DWORD");
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->kind, Kind::SetValue);
+    EXPECT_EQ(u->view, 64);
+    EXPECT_EQ(u->hive, L"HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(u->subkey, L"Software\\A");
+    EXPECT_EQ(u->valueName, L"Count");
+    EXPECT_EQ(u->data, L"5");
+    EXPECT_TRUE(u->dword);
+
+    u = records::ParseUndoLine(L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>(DEFAULT)");
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->kind, Kind::DeleteValue);
+    EXPECT_EQ(u->view, 32);
+    EXPECT_EQ(u->valueName, L"");
+
+    u = records::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Old<TO>");
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->data, L"");
+    EXPECT_FALSE(u->dword);
+
+    u = records::ParseUndoLine(L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\A 1");
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->kind, Kind::DeleteKey);
+    EXPECT_EQ(u->view, 0);
+    EXPECT_EQ(u->subkey, L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\A 1");
+
+    u = records::ParseUndoLine(L"CREATEKEY:Software\\NoHive");
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->hive, L"HKEY_LOCAL_MACHINE");
+    EXPECT_EQ(u->subkey, L"Software\\NoHive");
+
+    EXPECT_FALSE(records::ParseUndoLine(L"SOMETHING:else").has_value());
+    EXPECT_FALSE(records::ParseUndoLine(L"DELETEVALUE:HKEY_CURRENT_USER\\X").has_value());
+}
+
+}  // namespace
