@@ -6,10 +6,6 @@ FilePhaseResult RunFileInstallation(session::Session&) { return FilePhaseResult:
 
 void RollBackInstallation(session::Session&) {}
 
-void ProcessRegistryStatements(session::Session&, RegistryPass) {}
-
-void CreateShortcuts(session::Session&) {}
-
 void AddFileTypeAssociationStatements(session::Session&) {}
 
 void InstallMissingPrerequisites(session::Session&) {}

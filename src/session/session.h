@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
@@ -87,6 +88,9 @@ struct SessionState {
     void* RedirectionCookie = nullptr;  // what turning redirection off handed back
     std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
     DWORD LastExitCode = 0;             // of the last program started and waited for
+    // Folders this installation created, shallowest first, for the
+    // uninstaller to remove when they are empty again.
+    std::vector<std::wstring> CreatedFolders;
 
     // Account decision.
     bool IsAdmin = false;

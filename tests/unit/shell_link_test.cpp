@@ -1,0 +1,53 @@
+// A shell link saved by the shortcut phase reads back with every field it set.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "engine/shell_link.h"
+
+namespace {
+
+TEST(ShellLink, SavedFieldsReadBack) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    wchar_t temp[MAX_PATH], system[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring target = std::wstring(system) + L"\\notepad.exe";
+    const std::wstring path = std::wstring(temp) + L"kvx-link-" + std::to_wstring(::GetCurrentProcessId()) + L".lnk";
+    engine::ShellLinkFields fields{target, L"/x \"y z\"", target, 3, SW_SHOWMAXIMIZED, L"Desc"};
+    ASSERT_EQ(engine::SaveShellLink(path, fields), S_OK);
+
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)), S_OK);
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    ASSERT_EQ(file->Load(path.c_str(), STGM_READ), S_OK);
+    wchar_t buffer[MAX_PATH];
+    link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+    EXPECT_EQ(_wcsicmp(buffer, target.c_str()), 0) << testing::PrintToString(std::wstring(buffer));
+    link->GetArguments(buffer, MAX_PATH);
+    EXPECT_STREQ(buffer, L"/x \"y z\"");
+    link->GetWorkingDirectory(buffer, MAX_PATH);
+    EXPECT_EQ(_wcsicmp(buffer, system), 0);
+    int index = -1;
+    link->GetIconLocation(buffer, MAX_PATH, &index);
+    EXPECT_EQ(index, 3);
+    link->GetDescription(buffer, MAX_PATH);
+    EXPECT_STREQ(buffer, L"Desc");
+    file->Release();
+    link->Release();
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    BYTE header[0x4C] = {};
+    DWORD got = 0;
+    ::ReadFile(h, header, sizeof header, &got, nullptr);
+    ::CloseHandle(h);
+    // Wine's link object does not load the show command back, so it is read
+    // from the file's header (ShowCommand at offset 0x3C).
+    EXPECT_EQ(*reinterpret_cast<DWORD*>(header + 0x3C), static_cast<DWORD>(SW_SHOWMAXIMIZED));
+    ::DeleteFileW(path.c_str());
+    ::CoUninitialize();
+}
+
+}  // namespace
