@@ -292,4 +292,36 @@ TEST(Shortcuts, EveryLocationKindIsMadeAndReadsBack) {
     ::CoUninitialize();
 }
 
+TEST(Shortcuts, UncheckedVisibleBoxesKeepShortcutsOutButNotStartup) {
+    const std::wstring tag = L"KvxBox" + Pid();
+    Installed d(L"links-boxes", tag, L"");
+    const std::wstring exe = d.pkg.path(L"Setup.exe");
+    d.pkg.writeDefinition(
+        L"<PROGRAMINFO>\r\nNAME:" + tag + L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+        L"<GUI>\r\nDESKTOPCHECKVISIBLE:1\r\nDESKTOPCHECKVALUE:0\r\nSTARTMENUCHECKVISIBLE:1\r\n"
+        L"STARTMENUCHECKVALUE:0\r\n</GUI>\r\n"
+        L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n<LINKS>\r\n" +
+            exe + L"<LOCATION>DESKTOPUSER<NAME>Desk" + tag + L"\r\n" +
+            exe + L"<LOCATION>PROGRAMSUSER<NAME>Prog" + tag + L"\r\n" +
+            exe + L"<LOCATION>STARTUPUSER<NAME>Start" + tag + L"\r\n"
+        L"</LINKS>\r\n",
+        true);
+    auto r = d.run();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_FALSE(e2e::PathExists(Folder(CSIDL_DESKTOPDIRECTORY) + L"\\Desk" + tag + L".lnk"));
+    EXPECT_FALSE(e2e::PathExists(Folder(CSIDL_PROGRAMS) + L"\\Prog" + tag + L".lnk"));
+    const std::wstring startup = Folder(CSIDL_STARTUP) + L"\\Start" + tag + L".lnk";
+    EXPECT_TRUE(e2e::PathExists(startup));
+    ::DeleteFileW(startup.c_str());
+    const std::wstring log = d.log();
+    ExpectInOrder(log, {
+        L" - Processing link: " + exe + L"<TO>DESKTOPUSER",
+        L" - Link not created because the user chose not to allow links to this location",
+        L" - Processing link: " + exe + L"<TO>PROGRAMSUSER",
+        L" - Link not created because the user chose not to allow links to this location",
+        L" - Link is for StartupUser", L" - Link created successfully",
+    });
+}
+
 }  // namespace
