@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "engine/shell_link.h"
+#include "engine/shortcuts.h"
 
 namespace {
 
@@ -47,6 +48,54 @@ TEST(ShellLink, SavedFieldsReadBack) {
     // from the file's header (ShowCommand at offset 0x3C).
     EXPECT_EQ(*reinterpret_cast<DWORD*>(header + 0x3C), static_cast<DWORD>(SW_SHOWMAXIMIZED));
     ::DeleteFileW(path.c_str());
+    ::CoUninitialize();
+}
+
+// The uninstaller's shortcut points at the installed uninstaller with the
+// uninstall definition file as its argument; the shortcut and the folders
+// made for it are recorded for removal.
+TEST(ShellLink, UninstallerShortcutIsRecordedWithItsFolders) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    wchar_t temp[MAX_PATH], system[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring top = std::wstring(temp) + L"kvx-links-" + std::to_wstring(::GetCurrentProcessId());
+    session::Session s;
+    s.UninstallerExeName = L"notepad.exe";
+    s.UninstallerPath = std::wstring(system) + L"\\notepad.exe";
+    s.UninstallDefinitionPath = L"C:\\Program Files\\App\\KVXun.dat";
+    definition::ShortcutItem item;
+    item.Target = L"<UninstallProgram>";
+    item.Location = top + L"\\Group\\";
+    item.Name = L"Uninstall App";
+    item.IconFile = L"<UNINSTALLPROGRAM>";
+    item.WindowState = L"3";
+    s.items.Links = {item};
+    engine::CreateShortcuts(s);
+
+    const std::wstring path = top + L"\\Group\\Uninstall App.lnk";
+    EXPECT_EQ(s.items.ExtraUninstallFiles, (std::vector<std::wstring>{path}));
+    EXPECT_EQ(s.CreatedFolders, (std::vector<std::wstring>{top, top + L"\\Group"}));
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)), S_OK);
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    ASSERT_EQ(file->Load(path.c_str(), STGM_READ), S_OK);
+    wchar_t buffer[MAX_PATH];
+    link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+    EXPECT_EQ(_wcsicmp(buffer, s.UninstallerPath.c_str()), 0);
+    link->GetArguments(buffer, MAX_PATH);
+    EXPECT_EQ(std::wstring(buffer), s.UninstallDefinitionPath);
+    int index = -1;
+    link->GetIconLocation(buffer, MAX_PATH, &index);
+    EXPECT_EQ(_wcsicmp(buffer, s.UninstallerPath.c_str()), 0);
+    EXPECT_EQ(index, 0);
+    file->Release();
+    link->Release();
+    ::DeleteFileW(path.c_str());
+    ::RemoveDirectoryW((top + L"\\Group").c_str());
+    ::RemoveDirectoryW(top.c_str());
     ::CoUninitialize();
 }
 
