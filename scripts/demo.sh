@@ -26,6 +26,7 @@ section() { printf '\n== %s ==\n' "$1"; }
 run() { wine 'C:\run-and-wait.exe' "$@" 2>/dev/null | tr -d '\r'; }
 
 section "package-tool embed (definition into C:\\SamplePackage\\Setup.exe)"
+# Setup.exe already carries the uninstaller (RCDATA 5) and the language file.
 wine "$bin/package-tool.exe" embed --setup 'C:\SampleSource\Setup.exe' --out 'C:\SamplePackage\Setup.exe' \
     --definition 'C:\SampleSource\KVXset.dat' 2>/dev/null && echo "  done"
 
@@ -55,17 +56,31 @@ show_log() {
         iconv -f UTF-16 -t UTF-8 "$1"
     else
         sed '1s/^\xEF\xBB\xBF//' "$1"
-    fi | tr -d '\r' | sed 's/^/  /' | head -n 80 || true  # head stops reading a longer log early
+    fi | tr -d '\r' | sed 's/^/  /' | sed -n '1,80p'
 }
 
 section "Installation log"
-log=$(find "$c" -name 'Install Log-*.txt' 2>/dev/null | head -n1)
+log=$(find "$c" \( -name 'Install Log-*.txt' -o -name 'KVXLastInstallLog.txt' \) 2>/dev/null | head -n1)
 if [ -n "$log" ]; then
     echo "  $log"
     show_log "$log"
 else
     echo "  (none: the install driver, which writes it, is not built yet)"
 fi
+
+section "Registry statements and shortcuts in the installation log"
+if [ -n "$log" ]; then
+    show_log_all() { if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then iconv -f UTF-16 -t UTF-8 "$1"; else cat "$1"; fi | tr -d '\r'; }
+    show_log_all "$log" | sed -n '/BEGIN Processing Links/,/END Processing Registry$/p' | sed 's/^/  /'
+fi
+
+section "Registry read back (both views)"
+wine reg query 'HKLM\SOFTWARE\Hello Sample' 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
+wine reg query 'HKLM\SOFTWARE\Hello Sample' /reg:64 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
+wine reg query 'HKCU\Software\Hello Sample\Settings' 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
+
+section "Shortcuts"
+find "$c/users" -iname '*Hello Sample*' \( -name '*.lnk' -o -name '*.url' \) 2>/dev/null | sed "s|^$c|  C:|" || true
 
 section "Setup.exe /DIAG (diagnostic log, opened in Notepad on the virtual display)"
 # Notepad inherits the output of the run: through a pipe, the pipe would

@@ -8,8 +8,10 @@
 #include "engine/in_use.h"
 #include "engine/later_phases.h"
 #include "engine/patch_record.h"
+#include "engine/registry_statements.h"
 #include "engine/restore_point.h"
 #include "engine/run_program_items.h"
+#include "engine/shortcuts.h"
 #include "records/add_remove_programs.h"
 #include "records/patch_removal.h"
 #include "records/uninstall_definition_file.h"
@@ -64,7 +66,7 @@ void Links(session::Session& s) {
 }
 
 void Registry(session::Session& s) {
-    const bool as64 = s.InstallAs64Bit && s.ProcessRegistryAs64Bit && s.os.OsIs64Bit;
+    const bool as64 = DefaultRegistryViewIs64(s);
     session::SelectRegistryAccess(s, as64);
     session::WriteLogEvent(s, L" - BEGIN Processing Registry");
     session::WriteLogEvent(s, as64 ? L" - Processing Registry as 64-Bit" : L" - Processing Registry as 32-Bit");

@@ -2,10 +2,6 @@
 
 namespace engine {
 
-void ProcessRegistryStatements(session::Session&, RegistryPass) {}
-
-void CreateShortcuts(session::Session&) {}
-
 void AddFileTypeAssociationStatements(session::Session&) {}
 
 void InstallMissingPrerequisites(session::Session&) {}

@@ -7,13 +7,6 @@
 
 namespace engine {
 
-// The four registry passes (DeleteValue, DeleteKey, CreateKey, SetKeyValue)
-// and the shortcuts are carried out by the registry and shortcut work, which
-// is not built yet: no statement is carried out, no shortcut is made.
-enum class RegistryPass { DeleteValue, DeleteKey, CreateKey, SetKeyValue };
-void ProcessRegistryStatements(session::Session& s, RegistryPass pass);
-void CreateShortcuts(session::Session& s);
-
 // File-type associations become registry statements for the registry phase;
 // not built yet, so associations are not made.
 void AddFileTypeAssociationStatements(session::Session& s);

@@ -4,7 +4,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "engine/later_phases.h"
+#include "engine/rollback.h"
 #include "fileio/code_pages.h"
 #include "session/abort.h"
 #include "session/log.h"

@@ -42,6 +42,12 @@ std::wstring LoggedOnUserEnvironment(Session&, const std::wstring& name) {
 
 std::wstring LoggedOnUserSpecialFolder(Session&, int csidl) { return definition::SpecialFolder(csidl); }
 
+UserRegistryRoot BeginUserRegistryRoot(Session&, HKEY root) { return UserRegistryRoot{root}; }
+
+void EndUserRegistryRoot(Session&, const UserRegistryRoot& hive) {
+    if (hive.opened) ::RegCloseKey(hive.root);
+}
+
 std::optional<std::wstring> ReadRegistryText(Session& s, HKEY root, const std::wstring& key,
                                              const std::wstring& valueName) {
     base::RegKey opened;

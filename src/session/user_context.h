@@ -37,4 +37,18 @@ std::wstring LoggedOnUserSpecialFolder(Session& s, int csidl);
 std::optional<std::wstring> ReadRegistryText(Session& s, HKEY root, const std::wstring& key,
                                              const std::wstring& valueName);
 
+// The hive a registry primitive works on for one call.  For
+// HKEY_CURRENT_USER while the run works in the logged-on user's profile
+// (ImpersonateUser) this is that user's hive, reached by impersonating the
+// user for the length of the call; every other root is used as it is.
+// Until the account decision keeps the user's token, HKEY_CURRENT_USER is
+// the process's own.
+struct UserRegistryRoot {
+    HKEY root = nullptr;
+    bool opened = false;        // root is a handle of its own, closed at the end
+    bool impersonating = false; // the call started an impersonation it must end
+};
+UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root);
+void EndUserRegistryRoot(Session& s, const UserRegistryRoot& hive);
+
 }  // namespace session

@@ -1,0 +1,175 @@
+#include "engine/registry_statements.h"
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "engine/registry_rules.h"
+#include "fileio/code_pages.h"
+#include "session/log.h"
+#include "session/registry.h"
+
+namespace engine {
+
+namespace {
+
+using definition::RegistryStatement;
+
+constexpr wchar_t kKeepNote[] =
+    L" - Success - Note: This item was specified by the install creator to NOT be removed during uninstall.";
+
+HKEY RootOf(Hive hive) {
+    switch (hive) {
+        case Hive::CurrentUser: return HKEY_CURRENT_USER;
+        case Hive::ClassesRoot: return HKEY_CLASSES_ROOT;
+        case Hive::Users: return HKEY_USERS;
+        case Hive::LocalMachine: break;
+    }
+    return HKEY_LOCAL_MACHINE;
+}
+
+// One statement's view, log line and hive, in the order every pass needs them.
+class Statement {
+public:
+    Statement(session::Session& s, const RegistryStatement& st, const std::wstring& logText)
+        : s_(s), st_(st) {
+        if (st.View == 64) {
+            // A 32-bit Windows has no other view; the statement runs in the one there is.
+            if (s.os.OsIs64Bit) session::SelectRegistryAccess(s, true);
+        } else if (st.View == 32) {
+            session::SelectRegistryAccess(s, false);
+        } else {
+            session::SelectRegistryAccess(s, DefaultRegistryViewIs64(s));
+        }
+        session::WriteLogEvent(s, L" - " + logText +
+                                      (view() == 64 ? L" [64-bit registry]" : L" [32-bit registry]"));
+        split_ = SplitHive(st.Key);
+        if (split_.hive == Hive::ClassesRoot) s.ForceShellUpdate = true;
+    }
+
+    int view() const { return s_.RegistryAccess.width; }
+    HKEY root() const { return RootOf(split_.hive); }
+    const std::wstring& subkey() const { return split_.subkey; }
+    const std::wstring& hiveName() const { return split_.hiveName; }
+
+    void Failed(LONG code) {
+        session::WriteLogEvent(s_, L" - Failed (Error #" + std::to_wstring(code) + L")");
+    }
+    // Logs the success and records the undo lines, unless the change is to stay.
+    void Succeeded(const std::vector<std::wstring>& undo) {
+        if (st_.Keep) {
+            session::WriteLogEvent(s_, kKeepNote);
+            return;
+        }
+        session::WriteLogEvent(s_, L" - Success");
+        for (const std::wstring& line : undo) s_.items.UninstallRegistryLines.push_back(line);
+    }
+
+private:
+    session::Session& s_;
+    const RegistryStatement& st_;
+    HiveSplit split_;
+};
+
+void DeleteValue(session::Session& s, const RegistryStatement& st) {
+    Statement run(s, st, L"DELETEVALUE:" + st.Key + L"<VALUE>" + st.ValueName);
+    const session::RegistryValue old = session::ReadValue(s, run.root(), run.subkey(), st.ValueName);
+    const LONG rc = session::DeleteValue(s, run.root(), run.subkey(), st.ValueName);
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    // A value of a type that cannot be read comes back empty: the best the
+    // uninstaller can do is give the name back.
+    const std::wstring data = old.read() ? base::TrimmedCopy(old.text) : std::wstring();
+    run.Succeeded({UndoSetValue(run.view(), st.Key, st.ValueName, data, old.read() && old.isDword)});
+}
+
+void DeleteKey(session::Session& s, const RegistryStatement& st) {
+    Statement run(s, st, L"DELETEKEY:" + st.Key);
+    const auto [parent, name] = SplitLastName(run.subkey());
+    const LONG rc = session::DeleteKey(s, run.root(), parent, name);
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    run.Succeeded({UndoCreateKey(run.view(), st.Key)});
+}
+
+void CreateKey(session::Session& s, const RegistryStatement& st) {
+    Statement run(s, st, L"CREATEKEY:" + st.Key);
+    const std::vector<std::wstring> levels = KeyLevels(run.subkey());
+    std::size_t firstMissing = 0;
+    while (firstMissing < levels.size() && session::KeyExists(s, run.root(), levels[firstMissing]))
+        ++firstMissing;
+    if (firstMissing == levels.size()) {
+        session::WriteLogEvent(s, L" - Failed (key already exists)");
+        return;
+    }
+    const LONG rc = session::CreateKey(s, run.root(), run.subkey());
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    std::vector<std::wstring> undo;
+    for (std::size_t i = firstMissing; i < levels.size(); ++i) {
+        // A path that names no hive is kept as written, as its statement was.
+        const std::wstring path = run.hiveName().empty() ? levels[i] : run.hiveName() + L"\\" + levels[i];
+        undo.push_back(UndoDeleteKey(run.view(), path));
+    }
+    run.Succeeded(undo);
+}
+
+// The data line of the statement's data file; nothing when the file cannot
+// be read or is shorter.
+std::optional<std::wstring> DataFromFile(session::Session& s, const RegistryStatement& st) {
+    try {
+        const fileio::FileContents contents = s.files.GetContents(st.DataFile, fileio::kCodePageAuto);
+        return DataLine(contents.text, st.DataLine);
+    } catch (const base::RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+void SetKeyValue(session::Session& s, const RegistryStatement& st) {
+    Statement run(s, st, st.Text);
+    const bool isDword = base::EqualsNoCase(st.Type, L"DWORD");
+    if (!isDword && !base::EqualsNoCase(st.Type, L"STRING")) return run.Failed(-1);
+
+    std::wstring data = st.Data;
+    if (!st.DataFile.empty())
+        if (auto line = DataFromFile(s, st)) data = *line;
+    std::optional<std::uint32_t> number;
+    if (isDword && !(number = ParseDword(data))) return run.Failed(-1);
+
+    const session::RegistryValue old = session::ReadValue(s, run.root(), run.subkey(), st.ValueName);
+    if (st.Condition != definition::kNotGivenMark) {
+        ConditionCheck check{st.Condition, isDword, std::nullopt, s.FoundFolder};
+        if (old.read()) check.current = old.text;
+        if (!EvaluateCondition(check).holds) return run.Failed(-1);
+    }
+
+    const LONG rc = isDword ? session::SetValue(s, run.root(), run.subkey(), st.ValueName, DWORD{*number})
+                            : session::SetValue(s, run.root(), run.subkey(), st.ValueName, data);
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    if (!old.read()) return run.Succeeded({UndoDeleteValue(run.view(), st.Key, st.ValueName)});
+    // A value that was there before is given back even for a statement that
+    // is to stay: the uninstaller only restores, it never removes it.
+    session::WriteLogEvent(s, L" - Success");
+    s.items.UninstallRegistryLines.push_back(UndoSetValue(run.view(), st.Key, st.ValueName, old.text, isDword));
+}
+
+}  // namespace
+
+bool DefaultRegistryViewIs64(const session::Session& s) {
+    return s.InstallAs64Bit && s.ProcessRegistryAs64Bit && s.os.OsIs64Bit;
+}
+
+void ProcessRegistryStatements(session::Session& s, RegistryPass pass) {
+    const definition::InstallItems& items = s.items;
+    switch (pass) {
+        case RegistryPass::DeleteValue:
+            for (const RegistryStatement& st : items.DeleteValueStatements) DeleteValue(s, st);
+            break;
+        case RegistryPass::DeleteKey:
+            for (const RegistryStatement& st : items.DeleteKeyStatements) DeleteKey(s, st);
+            break;
+        case RegistryPass::CreateKey:
+            for (const RegistryStatement& st : items.CreateKeyStatements) CreateKey(s, st);
+            break;
+        case RegistryPass::SetKeyValue:
+            for (const RegistryStatement& st : items.SetKeyValueStatements) SetKeyValue(s, st);
+            break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+#include "engine/shortcuts.h"
+
+#include <objbase.h>
+
+#include <map>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "engine/driver_phases.h"
+#include "engine/shell_link.h"
+#include "engine/shortcut_rules.h"
+#include "session/abort.h"
+#include "session/log.h"
+#include "session/user_context.h"
+
+namespace engine {
+
+namespace {
+
+using definition::ShortcutItem;
+
+bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Creates the folder and its missing parents, recording each one it made.
+void CreateFolderRecorded(session::Session& s, const std::wstring& folder) {
+    std::vector<std::wstring> missing;
+    for (std::wstring path = folder; !path.empty() && !FileExists(path);) {
+        missing.push_back(path);
+        const std::size_t slash = path.rfind(L'\\');
+        if (slash == std::wstring::npos || slash < 3) break;
+        path.resize(slash);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!::CreateDirectoryW(it->c_str(), nullptr)) return;
+        s.CreatedFolders.push_back(*it);
+    }
+}
+
+// The keyword's folder from the shell, else below the Windows folder.
+std::wstring KeywordFolder(session::Session& s, const LocationKeyword& keyword) {
+    std::wstring folder = session::LoggedOnUserSpecialFolder(s, keyword.csidl);
+    if (folder.empty() && keyword.csidl != keyword.userCsidl)
+        folder = session::LoggedOnUserSpecialFolder(s, keyword.userCsidl);
+    if (folder.empty()) folder = s.WindowsFolder + keyword.windowsFallback;
+    return base::WithoutTrailingBackslash(folder);
+}
+
+class ShortcutRun {
+public:
+    explicit ShortcutRun(session::Session& s) : s_(s) {
+        boxes_ = {s.DesktopCheckVisible,   s.DesktopCheckValue,  s.StartMenuCheckVisible,
+                  s.StartMenuCheckValue,   s.ProgramsCheckVisible, s.ProgramsCheckValue};
+        for (const ShortcutItem& item : s.items.Links) {
+            const ParsedLocation place = ParseLocation(item.Location);
+            if (place.keyword && place.keyword->programs) ++programsCount_[place.keyword->csidl];
+        }
+    }
+
+    void Make(ShortcutItem item) {
+        session::WriteLog(s_, L"");
+        session::WriteLogEvent(s_, L" - Processing link: " + item.Target + L"<TO>" + item.Location);
+        if (base::EqualsNoCase(item.Target, L"<UNINSTALLPROGRAM>") && !UseUninstaller(item)) return Error(
+            L" - ERROR: Link path is not valid - link not created");
+        const bool web = IsWebAddress(item.Target);
+        if (!web && !FileExists(item.Target)) return Error(L" - ERROR: Link path is not valid - link not created");
+        session::WriteLogEvent(s_, L" - Preparing to create link");
+        if (!item.Arguments.empty()) session::WriteLogEvent(s_, L" - Link arguments: " + item.Arguments);
+
+        const ParsedLocation place = ParseLocation(item.Location);
+        if (base::ContainsNoCase(item.Location, L"<FOLDERNOTFOUND>"))
+            return Error(L" - Link not created because the special folder code (i.e. <&Hx> ) location couldn't "
+                         L"be located on this computer");
+        if (SuppressedByBoxes(place, item.Location, boxes_)) {
+            session::WriteLogEvent(s_, L" - Link not created because the user chose not to allow links to this location");
+            return;
+        }
+
+        std::wstring folder;
+        if (!place.keyword) {
+            session::WriteLogEvent(s_, L" - Link is for non-predefined/<&Hx> location");
+            folder = base::WithoutTrailingBackslash(item.Location);
+        } else {
+            session::WriteLogEvent(s_, place.keyword->logLine);
+            folder = KeywordFolder(s_, *place.keyword) + place.subfolder;
+            // Several program-group shortcuts of one kind get a group of their own.
+            if (place.keyword->programs && place.subfolder.empty() && programsCount_[place.keyword->csidl] >= 2) {
+                folder += L"\\" + s_.ProgramName;
+                if (s_.AllowMultipleVersions || s_.UpgradeLeaveOld) folder += s_.VersionSuffix;
+            }
+        }
+        if (!FileExists(folder)) {
+            session::WriteLogEvent(s_, L" - Folder does not exist so creating it: " + folder);
+            CreateFolderRecorded(s_, folder);
+        }
+        if (web) s_.ForceShellUpdate = true;
+        const wchar_t* extension = web ? L".url" : L".lnk";
+        std::wstring name = item.Name;
+        if (FileExists(folder + L"\\" + name + extension) && !FreeName(folder, extension, name)) return;
+
+        const std::wstring path = folder + L"\\" + name + extension;
+        session::WriteLogEvent(s_, L" - Ready to create link");
+        if (web) {
+            SaveInternetShortcut(s_, path, InternetShortcutText(item.Target, item.IconIndex, item.IconFile));
+        } else {
+            ShellLinkFields fields{item.Target, item.Arguments, item.IconFile,
+                                   static_cast<int>(base::ParseInteger(item.IconIndex).value_or(0)),
+                                   static_cast<int>(base::ParseInteger(item.WindowState).value_or(SW_SHOWNORMAL)),
+                                   name};
+            SaveShellLink(path, fields);
+        }
+        if (FileExists(path)) {
+            session::WriteLogEvent(s_, L" - Link created successfully");
+        } else {
+            error_ = true;
+            session::WriteLogEvent(s_, L" - ERROR: The link was supposed to be created, but an error occurred and it "
+                                       L"was not. Full link path: " + path);
+        }
+        s_.items.ExtraUninstallFiles.push_back(path);
+    }
+
+    bool failed() const { return error_; }
+
+private:
+    bool UseUninstaller(ShortcutItem& item) {
+        session::WriteLogEvent(s_, L" - Link item points to the Uninstall program");
+        if (s_.UninstallerExeName.empty() || s_.UninstallerPath.empty()) {
+            session::WriteLogEvent(s_, L" - Uninstall support is not enabled so we can't create this link");
+            return false;
+        }
+        item.Target = s_.UninstallerPath;
+        item.Arguments = s_.UninstallDefinitionPath;
+        if (base::EqualsNoCase(item.IconFile, L"<UNINSTALLPROGRAM>")) {
+            item.IconFile = s_.UninstallerPath;
+            item.IconIndex = L"0";
+        }
+        item.WindowState = L"5";
+        return true;
+    }
+
+    // A shortcut of this name exists: one carrying the program's name is ours
+    // from an earlier installation and is replaced; any other keeps its name
+    // and the new one takes the next free number.
+    bool FreeName(const std::wstring& folder, const wchar_t* extension, std::wstring& name) {
+        const std::wstring existing = folder + L"\\" + name + extension;
+        if (!s_.ProgramName.empty() && base::ContainsNoCase(name, s_.ProgramName)) {
+            session::WriteLogEvent(s_, L" - Link already exists but it contains the program name so it will be overwritten");
+            ::SetFileAttributesW(existing.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(existing.c_str());
+            if (!FileExists(existing)) return true;
+            session::WriteLogEvent(s_, L" - Removal of existing link failed.");
+        } else if (auto free = FreeShortcutName(name, [&](const std::wstring& candidate) {
+                       return FileExists(folder + L"\\" + candidate + extension);
+                   })) {
+            name = *free;
+            session::WriteLogEvent(s_, L" - Link already exists so this one has been renamed to: " + name);
+            return true;
+        }
+        Error(L" - Link cannot be created because a link with the same name already exists");
+        return false;
+    }
+
+    void Error(const wchar_t* line) {
+        error_ = true;
+        session::WriteLogEvent(s_, line);
+    }
+
+    session::Session& s_;
+    ShortcutBoxes boxes_;
+    std::map<int, int> programsCount_;
+    bool error_ = false;
+};
+
+// COM for the shell's link object, for the length of the phase.
+class ComScope {
+public:
+    ComScope() : hr_(::CoInitialize(nullptr)) {}
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) ::CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT hr_;
+};
+
+}  // namespace
+
+void CreateShortcuts(session::Session& s) {
+    if (s.items.Links.empty()) return;
+    ComScope com;
+    ShortcutRun run(s);
+    try {
+        for (const ShortcutItem& item : s.items.Links) run.Make(item);
+    } catch (const base::RuntimeError& e) {
+        session::WriteLog(s, L"**MAJOR LINK ERROR ENCOUNTERED!**");
+        session::WriteLog(s, L"ERROR NUMBER: " + std::to_wstring(e.number()));
+        session::WriteLog(s, L"ERROR DESCRIPTION: " + e.description());
+        session::WriteLog(s, L"");
+        session::WriteLogEvent(s, L" - Link processing suspended - Installation will now continue.");
+        session::Notify(s, s.LangText(definition::LangString::ShortcutProblemContinuing));
+        return;
+    }
+    if (!run.failed()) return;
+    session::WriteLog(s, L"");
+    session::WriteLogEvent(s, L" - An error occurred trying to set one or more links so show message to user and then continue");
+    const std::wstring text = s.LangText(definition::LangString::ShortcutsNotCreated);
+    if (s.RunMode == 2 && phases::IsPatch(s)) {
+        // A patch's missing removal shortcut is worth a word even in a silent run.
+        s.PendingMessage = text;
+        session::ShowPendingMessage(s);
+    } else {
+        session::Notify(s, text);
+    }
+}
+
+}  // namespace engine

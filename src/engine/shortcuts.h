@@ -1,0 +1,12 @@
+// The shortcuts phase: every <LINKS> item becomes a shell link or an
+// Internet shortcut in its folder, and every shortcut file and folder made
+// for it is recorded for the uninstaller.
+#pragma once
+
+#include "session/session.h"
+
+namespace engine {
+
+void CreateShortcuts(session::Session& s);
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "session/registry.h"
+
+#include <vector>
+
+#include "base/dynamic_api.h"
+#include "base/handles.h"
+#include "session/user_context.h"
+
+namespace session {
+
+namespace {
+
+// Holds the hive a primitive works on for the length of one call and gives
+// the user's hive back afterwards, ending the impersonation it started.
+class RootScope {
+public:
+    RootScope(Session& s, HKEY root) : s_(s), hive_(BeginUserRegistryRoot(s, root)) {}
+    ~RootScope() { EndUserRegistryRoot(s_, hive_); }
+    RootScope(const RootScope&) = delete;
+    RootScope& operator=(const RootScope&) = delete;
+    HKEY get() const { return hive_.root; }
+
+private:
+    Session& s_;
+    UserRegistryRoot hive_;
+};
+
+LONG OpenKey(HKEY root, const std::wstring& key, REGSAM access, base::RegKey& opened) {
+    return ::RegOpenKeyExW(root, key.empty() ? nullptr : key.c_str(), 0, access, opened.put());
+}
+
+LONG WriteValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD type,
+                const void* data, DWORD size) {
+    RootScope hive(s, root);
+    base::RegKey opened;
+    LONG rc = OpenKey(hive.get(), key, s.RegistryAccess.write, opened);
+    if (rc != ERROR_SUCCESS) return rc;
+    return ::RegSetValueExW(opened.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+}
+
+}  // namespace
+
+bool IsExpandableText(std::wstring_view text) {
+    const std::size_t first = text.find(L'%');
+    return first != std::wstring_view::npos && text.find(L'%', first + 1) != std::wstring_view::npos;
+}
+
+bool KeyExists(Session& s, HKEY root, const std::wstring& key) {
+    RootScope hive(s, root);
+    base::RegKey opened;
+    return OpenKey(hive.get(), key, s.RegistryAccess.read, opened) == ERROR_SUCCESS;
+}
+
+RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name) {
+    RegistryValue value;
+    RootScope hive(s, root);
+    base::RegKey opened;
+    value.status = OpenKey(hive.get(), key, s.RegistryAccess.read, opened);
+    if (value.status != ERROR_SUCCESS) return value;
+    DWORD type = 0, size = 0;
+    value.status = ::RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (value.status != ERROR_SUCCESS) return value;
+    if (type == REG_DWORD) {
+        size = sizeof value.number;
+        value.status = ::RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type,
+                                          reinterpret_cast<BYTE*>(&value.number), &size);
+        if (value.status == ERROR_SUCCESS && type != REG_DWORD) value.status = ERROR_UNSUPPORTED_TYPE;
+        value.isDword = true;
+        value.text = std::to_wstring(static_cast<std::int32_t>(value.number));
+        return value;
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+        value.status = ERROR_UNSUPPORTED_TYPE;
+        return value;
+    }
+    // Room for a terminator the stored data may lack.
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+    value.status = ::RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type,
+                                      reinterpret_cast<BYTE*>(buffer.data()), &size);
+    if (value.status == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ)
+        value.status = ERROR_UNSUPPORTED_TYPE;
+    if (value.status == ERROR_SUCCESS) value.text = buffer.data();
+    return value;
+}
+
+LONG CreateKey(Session& s, HKEY root, const std::wstring& key) {
+    RootScope hive(s, root);
+    base::RegKey created;
+    return ::RegCreateKeyExW(hive.get(), key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             s.RegistryAccess.write, nullptr, created.put(), nullptr);
+}
+
+LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name,
+              const std::wstring& text) {
+    const DWORD type = IsExpandableText(text) ? REG_EXPAND_SZ : REG_SZ;
+    return WriteValue(s, root, key, name, type, text.c_str(),
+                      static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD number) {
+    return WriteValue(s, root, key, name, REG_DWORD, &number, sizeof number);
+}
+
+LONG DeleteKey(Session& s, HKEY root, const std::wstring& parent, const std::wstring& name) {
+    RootScope hive(s, root);
+    base::RegKey opened;
+    LONG rc = OpenKey(hive.get(), parent, s.RegistryAccess.write, opened);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (s.RegistryAccess.width == 64) {
+        // A 32-bit process's RegDeleteKey always works in the 32-bit view; only
+        // RegDeleteKeyEx (Windows XP x64 and later) reaches the 64-bit one.
+        using Fn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+        if (auto api = base::ResolveSystem<Fn>(L"advapi32.dll", "RegDeleteKeyExW"))
+            return api(opened.get(), name.c_str(), KEY_WOW64_64KEY, 0);
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    }
+    return ::RegDeleteKeyW(opened.get(), name.c_str());
+}
+
+LONG DeleteValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name) {
+    RootScope hive(s, root);
+    base::RegKey opened;
+    LONG rc = OpenKey(hive.get(), key, s.RegistryAccess.write, opened);
+    if (rc != ERROR_SUCCESS) return rc;
+    return ::RegDeleteValueW(opened.get(), name.c_str());
+}
+
+}  // namespace session

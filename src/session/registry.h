@@ -1,0 +1,47 @@
+// The registry primitives every part of the installation uses.  Each works
+// in the run's registry view (RegistryAccess: read and write masks and view
+// width) and returns the Windows error code, 0 for success.  Work on
+// HKEY_CURRENT_USER goes to the hive of the user the installation is for
+// (UserRegistryRoot), which is not the process's own when an administrator
+// installs on behalf of a logged-on standard user.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "session/session.h"
+
+namespace session {
+
+// A value as ReadValue found it.  REG_SZ and REG_EXPAND_SZ are text,
+// REG_DWORD a 32-bit number (also given as decimal text); any other type
+// counts as unreadable (status ERROR_UNSUPPORTED_TYPE).
+struct RegistryValue {
+    LONG status = ERROR_FILE_NOT_FOUND;
+    bool isDword = false;
+    std::wstring text;
+    DWORD number = 0;
+    bool read() const { return status == ERROR_SUCCESS; }
+};
+
+bool KeyExists(Session& s, HKEY root, const std::wstring& key);
+RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name);
+// Creates the key and its missing parents (non-volatile).
+LONG CreateKey(Session& s, HKEY root, const std::wstring& key);
+// Opens the existing key (a missing key is an error) and writes the value.
+// A string holding a "%" with another after it is written as REG_EXPAND_SZ,
+// so the shell expands the environment variables it names.
+LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name,
+              const std::wstring& text);
+LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD number);
+// Deletes `name` below `parent` (parent may be empty: the hive itself).  The
+// key must have no subkeys.
+LONG DeleteKey(Session& s, HKEY root, const std::wstring& parent, const std::wstring& name);
+LONG DeleteValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name);
+
+// Two "%" signs, the second after the first: the text names an environment
+// variable and must be stored expandable.
+bool IsExpandableText(std::wstring_view text);
+
+}  // namespace session
