@@ -54,7 +54,8 @@ TEST(PackageTool, EmbeddedDefinitionNeedsNoLooseFile) {
     EXPECT_EQ(RcData(pkg.path(L"Packaged.exe"), 17),
               std::vector<std::string>{definition::EncByteArrayBinary(kDefinition)})
         << "stored scrambled";
-    auto r = pkg.runProgram(pkg.path(L"Packaged.exe"), L"/SILENT", pkg.folder());
+    auto r = pkg.runProgram(pkg.path(L"Packaged.exe"), L"/SILENT /D=\"" + pkg.path(L"installed") + L"\"",
+                            pkg.folder());
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_TRUE(r.dialogTexts.empty());

@@ -114,7 +114,10 @@ TEST(Records, SilentInstallLeavesTheDefinitionFileAndTheEntryInThe32BitView) {
         << "the definition's UTF-16 encoding, without its mark";
     for (const std::wstring& line :
          {L"\r\nCORRESPONDING_UNINSTALLER_FULLPATH:" + in.uninstaller() + L"\r\n",
-          L"\r\n<UNINSTALLFILES>\r\n" + in.uninstaller() + L"\r\n" + in.target + L"\\a.txt\r\n" + in.target +
+          // The files the file phase installed come first (the copy of the
+          // setup and the package's one file), then the recorded extras.
+          L"\r\n<UNINSTALLFILES>\r\n" + in.target + L"\\kvxexec.dat\r\n" + in.target + L"\\app.exe\r\n" +
+              in.uninstaller() + L"\r\n" + in.target + L"\\a.txt\r\n" + in.target +
               L"\\sub\\deep\\c.txt\r\n" + in.target + L"\\KVXLastInstallLog.txt\r\n</UNINSTALLFILES>\r\n",
           std::wstring(L"\r\nDELETEKEY:HKEY_LOCAL_MACHINE\\") + kArpKey + L"\r\n</REGISTRY>\r\n",
           std::wstring(L"\r\n*****END OF UNINSTALL DEFINITION FILE FOR Records Probe 1.5*****\r\n")}) {

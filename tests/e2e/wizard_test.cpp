@@ -32,8 +32,12 @@ std::wstring Definition(const std::wstring& gui, const std::wstring& extra = L""
 
 std::wstring Misc(const std::wstring& lines) { return L"<MISCELLANEOUS>\r\n" + lines + L"</MISCELLANEOUS>\r\n"; }
 
+// Each package installs into a folder of its own unless the test names one,
+// so no test meets another's installed files.
 RunningSetup Start(const Package& pkg, const std::wstring& arguments) {
-    return RunningSetup(pkg.path(L"Setup.exe"), arguments, pkg.folder(), pkg.tempFolder());
+    std::wstring all = arguments;
+    if (all.find(L"/D=") == std::wstring::npos) all += L" /D=\"" + pkg.path(L"installed") + L"\"";
+    return RunningSetup(pkg.path(L"Setup.exe"), all, pkg.folder(), pkg.tempFolder());
 }
 
 void Settle() { ::Sleep(400); }
@@ -45,7 +49,8 @@ TEST(Wizard, InstallsAsAPersonWould) {
                                                                   L"OPENREADME:<PROGRAMFOLDER>\\readme.txt\r\n")));
     pkg.writeFile(L"app.exe", "MZ");
     const std::wstring chosen = pkg.folder() + L"\\chosen\\Wizard Probe";
-    RunningSetup setup = Start(pkg, L"");
+    // The default folder is what this test looks at; it then chooses its own.
+    RunningSetup setup(pkg.path(L"Setup.exe"), L"", pkg.folder(), pkg.tempFolder());
 
     // The splash comes first and fades before the wizard appears.
     HWND splash = setup.waitForWindow(L"");
