@@ -129,16 +129,17 @@ TEST(InstallDriver, RunsProgramItemsWaitingForThem) {
     const std::wstring started = d.pkg.path(L"started.txt");
     d.pkg.writeDefinition(
         L"<PROGRAMINFO>\r\nNAME:Run Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
-        L"</INSTALL>\r\n<RUNPROGRAMS>\r\nC:\\windows\\system32\\cmd.exe /c echo ran> \"" + marker + L"\"\r\n"
+        L"</INSTALL>\r\n<RUNPROGRAMS>\r\nC:\\windows\\system32\\cmd.exe /c if exist \"" + d.target +
+        L"\\app.exe\" echo ran> \"" + marker + L"\"\r\n"
         L"C:\\windows\\system32\\cmd.exe /c echo started> \"" + started + L"\"<NOWAIT>\r\n"
         L"</RUNPROGRAMS>\r\n<MISCELLANEOUS>\r\nOPENPROGRAM:" + d.pkg.path(L"Setup.exe") + L"\r\n"
         L"SETINSTALLEDPATCH:PatchA, PatchB\r\n</MISCELLANEOUS>\r\n",
         true);
     auto r = d.run();
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_TRUE(e2e::PathExists(marker)) << "the run-program item ran before the setup ended";
+    EXPECT_TRUE(e2e::PathExists(marker)) << "the item ran, saw the installed file, and ended before the setup did";
     const std::wstring log = d.log();
-    EXPECT_NE(log.find(L" - RUN PROGRAM (runmode 0): C:\\windows\\system32\\cmd.exe /c echo ran>"), std::wstring::npos);
+    EXPECT_NE(log.find(L" - RUN PROGRAM (runmode 0): C:\\windows\\system32\\cmd.exe /c if exist"), std::wstring::npos);
     EXPECT_NE(log.find(L" - RUN PROGRAM SUCCESSFUL"), std::wstring::npos);
     EXPECT_NE(log.find(L" - RUN PROGRAM (NO WAIT, runmode 0): C:\\windows\\system32\\cmd.exe /c echo started>"),
               std::wstring::npos);
