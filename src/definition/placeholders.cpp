@@ -13,7 +13,6 @@
 #include "fileio/file_checks.h"
 #include "session/abort.h"
 #include "session/exit.h"
-#include "session/return_error.h"
 #include "session/user_context.h"
 
 namespace definition {
@@ -133,13 +132,10 @@ PlaceholderInputs InputsOf(const Session& s) {
     s.PendingMessage = L"Setup Error: An error occurred while working with the folders on your "
                        L"computer (correctfolders error).  Error Code: " +
                        std::to_wstring(errorNumber);
-    if (s.RunMode == 2)
-        session::WriteReturnError(s,
+    session::ReportPendingMessage(s,
                                   L"An error occurred while working with the folders on your "
                                   L"computer (correctfolders error).",
                                   L"");
-    else
-        session::ShowPendingMessage(s);
     session::ExitWith(s, 4);
 }
 

@@ -9,7 +9,6 @@
 #include "session/abort.h"
 #include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
 
 namespace definition {
 
@@ -111,13 +110,10 @@ void ResolveProgramPaths(Session& s, int mode) {
         session::WriteCriticalError(s, base::RuntimeError(7, L"ResolveProgramPaths", L"Out of memory"));
         s.PendingMessage = L"Setup error: An error occurred while working with the folders on your "
                            L"computer (programpaths error). Setup has been aborted.";
-        if (s.RunMode == 2)
-            session::WriteReturnError(s,
+        session::ReportPendingMessage(s,
                                       L"An error occurred while working with the folders on your "
                                       L"computer (programpaths error).",
                                       L"");
-        else
-            session::ShowPendingMessage(s);
         session::ExitWith(s, 5);
     }
 }

@@ -12,10 +12,14 @@ void ShowSystemBox(const std::wstring& text, const std::wstring& title) {
     ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail) {
+    if (s.RunMode == 2) WriteReturnError(s, silentShort, silentDetail);
+    else ShowPendingMessage(s);
+}
+
 void Abort(Session& s, const std::wstring& message, const std::wstring& silentShort, int exitCode) {
     s.PendingMessage = message;
-    if (s.RunMode == 2) WriteReturnError(s, silentShort, message);
-    else ShowPendingMessage(s);
+    ReportPendingMessage(s, silentShort, message);
     ExitWith(s, exitCode);
 }
 

@@ -17,6 +17,10 @@ void ShowPendingMessage(Session& s);
 // before the program's own dialogs can work.
 void ShowSystemBox(const std::wstring& text, const std::wstring& title);
 
+// Shows PendingMessage, or in a silent run records silentShort and
+// silentDetail in the silent error report; the run goes on.
+void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail);
+
 // Sets the pending message; shows it, or in a silent run records silentShort
 // (with the message as detail) in the silent error report; then ends the run.
 [[noreturn]] void Abort(Session& s, const std::wstring& message, const std::wstring& silentShort,

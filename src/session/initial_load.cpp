@@ -164,8 +164,7 @@ void InitialLoad(Session& s) {
         s.PendingMessage = L"An unknown error occurred in the initial loading of Setup. The "
                            L"program cannot be installed. Error #" +
                            std::to_wstring(e.number()) + L".";
-        if (s.RunMode == 2) WriteReturnError(s, s.PendingMessage, L"");
-        else ShowPendingMessage(s);
+        ReportPendingMessage(s, s.PendingMessage, L"");
         ExitWith(s, 28);
     }
 }

@@ -7,7 +7,6 @@
 #include "session/log_locations.h"
 #include "session/log_measurements.h"
 #include "session/log_registry.h"
-#include "session/return_error.h"
 
 namespace session {
 
@@ -16,8 +15,7 @@ namespace {
 [[noreturn]] void EndNoLogLocation(Session& s) {
     s.PendingMessage =
         L"Setup Error: The Installation Log file cannot be created.  The program cannot be installed.";
-    if (s.RunMode == 2) WriteReturnError(s, L"The Installation Log file cannot be created.", L"");
-    else ShowPendingMessage(s);
+    ReportPendingMessage(s, L"The Installation Log file cannot be created.", L"");
     ExitWith(s, 6);
 }
 
