@@ -71,11 +71,6 @@ public:
             log_.Line(L"The user chose not to remove " + product);
             return kFailed;
         }
-        const std::wstring inUse = uninstaller::FirstFileInUse(*record, ownPath_);
-        if (!inUse.empty()) {
-            return Fail(L"This file is in use by another program:\r\n" + inUse +
-                        L"\r\n\r\nClose that program and run the uninstall again. Nothing was removed.");
-        }
         const uninstaller::RemovalResult result =
             uninstaller::RemoveInstallation(*record, command_.definitionPath, ownPath_, command_.keepRegistry, log_);
         if (!result.leftForCleanup.empty() && !uninstaller::StartCleanupCopy(ownPath_, result.leftForCleanup, mutex_))
@@ -84,7 +79,14 @@ public:
             return Fail(product + L" could not be removed completely. See the log for details:\r\n" + log_.Path());
         }
         log_.Line(L"Uninstall completed: " + product);
-        if (!quiet_) Tell(product + L" was successfully removed from your computer.");
+        if (result.restartNeeded) {
+            log_.Line(L"Files in use are removed when Windows restarts");
+            if (!quiet_)
+                Tell(product + L" was removed from your computer. Some of its files were in use; they will be "
+                               L"removed when you restart Windows.");
+        } else if (!quiet_) {
+            Tell(product + L" was successfully removed from your computer.");
+        }
         return kRemoved;
     }
 

@@ -53,10 +53,18 @@ bool StillShared(const records::UninstallFileEntry& entry, UninstallLog& log) {
     return false;
 }
 
-void RemoveFolderIfEmpty(const std::wstring& folder, UninstallLog& log) {
+// A folder that still holds files waiting for the restart goes at the
+// restart too: the delayed deletes run in the order they were registered,
+// so its files are gone by the time the folder's turn comes.
+void RemoveFolderIfEmpty(const std::wstring& folder, bool filesWaitForRestart, UninstallLog& log) {
     if (folder.empty() || !Exists(folder)) return;
-    if (::RemoveDirectoryW(folder.c_str())) log.Line(L"Folder removed: " + folder);
-    else log.Line(L"Folder kept (not empty or in use): " + folder);
+    if (::RemoveDirectoryW(folder.c_str())) {
+        log.Line(L"Folder removed: " + folder);
+    } else if (filesWaitForRestart && ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        log.Line(L"Folder removed at the next restart when it is empty then: " + folder);
+    } else {
+        log.Line(L"Folder kept (not empty or in use): " + folder);
+    }
 }
 
 bool IsOwnFile(const std::wstring& path, const std::wstring& ownPath) { return base::EqualsNoCase(path, ownPath); }
@@ -71,30 +79,20 @@ void RegisterLibrary(const std::wstring& path, bool is64Bit, UninstallLog& log, 
     RunAndWait(L"\"" + tool + L"\"" + (unregister ? L" /u" : L"") + L" /s \"" + path + L"\"", log);
 }
 
-std::wstring FirstFileInUse(const records::InstalledRecord& record, const std::wstring& ownPath) {
-    for (const records::UninstallFileEntry& entry : record.files) {
-        if (IsOwnFile(entry.path, ownPath) || !Exists(entry.path)) continue;
-        base::FileHandle file(::CreateFileW(entry.path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!file && ::GetLastError() == ERROR_SHARING_VIOLATION) return entry.path;
-    }
-    return {};
-}
-
-bool RemoveFile(const std::wstring& path, UninstallLog& log) {
-    if (!Exists(path)) return true;
+Removed RemoveFile(const std::wstring& path, UninstallLog& log) {
+    if (!Exists(path)) return Removed::Now;
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (::DeleteFileW(path.c_str())) {
         log.Line(L"File removed: " + path);
-        return true;
+        return Removed::Now;
     }
     const DWORD error = ::GetLastError();
     if (::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         log.Line(L"File in use, removed at the next restart (Error #" + std::to_wstring(error) + L"): " + path);
-        return true;
+        return Removed::AtRestart;
     }
     log.Line(L"File could not be removed (Error #" + std::to_wstring(error) + L"): " + path);
-    return false;
+    return Removed::Failed;
 }
 
 RemovalResult RemoveInstallation(const records::InstalledRecord& record, const std::wstring& definitionPath,
@@ -114,7 +112,11 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
             if (StillShared(entry, log)) continue;
             RegisterLibrary(entry.path, entry.is64Bit, log, true);
         }
-        if (!RemoveFile(entry.path, log)) result.succeeded = false;
+        switch (RemoveFile(entry.path, log)) {
+            case Removed::Now: break;
+            case Removed::AtRestart: result.restartNeeded = true; break;
+            case Removed::Failed: result.succeeded = false; break;
+        }
     }
 
     if (keepRegistry) {
@@ -134,7 +136,7 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
     std::vector<std::wstring> folders = record.createdFolders;
     if (record.removeProgramFolder) folders.push_back(record.installedPath);
     folders.insert(folders.end(), record.parentFolders.begin(), record.parentFolders.end());
-    for (const std::wstring& folder : folders) RemoveFolderIfEmpty(folder, log);
+    for (const std::wstring& folder : folders) RemoveFolderIfEmpty(folder, result.restartNeeded, log);
 
     ::SetFileAttributesW(definitionPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!::DeleteFileW(definitionPath.c_str())) {

@@ -11,13 +11,12 @@ namespace uninstaller {
 
 struct RemovalResult {
     bool succeeded = true;
+    // Files in use were scheduled for removal at the next restart.
+    bool restartNeeded = false;
     // Left for the clean-up copy because this program runs from them: its
     // own file, then folders to remove once they are empty.
     std::vector<std::wstring> leftForCleanup;
 };
-
-// The first recorded file that another program holds open, or empty.
-std::wstring FirstFileInUse(const records::InstalledRecord& record, const std::wstring& ownPath);
 
 RemovalResult RemoveInstallation(const records::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, UninstallLog& log);
@@ -26,8 +25,8 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
 // system's registration tool in the library's bitness.
 void RegisterLibrary(const std::wstring& path, bool is64Bit, UninstallLog& log, bool unregister = false);
 
+enum class Removed { Now, AtRestart, Failed };
 // Removes a file, or schedules it for removal at restart when it is in use.
-// False when neither worked.
-bool RemoveFile(const std::wstring& path, UninstallLog& log);
+Removed RemoveFile(const std::wstring& path, UninstallLog& log);
 
 }  // namespace uninstaller

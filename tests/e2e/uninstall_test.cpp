@@ -175,21 +175,35 @@ TEST(Records, WithoutAutoTheUninstallerAsksFirstAndReportsTheEnd) {
     EXPECT_FALSE(e2e::PathExists(in.target + L"\\a.txt"));
 }
 
-TEST(Records, FileInUseFailsTheRemovalAndKeepsEverything) {
+TEST(Records, FileInUseGoesAtTheNextRestartAndTheRestNow) {
     Installed in;
     ASSERT_EQ(in.result.exitCode, 0u);
-    base::FileHandle held(::CreateFileW((in.target + L"\\sub\\deep\\c.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    const std::wstring heldPath = in.target + L"\\sub\\deep\\c.txt";
+    base::FileHandle held(::CreateFileW(heldPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                        nullptr));
     ASSERT_TRUE(held.valid());
     auto r = in.uninstall(L"/AUTO");
-    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_EQ(r.exitCode, 0u);
     EXPECT_TRUE(r.dialogTexts.empty()) << "/AUTO asks nothing and reports in its log";
+    WaitForUninstallMutex();
+    for (const std::wstring& gone : {in.target + L"\\a.txt", in.definition(), in.uninstaller()})
+        EXPECT_FALSE(e2e::PathExists(gone)) << testing::PrintToString(gone);
+    EXPECT_FALSE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayName", false).has_value());
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kProbeKey, L"Existing", false), L"old data");
+
+    // The held file and the folders it keeps wait for the restart, in that order.
+    EXPECT_TRUE(e2e::PathExists(heldPath));
+    const std::wstring pending = e2e::PendingFileRenames();
+    const std::size_t file = pending.find(heldPath);
+    const std::size_t folder = pending.find(in.target + L"\\sub\\deep|");
+    ASSERT_NE(file, std::wstring::npos) << testing::PrintToString(pending);
+    EXPECT_TRUE(folder == std::wstring::npos || folder > file);
     held.reset();
-    for (const std::wstring& kept : {in.target + L"\\a.txt", in.target + L"\\sub\\deep\\c.txt", in.definition(),
-                                     in.uninstaller()})
-        EXPECT_TRUE(e2e::PathExists(kept)) << testing::PrintToString(kept);
-    EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"DisplayName", false).has_value());
-    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kProbeKey, L"Existing", false), L"new data");
+    auto restart = in.pkg.runProgram(L"C:\\windows\\system32\\wineboot.exe", L"-r", in.pkg.folder(),
+                                     std::chrono::seconds(120));
+    EXPECT_FALSE(restart.timedOut);
+    EXPECT_FALSE(e2e::PathExists(heldPath));
+    EXPECT_TRUE(e2e::PathExists(in.target + L"\\keep.txt"));
 }
 
 // The uninstaller on a definition file that records created folders and a
