@@ -220,6 +220,12 @@ void Wizard::StartInstallation() {
         if (s_.items.LinkScope == L"ALL" && !Checked(kAllUsers)) definition::ChangeLinkScope(s_.items, 1, specialFolder);
         if (s_.items.LinkScope == L"USER" && !Checked(kCurrentUser)) definition::ChangeLinkScope(s_.items, 2, specialFolder);
     }
+    if (s_.RunMode == 0) {
+        // The shortcut phase follows the boxes as the user left them.
+        s_.ProgramsCheckValue = Checked(kPrograms);
+        s_.StartMenuCheckValue = Checked(kStartMenu);
+        s_.DesktopCheckValue = Checked(kDesktop);
+    }
     if (s_.RunMode == 1) {
         passiveNotice_ = std::make_unique<InstallMsg>(s_);
         passiveNotice_->Open();

@@ -1,0 +1,177 @@
+// The sample package that ships with the product, installed the two ways its
+// users meet it: through the wizard, driven as a person drives it, and
+// silently; each installation is then removed through its Add/Remove
+// Programs entry and must leave nothing behind.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "fixture/gui.h"
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Click;
+using e2e::Package;
+using e2e::RunningSetup;
+using e2e::Screenshot;
+using e2e::WaitForChild;
+
+constexpr wchar_t kArpKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hello Sample 1.0";
+constexpr wchar_t kProductKey[] = L"SOFTWARE\\Hello Sample";
+constexpr wchar_t kSettingsKey[] = L"Software\\Hello Sample\\Settings";
+
+std::wstring Env(const wchar_t* name) {
+    wchar_t buffer[1024];
+    const DWORD n = ::GetEnvironmentVariableW(name, buffer, 1024);
+    return n > 0 && n < 1024 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring DesktopShortcut() { return Env(L"USERPROFILE") + L"\\Desktop\\Hello Sample.lnk"; }
+std::wstring ProgramGroup() {
+    return Env(L"APPDATA") + L"\\Microsoft\\Windows\\Start Menu\\Programs\\Hello Sample";
+}
+
+// The sample as its author builds it: definition and files beside Setup.exe,
+// with the application program built with the product.
+void LayOutSample(const Package& pkg) {
+    e2e::CopyTree(e2e::SamplePackageDir(), pkg.folder());
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\HelloApp.exe").c_str(), pkg.path(L"files\\HelloApp.exe").c_str(),
+                            FALSE));
+}
+
+const std::vector<std::wstring> kInstalledFiles{L"HelloApp.exe", L"readme.txt", L"docs\\guide.txt",
+                                                L"docs\\notes.txt", L"docs\\more\\extra.md",
+                                                L"Uninstall-HelloSample.exe", L"KVXun.dat"};
+
+void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
+    for (const std::wstring& file : kInstalledFiles)
+        EXPECT_TRUE(e2e::PathExists(folder + L"\\" + file)) << testing::PrintToString(file);
+    EXPECT_EQ(e2e::PathExists(DesktopShortcut()), desktopShortcut);
+    for (const wchar_t* link : {L"\\Hello Sample.lnk", L"\\Readme.lnk", L"\\Hello Sample on the Web.url"})
+        EXPECT_TRUE(e2e::PathExists(ProgramGroup() + link)) << testing::PrintToString(std::wstring(link));
+    const auto installFolder = e2e::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, L"InstallFolder", false);
+    ASSERT_TRUE(installFolder.has_value());
+    EXPECT_TRUE(base::EqualsNoCase(*installFolder, folder)) << testing::PrintToString(*installFolder);
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, L"View", true), L"64-bit");
+    EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kSettingsKey, L"Runs", false), 0u);
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Share", false), L"50%");
+    EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false).has_value());
+}
+
+bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
+    HKEY k;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(k);
+    return true;
+}
+
+// Runs the entry's "UninstallString" with "/AUTO" and checks that the
+// installation is gone without a trace.
+void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folder) {
+    const auto command = e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false);
+    ASSERT_TRUE(command && command->size() > 2 && (*command)[0] == L'"');
+    const std::size_t close = command->find(L'"', 1);
+    const auto r = pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" /AUTO", folder);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    // The uninstaller's clean-up copy removes its file and the folder.
+    for (int i = 0; i < 100 && e2e::PathExists(folder); ++i) ::Sleep(100);
+    EXPECT_FALSE(e2e::PathExists(folder)) << "the program folder is gone";
+    EXPECT_FALSE(e2e::PathExists(DesktopShortcut()));
+    EXPECT_FALSE(e2e::PathExists(ProgramGroup())) << "the program group is gone";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kArpKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_64KEY));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
+}
+
+void Settle() { ::Sleep(400); }
+
+TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
+    Package pkg(L"sample-wizard");
+    LayOutSample(pkg);
+    const std::wstring chosen = pkg.folder() + L"\\chosen\\Hello Sample";
+    RunningSetup setup(pkg.path(L"Setup.exe"), L"", pkg.folder(), pkg.tempFolder());
+
+    HWND splash = setup.waitForWindow(L"");
+    ASSERT_NE(splash, nullptr);
+    Screenshot(L"sample-0-splash");
+    HWND wizard = setup.waitForWindow(L"Hello Sample Install");
+    ASSERT_NE(wizard, nullptr);
+    for (int i = 0; i < 50 && ::IsWindow(splash) && ::IsWindowVisible(splash) && splash != wizard; ++i) ::Sleep(100);
+    EXPECT_TRUE(splash == wizard || !::IsWindowVisible(splash)) << "the splash has faded";
+    Settle();
+    Screenshot(L"sample-1-folder");
+    EXPECT_NE(e2e::FindChildByCaption(wizard, L"C:\\Program Files (x86)\\Hello Sample 1.0"), nullptr)
+        << "the first screen shows the default folder";
+
+    e2e::ClickLabel(WaitForChild(wizard, L"Change"));
+    HWND browser = setup.waitForWindow(L"Select Folder");
+    ASSERT_NE(browser, nullptr);
+    HWND text = e2e::FindChildByClass(browser, L"Edit");
+    ASSERT_NE(text, nullptr);
+    for (int i = 0; i < 50 && e2e::WindowText(text).empty(); ++i) ::Sleep(100);
+    e2e::TypeText(text, chosen);
+    Settle();
+    Screenshot(L"sample-2-browse");
+    Click(WaitForChild(browser, L"OK"));
+    HWND question = setup.waitForWindow(L"Question");
+    ASSERT_NE(question, nullptr);
+    Settle();
+    Screenshot(L"sample-3-create-folder");
+    Click(WaitForChild(question, L"Yes"));
+    Settle();
+
+    HWND desktop = WaitForChild(wizard, L"Place shortcut on Desktop");
+    ASSERT_NE(desktop, nullptr);
+    e2e::SetCheck(desktop, false);
+    Settle();
+    Click(WaitForChild(wizard, L"Next"));
+
+    HWND agree = WaitForChild(wizard, L"I have read this, understand it, and agree to it");
+    ASSERT_NE(agree, nullptr);
+    Settle();
+    Screenshot(L"sample-4-licence");
+    Click(agree);
+    Settle();
+    Click(WaitForChild(wizard, L"Next"));
+    HWND progress = nullptr;
+    for (int i = 0; i < 100 && progress == nullptr; ++i, ::Sleep(50))
+        progress = e2e::FindChildByClass(wizard, L"msctls_progress32");
+    ASSERT_NE(progress, nullptr) << "the installing screen shows the progress bar";
+    Screenshot(L"sample-5-installing");
+
+    HWND ok = WaitForChild(wizard, L"OK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_GT(::SendMessageW(progress, PBM_GETPOS, 0, 0), 0) << "the bar moved";
+    Settle();
+    Screenshot(L"sample-6-finish");
+    e2e::SetCheck(WaitForChild(wizard, L"Open the Hello Sample program when you click OK"), false);
+    e2e::SetCheck(WaitForChild(wizard, L"Open the README file when you click OK"), false);
+    Settle();
+    Click(ok);
+    ASSERT_EQ(setup.waitForExit(), 0u);
+
+    ExpectInstalled(chosen, false);
+    UninstallAndExpectNothingLeft(pkg, chosen);
+}
+
+TEST(SamplePackage, SilentInstallAndTheUninstallerRemovesIt) {
+    Package pkg(L"sample-silent");
+    LayOutSample(pkg);
+    const std::wstring target = pkg.folder() + L"\\silent\\Hello Sample";
+    // "/NOAUTORUN": the sample would start its program at the end otherwise.
+    const auto r = pkg.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\"");
+    ASSERT_FALSE(r.timedOut);
+    ASSERT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(r.dialogTexts.empty());
+    ExpectInstalled(target, true);
+    UninstallAndExpectNothingLeft(pkg, target);
+}
+
+}  // namespace
