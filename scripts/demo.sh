@@ -6,8 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
-bin="$PWD/${BUILD_ROOT:-build}/ship/bin"
+# With the tests: the wizard part below drives the sample's wizard through
+# the end-to-end test that does it the way a person would.
+scripts/build.sh --with-tests
+root="$PWD/${BUILD_ROOT:-build}"
+bin="$root/ship/bin"
 . scripts/wine-env.sh
 wine_env_start
 
@@ -65,7 +68,7 @@ if [ -n "$log" ]; then
     echo "  $log"
     show_log "$log"
 else
-    echo "  (none: the install driver, which writes it, is not built yet)"
+    echo "  (none)"
 fi
 
 section "Registry statements and shortcuts in the installation log"
@@ -98,7 +101,18 @@ section "Uninstall definition file (KVXun.dat)"
 if [ -n "$target" ] && [ -f "$target/KVXun.dat" ]; then
     show_log "$target/KVXun.dat"
 else
-    echo "  (none: the installation folder was not made, which file installation does)"
+    echo "  (none)"
+fi
+
+section "Programs started by the installation (OPENPROGRAM:)"
+# A silent run starts the sample's program at the end (unless /NOAUTORUN);
+# it shows a message box, so it is closed here before the removal.
+if pgrep -f 'HelloApp\.exe' >/dev/null; then
+    echo "  HelloApp.exe is running; closing it"
+    pkill -f 'HelloApp\.exe' || true
+    sleep 1
+else
+    echo "  (none)"
 fi
 
 section "UninstallString /AUTO"
@@ -112,6 +126,35 @@ if [ -n "$uninstaller" ] && [ -f "$(wine winepath -u "$uninstaller" 2>/dev/null)
     run "$uninstaller" "$definition" /AUTO
     entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
     echo "  Add/Remove Programs afterwards: ${entries:-(no entry)}"
+    sleep 2  # the uninstaller's clean-up copy removes its own file and the folder
+    if [ -n "$target" ] && [ -e "$target" ]; then
+        echo "  Installation folder afterwards:"; (cd "$target" && find . | sed 's|^|    |')
+    else
+        echo "  Installation folder afterwards: (gone)"
+    fi
+    left=$(find "$c/users" -iname '*Hello Sample*' 2>/dev/null | sed "s|^$c|C:|")
+    echo "  Shortcuts afterwards: ${left:-(none)}"
+    for key in 'HKLM\SOFTWARE\Hello Sample /reg:32' 'HKLM\SOFTWARE\Hello Sample /reg:64' \
+               'HKCU\Software\Hello Sample\Settings /reg:64'; do
+        if wine reg query "${key% /reg:*}" "/reg:${key##*/reg:}" >/dev/null 2>&1; then
+            echo "  $key afterwards: still there"
+        else
+            echo "  $key afterwards: (gone)"
+        fi
+    done
 else
-    echo "  (the uninstaller is not in place: file installation puts it there)"
+    echo "  (the uninstaller is not in place)"
 fi
+
+section "The wizard, driven the way a person drives it"
+# The end-to-end test installs the sample through the wizard (splash, folder
+# changed through "Change", desktop shortcut unticked, licence accepted,
+# progress, finish), checks the result, removes it through Add/Remove
+# Programs and saves a picture of every screen.
+(cd "$root/test" && ctest -R 'SamplePackage\.Wizard' 2>&1 | tr -d '\r' | grep -E 'Test +#|tests passed' | sed 's/^ */  /')
+shots="$root/test/screenshots"
+for f in "$shots"/sample-*.bmp; do
+    [ -e "$f" ] || continue
+    convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
+done
+ls "$shots"/sample-*.png 2>/dev/null | sed 's/^/  /' || echo "  (no screenshots)"
