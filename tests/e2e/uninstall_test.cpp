@@ -3,6 +3,7 @@
 // "UninstallString" with "/AUTO" removes everything recorded.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "base/handles.h"
@@ -229,6 +230,28 @@ TEST(Uninstaller, RemovesCreatedFoldersWhenEmptyAndItsOwnFile) {
     WaitForUninstallMutex();
     EXPECT_FALSE(e2e::PathExists(program)) << "the program folder goes once the uninstaller is gone";
     EXPECT_FALSE(e2e::PathExists(parent)) << "and the parent folder the setup made";
+}
+
+// A pattern line takes every file it matches, except those a "KEEP:" line
+// names (an upgrade adds them for files that must outlive the old version).
+TEST(Uninstaller, KeepLinesSpareFilesThatPatternLinesWouldTake) {
+    Package pkg(L"uninstaller-keep");
+    const std::wstring program = pkg.path(L"App");
+    for (const char* name : {"a.txt", "b.txt", "mine.txt", "other.dat"})
+        pkg.writeFile(L"App\\data\\" + std::wstring(name, name + strlen(name)), name);
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nINSTALLEDPATH:" + program +
+                              L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + program + L"\\data\\*.txt\r\nKEEP:" +
+                              program + L"\\data\\mine.txt\r\n</UNINSTALLFILES>\r\n";
+    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(program + L"\\data\\a.txt"));
+    EXPECT_FALSE(e2e::PathExists(program + L"\\data\\b.txt"));
+    EXPECT_EQ(e2e::ReadFileBytes(program + L"\\data\\mine.txt"), "mine.txt");
+    EXPECT_TRUE(e2e::PathExists(program + L"\\data\\other.dat")) << "not matched by the pattern";
 }
 
 TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {
