@@ -254,6 +254,27 @@ TEST(Uninstaller, KeepLinesSpareFilesThatPatternLinesWouldTake) {
     EXPECT_TRUE(e2e::PathExists(program + L"\\data\\other.dat")) << "not matched by the pattern";
 }
 
+// The uninstaller asks and reports in the language the installation used.
+TEST(Uninstaller, SpeaksTheLanguageTheInstallationUsed) {
+    Package pkg(L"uninstaller-german");
+    const std::wstring program = pkg.path(L"App");
+    pkg.writeFile(L"App\\a.txt", "a");
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nVERSION:1.0\r\nINSTALLEDPATH:" + program +
+                              L"\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGE:6000\r\nLANGUAGENAME:GERMAN\r\n"
+                              L"</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\n" + program + L"\\a.txt\r\n</UNINSTALLFILES>\r\n";
+    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\"", program);  // Yes, then OK
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    ASSERT_EQ(r.dialogTexts.size(), 2u);
+    EXPECT_EQ(r.dialogTexts[0], L"Möchten Sie App 1.0 und alle zugehörigen Komponenten wirklich vollständig entfernen?");
+    EXPECT_EQ(r.dialogTexts[1], L"App 1.0 wurde erfolgreich von Ihrem Computer entfernt.");
+    EXPECT_EQ(r.dialogTitles[0], L"Deinstallation");
+    EXPECT_FALSE(e2e::PathExists(program + L"\\a.txt"));
+}
+
 TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {
     Package pkg(L"procreg");
     const std::wstring folder = pkg.path(L"InUse1");
