@@ -78,7 +78,7 @@ TEST(RoundTrip, UninstallStringWithAutoTakesBackFilesFoldersValuesShortcutsAndTh
         L"<UNINSTALLPROGRAM><LOCATION>PROGRAMSUSER<NAME>Uninstall<ICON><UNINSTALLPROGRAM>\r\n</LINKS>\r\n"
         L"<REGISTRY>\r\nSETKEYVALUE:" + cu + L"<VALUE>Existing<TO>after\r\n"
         L"SETKEYVALUE:" + cu + L"<VALUE>Added<TO>added\r\n</REGISTRY>\r\n"
-        L"<UNINSTALLFILES>\r\nKEEP:<PROGRAMFOLDER>\\settings.ini\r\n<PROGRAMFOLDER>\\*.log\r\n</UNINSTALLFILES>\r\n",
+        L"<UNINSTALLFILES>\r\nKEEP:<PROGRAMFOLDER>\\settings.ini\r\n<PROGRAMFOLDER>\\*.ini\r\n</UNINSTALLFILES>\r\n",
         true);
     const std::wstring desktopLink = Folder(CSIDL_DESKTOPDIRECTORY) + L"\\" + program + L".lnk";
     const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + program;
@@ -94,9 +94,10 @@ TEST(RoundTrip, UninstallStringWithAutoTakesBackFilesFoldersValuesShortcutsAndTh
     EXPECT_EQ(e2e::ReadFileBytes(shared), "the package's");
     EXPECT_NE(e2e::InstalledProgramsList(pkg).find(L"|||" + entry), std::wstring::npos)
         << "Windows lists the installed program";
-    // What the program writes while it is used, named by a pattern line.
-    for (const wchar_t* log : {L"\\run1.log", L"\\run2.log"})
-        ::CopyFileW(pkg.path(L"settings.ini").c_str(), (target + log).c_str(), FALSE);
+    // What the program writes while it is used, named by a pattern line
+    // that would take the kept file too.
+    for (const wchar_t* made : {L"\\window.ini", L"\\recent.ini"})
+        ::CopyFileW(pkg.path(L"settings.ini").c_str(), (target + made).c_str(), FALSE);
 
     bool found = false;
     r = e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry, L"/AUTO", &found);
