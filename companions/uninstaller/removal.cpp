@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/dynamic_api.h"
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/text.h"
@@ -16,6 +17,28 @@ namespace {
 constexpr wchar_t kSharedDlls[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A file recorded as 64-bit is reached with the file-system redirection of
+// this 32-bit process off (on 64-bit Windows; elsewhere nothing changes).
+class NativeFileView {
+public:
+    explicit NativeFileView(bool wanted) {
+        using DisableFn = BOOL(WINAPI*)(PVOID*);
+        static const auto disable = base::ResolveSystem<DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
+        active_ = wanted && disable != nullptr && disable(&old_);
+    }
+    ~NativeFileView() {
+        using RevertFn = BOOL(WINAPI*)(PVOID);
+        static const auto revert = base::ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
+        if (active_ && revert != nullptr) revert(old_);
+    }
+    NativeFileView(const NativeFileView&) = delete;
+    NativeFileView& operator=(const NativeFileView&) = delete;
+
+private:
+    PVOID old_ = nullptr;
+    bool active_ = false;
+};
 
 void RunAndWait(const std::wstring& commandLine, UninstallLog& log) {
     std::wstring text = commandLine;
@@ -145,6 +168,7 @@ void RegisterLibrary(const std::wstring& path, bool is64Bit, UninstallLog& log, 
 
 std::wstring FirstFileInUse(const records::InstalledRecord& record, const std::wstring& ownPath) {
     for (const records::UninstallFileEntry& entry : record.files) {
+        NativeFileView view(entry.is64Bit);
         if (IsOwnFile(entry.path, ownPath) || !Exists(entry.path)) continue;
         base::FileHandle file(::CreateFileW(entry.path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -187,6 +211,7 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
             continue;
         }
         if (IsPattern(entry.path)) {
+            NativeFileView view(entry.is64Bit);
             for (const std::wstring& match : PatternMatches(entry.path)) {
                 if (IsOwnFile(match, ownPath)) ownFileListed = true;
                 else if (IsKept(record, match)) log.Line(L"Kept, as the installation asks: " + match);
@@ -194,10 +219,16 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
             }
             continue;
         }
-        if (entry.registered && Exists(entry.path)) {
+        bool present;
+        {
+            NativeFileView view(entry.is64Bit);
+            present = Exists(entry.path);
+        }
+        if (entry.registered && present) {
             if (StillShared(entry, log)) continue;
             RegisterLibrary(entry.path, entry.is64Bit, log, true);
         }
+        NativeFileView view(entry.is64Bit);
         if (!RemoveFile(entry.path, log)) result.succeeded = false;
     }
 

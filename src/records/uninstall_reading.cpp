@@ -119,8 +119,12 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
             if (afterFolderFlag) { r.createdFolders.emplace_back(line); break; }
             if (base::StartsWithNoCase(line, L"KEEP:")) { r.keptFiles.emplace_back(AfterKey(line, L"KEEP:")); break; }
             UninstallFileEntry entry;
-            const std::size_t marker = line.find(L'<');
-            entry.path = base::TrimmedCopy(line.substr(0, marker));
+            // The bitness comes after a library's path, or before a path in
+            // the system folder that the definition named by its bitness.
+            std::wstring_view path = line;
+            if (base::StartsWithNoCase(path, L"<64BIT>") || base::StartsWithNoCase(path, L"<32BIT>")) path.remove_prefix(7);
+            const std::size_t marker = path.find(L'<');
+            entry.path = base::TrimmedCopy(path.substr(0, marker));
             entry.is64Bit = upper.find(L"<64BIT>") != std::wstring::npos;
             entry.registered = upper.find(L"<YESREG>") != std::wstring::npos;
             r.files.push_back(std::move(entry));

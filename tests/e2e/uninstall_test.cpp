@@ -275,6 +275,38 @@ TEST(Uninstaller, SpeaksTheLanguageTheInstallationUsed) {
     EXPECT_FALSE(e2e::PathExists(program + L"\\a.txt"));
 }
 
+// Files recorded as 64-bit lie in the 64-bit system folder, which this 32-bit
+// program reaches only with the file-system redirection off; the file of the
+// same name that 32-bit programs see there stays.
+TEST(Uninstaller, SixtyFourBitEntriesRemoveTheNativeFilesOnly) {
+    BOOL wow64 = FALSE;
+    if (!::IsWow64Process(::GetCurrentProcess(), &wow64) || !wow64) GTEST_SKIP() << "needs 64-bit Windows";
+    Package pkg(L"uninstaller-64");
+    wchar_t windows[MAX_PATH];
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring pid = std::to_wstring(::GetCurrentProcessId());
+    const std::wstring library = L"\\kvx64lib" + pid + L".txt", named = L"\\kvx64named" + pid + L".txt";
+    const std::wstring native = std::wstring(windows) + L"\\Sysnative", system = std::wstring(windows) + L"\\System32";
+    WriteText(native + library, "64");
+    WriteText(native + named, "64");
+    WriteText(system + library, "32");  // SysWOW64 for this program
+    const std::wstring program = pkg.path(L"App");
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ::CreateDirectoryW(program.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nINSTALLEDPATH:" + program +
+                              L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + system + library +
+                              L"<64BIT><NOREG>\r\n<64BIT>" + system + named + L"\r\n</UNINSTALLFILES>\r\n";
+    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(native + library));
+    EXPECT_FALSE(e2e::PathExists(native + named));
+    EXPECT_EQ(e2e::ReadFileBytes(system + library), "32");
+    for (const std::wstring& path : {native + library, native + named, system + library}) ::DeleteFileW(path.c_str());
+}
+
 TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {
     Package pkg(L"procreg");
     const std::wstring folder = pkg.path(L"InUse1");

@@ -38,7 +38,7 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
         L"****\r\n\r\n<PROGRAMINFO>\r\nNAME:My App\r\nVERSION:2.0\r\nREMPROGFOLDER:1\r\n64BITMODE:1\r\n"
         L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\nOVFOLDERNUM:2\r\n"
         L"MODIFYRIGHTS:x<TYPE>ADD<RIGHT>y\r\n</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\b.dll<64BIT><YESREG>\r\n"
-        L"C:\\P\\a.exe\r\nKEEP: C:\\P\\user.ini\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
+        L"C:\\P\\a.exe\r\n<64BIT>C:\\Windows\\System32\\x.sys\r\nKEEP: C:\\P\\user.ini\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
         L"DELETEKEY:HKEY_CURRENT_USER\\Software\\X\r\n</REGISTRY>\r\n<RUNPROGRAMS>\r\nC:\\P\\a.exe /x\r\n"
         L"</RUNPROGRAMS>\r\n<REMOVEPROGRAMFOLDERS>\r\nC:\\Q\r\n</REMOVEPROGRAMFOLDERS>\r\n*****END\r\n");
     ASSERT_TRUE(record.has_value());
@@ -49,7 +49,9 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_EQ(record->installedPath, L"C:\\P");
     EXPECT_EQ(record->languageName, L"GERMAN");
     EXPECT_EQ(record->overwriteBackupFolder, 2);
-    ASSERT_EQ(record->files.size(), 2u);
+    ASSERT_EQ(record->files.size(), 3u);
+    EXPECT_EQ(record->files[2].path, L"C:\\Windows\\System32\\x.sys");
+    EXPECT_TRUE(record->files[2].is64Bit);
     EXPECT_EQ(record->files[0].path, L"C:\\P\\b.dll");
     EXPECT_TRUE(record->files[0].is64Bit);
     EXPECT_TRUE(record->files[0].registered);
