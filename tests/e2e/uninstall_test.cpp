@@ -48,8 +48,9 @@ void WaitForUninstallMutex() {
     ADD_FAILURE() << "the uninstaller still holds its mutex";
 }
 
-// An installed package: the setup ran silently into target; the files it
-// would have copied are laid out by the test.
+// An installed package: the setup ran silently into target and installed
+// the uninstaller it carries; the files named in <UNINSTALLFILES> (files the
+// program makes while it is used) are laid out by the test.
 struct Installed {
     Installed() : pkg(L"records") {
         target = pkg.path(L"target");
@@ -72,8 +73,6 @@ struct Installed {
                 L"<VALUE>Added\r\n</UNINSTALLREGISTRY>\r\n",
             true);
         result = pkg.run(L"/SILENT /D=\"" + target + L"\"");
-        // What file installation puts in place: the uninstaller Setup.exe carries.
-        ::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), uninstaller().c_str(), FALSE);
     }
     ~Installed() {
         ::RegDeleteKeyW(HKEY_CURRENT_USER, kProbeKey);
