@@ -17,6 +17,7 @@
 #include "fileio/text_files.h"
 #include "records/companions.h"
 #include "records/uninstall_reading.h"
+#include "records/uninstaller_texts.h"
 #include "post_restart.h"
 #include "removal.h"
 #include "self_removal.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kRemoved = 0;
 constexpr int kFailed = 2;
-constexpr wchar_t kTitle[] = L"Uninstall";
 
 std::wstring ArgumentsAfterProgramName() {
     std::wstring_view line = ::GetCommandLineW();
@@ -65,9 +65,10 @@ public:
         std::optional<records::InstalledRecord> record = Read();
         if (!record) return Fail(L"The uninstall information could not be found or read:\r\n" + command_.definitionPath +
                                  L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
+        // From here on it speaks the language the installation spoke.
+        texts_ = &records::UninstallerTextsFor(record->languageName);
         const std::wstring product = record->name + (record->version.empty() ? L"" : L" " + record->version);
-        if (!quiet_ && Ask(L"Are you sure you want to completely remove " + product +
-                           L" and all of its components?") != IDYES) {
+        if (!quiet_ && Ask(records::FillUninstallerText(texts_->confirm, product)) != IDYES) {
             log_.Line(L"The user chose not to remove " + product);
             return kFailed;
         }
@@ -76,17 +77,12 @@ public:
         if (!result.leftForCleanup.empty() && !uninstaller::StartCleanupCopy(ownPath_, result.leftForCleanup, mutex_))
             ::MoveFileExW(ownPath_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         if (!result.succeeded) {
-            return Fail(product + L" could not be removed completely. See the log for details:\r\n" + log_.Path());
+            return Fail(records::FillUninstallerText(texts_->incomplete, product, log_.Path()));
         }
         log_.Line(L"Uninstall completed: " + product);
-        if (result.restartNeeded) {
-            log_.Line(L"Files in use are removed when Windows restarts");
-            if (!quiet_)
-                Tell(product + L" was removed from your computer. Some of its files were in use; they will be "
-                               L"removed when you restart Windows.");
-        } else if (!quiet_) {
-            Tell(product + L" was successfully removed from your computer.");
-        }
+        if (result.restartNeeded) log_.Line(L"Files in use are removed when Windows restarts");
+        if (!quiet_)
+            Tell(records::FillUninstallerText(result.restartNeeded ? texts_->removedAtRestart : texts_->removed, product));
         return kRemoved;
     }
 
@@ -107,16 +103,20 @@ private:
 
     int Fail(const std::wstring& message) {
         log_.Line(L"Uninstall failed: " + message);
-        if (!quiet_) ::MessageBoxW(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONERROR);
+        if (!quiet_) ::MessageBoxW(nullptr, message.c_str(), texts_->title, MB_OK | MB_ICONERROR);
         return kFailed;
     }
     int Ask(const std::wstring& question) {
-        return ::MessageBoxW(nullptr, question.c_str(), kTitle, MB_YESNO | MB_ICONQUESTION);
+        return ::MessageBoxW(nullptr, question.c_str(), texts_->title, MB_YESNO | MB_ICONQUESTION);
     }
-    void Tell(const std::wstring& message) { ::MessageBoxW(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONINFORMATION); }
+    void Tell(const std::wstring& message) {
+        ::MessageBoxW(nullptr, message.c_str(), texts_->title, MB_OK | MB_ICONINFORMATION);
+    }
 
     records::UninstallerCommand command_;
     bool quiet_;
+    // English until the uninstall definition file names the language.
+    const records::UninstallerTexts* texts_ = &records::UninstallerTextsFor(L"ENGLISH");
     uninstaller::UninstallLog log_;
     std::wstring ownPath_ = OwnPath();
     HANDLE mutex_ = nullptr;

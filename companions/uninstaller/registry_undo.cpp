@@ -54,6 +54,11 @@ LONG DeleteTree(HKEY root, const std::wstring& subkey, REGSAM view) {
 }
 
 LONG SetValue(HKEY key, const records::UndoLine& line) {
+    if (line.rawType) {
+        const std::vector<unsigned char> bytes = records::BytesFromHex(line.data).value_or(std::vector<unsigned char>{});
+        return ::RegSetValueExW(key, line.valueName.c_str(), 0, *line.rawType, bytes.data(),
+                                static_cast<DWORD>(bytes.size()));
+    }
     if (line.dword) {
         const DWORD number = static_cast<DWORD>(base::ParseInteger(line.data).value_or(0));
         return ::RegSetValueExW(key, line.valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),

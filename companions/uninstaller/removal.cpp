@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include "base/dynamic_api.h"
+#include "base/errors.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "fileio/code_pages.h"
+#include "fileio/text_files.h"
 #include "registry_undo.h"
 
 namespace uninstaller {
@@ -13,6 +17,28 @@ namespace {
 constexpr wchar_t kSharedDlls[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A file recorded as 64-bit is reached with the file-system redirection of
+// this 32-bit process off (on 64-bit Windows; elsewhere nothing changes).
+class NativeFileView {
+public:
+    explicit NativeFileView(bool wanted) {
+        using DisableFn = BOOL(WINAPI*)(PVOID*);
+        static const auto disable = base::ResolveSystem<DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
+        active_ = wanted && disable != nullptr && disable(&old_);
+    }
+    ~NativeFileView() {
+        using RevertFn = BOOL(WINAPI*)(PVOID);
+        static const auto revert = base::ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
+        if (active_ && revert != nullptr) revert(old_);
+    }
+    NativeFileView(const NativeFileView&) = delete;
+    NativeFileView& operator=(const NativeFileView&) = delete;
+
+private:
+    PVOID old_ = nullptr;
+    bool active_ = false;
+};
 
 void RunAndWait(const std::wstring& commandLine, UninstallLog& log) {
     std::wstring text = commandLine;
@@ -69,6 +95,81 @@ void RemoveFolderIfEmpty(const std::wstring& folder, bool filesWaitForRestart, U
 
 bool IsOwnFile(const std::wstring& path, const std::wstring& ownPath) { return base::EqualsNoCase(path, ownPath); }
 
+// A file in use goes at the next restart: the removal still counts as done.
+void Account(Removed removed, RemovalResult& result) {
+    if (removed == Removed::AtRestart) result.restartNeeded = true;
+    if (removed == Removed::Failed) result.succeeded = false;
+}
+
+bool IsKept(const records::InstalledRecord& record, const std::wstring& path) {
+    for (const std::wstring& kept : record.keptFiles)
+        if (base::EqualsNoCase(kept, path)) return true;
+    return false;
+}
+
+// A line whose last name holds "*" or "?" stands for the files it matches
+// in its folder (the program's log files, say, made after the installation).
+bool IsPattern(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return path.find_first_of(L"*?", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
+}
+
+std::vector<std::wstring> PatternMatches(const std::wstring& pattern) {
+    std::vector<std::wstring> files;
+    const std::wstring folder = pattern.substr(0, pattern.rfind(L'\\') + 1);
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + data.cFileName);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return files;
+}
+
+// Files the installation overwrote go back where they were, once the
+// installed ones are gone; the backup folder goes when nothing is left in it.
+// A backup that cannot be put back stays where it is.
+void RestoreOverwrittenFiles(const records::InstalledRecord& record, UninstallLog& log) {
+    if (record.overwriteBackupFolder <= 0 || record.installedPath.empty()) return;
+    const std::wstring parent = base::JoinPath(record.installedPath, L"OverwriteFileBackups");
+    const std::wstring folder = base::JoinPath(parent, std::to_wstring(record.overwriteBackupFolder));
+    const std::wstring index = base::JoinPath(folder, L"ovindex.dat");
+    std::vector<records::BackupIndexLine> lines;
+    try {
+        fileio::TextFiles files;
+        lines = records::ParseBackupIndex(files.GetContents(index, fileio::kCodePageAuto).text);
+    } catch (const base::RuntimeError& error) {
+        log.Line(L"Backup index could not be read (Error #" + std::to_wstring(error.number()) + L"): " + index);
+        return;
+    }
+    bool allBack = true;
+    for (const records::BackupIndexLine& line : lines) {
+        const std::wstring backup = base::JoinPath(folder, line.backupName);
+        // A file still there is one the installation keeps or one that could
+        // not be removed: it is not replaced, and its backup stays.
+        if (Exists(line.originalPath)) {
+            log.Line(L"Not put back, a file is there; its backup stays: " + line.originalPath);
+            allBack = false;
+            continue;
+        }
+        if (::MoveFileExW(backup.c_str(), line.originalPath.c_str(), MOVEFILE_COPY_ALLOWED)) {
+            log.Line(L"Put back from its backup: " + line.originalPath);
+        } else {
+            log.Line(L"Could not be put back from its backup (Error #" + std::to_wstring(::GetLastError()) + L"): " +
+                     line.originalPath);
+            allBack = false;
+        }
+    }
+    if (!allBack) return;
+    ::SetFileAttributesW(index.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(index.c_str());
+    for (const std::wstring& emptied : {folder, parent}) {
+        ::SetFileAttributesW(emptied.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::RemoveDirectoryW(emptied.c_str());
+    }
+}
+
 }  // namespace
 
 // A 32-bit process reaches the 64-bit tool through Sysnative.
@@ -108,21 +209,42 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
             ownFileListed = true;
             continue;
         }
-        if (entry.registered && Exists(entry.path)) {
+        if (IsKept(record, entry.path)) {
+            log.Line(L"Kept, as the installation asks: " + entry.path);
+            continue;
+        }
+        if (IsPattern(entry.path)) {
+            NativeFileView view(entry.is64Bit);
+            for (const std::wstring& match : PatternMatches(entry.path)) {
+                if (IsOwnFile(match, ownPath)) ownFileListed = true;
+                else if (IsKept(record, match)) log.Line(L"Kept, as the installation asks: " + match);
+                else Account(RemoveFile(match, log), result);
+            }
+            continue;
+        }
+        bool present;
+        {
+            NativeFileView view(entry.is64Bit);
+            present = Exists(entry.path);
+        }
+        if (entry.registered && present) {
             if (StillShared(entry, log)) continue;
             RegisterLibrary(entry.path, entry.is64Bit, log, true);
         }
-        switch (RemoveFile(entry.path, log)) {
-            case Removed::Now: break;
-            case Removed::AtRestart: result.restartNeeded = true; break;
-            case Removed::Failed: result.succeeded = false; break;
-        }
+        NativeFileView view(entry.is64Bit);
+        Account(RemoveFile(entry.path, log), result);
     }
+
+    RestoreOverwrittenFiles(record, log);
 
     if (keepRegistry) {
         log.Line(L"Registry section left alone (/NR)");
     } else {
-        for (const std::wstring& text : record.registryLines) {
+        // The lines record the changes in the order they were made; undoing
+        // them goes the other way, so a value deleted and then set again ends
+        // with its old data, and a key comes back before its values.
+        for (auto it = record.registryLines.rbegin(); it != record.registryLines.rend(); ++it) {
+            const std::wstring& text = *it;
             const auto line = records::ParseUndoLine(text);
             if (!line) {
                 log.Line(L"Registry line not understood: " + text);

@@ -8,6 +8,7 @@
 #include "engine/in_use.h"
 #include "engine/later_phases.h"
 #include "engine/patch_record.h"
+#include "engine/patch_shortcut.h"
 #include "engine/registry_statements.h"
 #include "engine/restore_point.h"
 #include "engine/run_program_items.h"
@@ -46,9 +47,10 @@ void AccountRights(session::Session& s) {
     session::WriteLog(s, L"");
 }
 
-void ShortcutAndTaskHelpers(session::Session&) {
-    // The patch's removal shortcut, the intermediary helper and the helper
-    // tasks of "<NOUAC>" shortcuts come with the shortcut work.
+void ShortcutAndTaskHelpers(session::Session& s) {
+    if (IsPatch(s) && !s.UninstallerExeName.empty() && !s.PatchNoUninstallLink) AddPatchUninstallShortcut(s);
+    // The intermediary helper and the helper tasks of "<NOUAC>" shortcuts
+    // come with the scheduled-task work.
 }
 
 void CreateDeleteTasks(session::Session& s) {

@@ -33,8 +33,10 @@ void Start(session::Session& s) {
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
     // The folders the wizard made for the chosen installation folder are
-    // this installation's too: the uninstaller removes them when empty.
-    s.CreatedFolders = s.WizardCreatedFolders;
+    // this installation's too: the uninstaller removes them when empty.  The
+    // wizard lists them deepest first; this list is in the order they were
+    // made, as rollback and the uninstall definition file read it.
+    s.CreatedFolders.assign(s.WizardCreatedFolders.rbegin(), s.WizardCreatedFolders.rend());
     session::CreateLog(s);
     session::WriteLogHeader(s, session::LogHeaderMode::Normal);
     AddFileTypeAssociationStatements(s);

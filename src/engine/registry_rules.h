@@ -60,6 +60,11 @@ std::wstring ViewMarker(int viewWidth);
 std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_view name);
 std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name,
                           std::wstring_view data, bool dword);
+// A value whose data a text line cannot carry (binary, multi-string, a
+// string with a line break) is given back byte for byte: the data as
+// hexadecimal digits, two per byte, and "<TYPE>HEX(" + registry type + ")".
+std::wstring UndoSetRawValue(int viewWidth, std::wstring_view key, std::wstring_view name, unsigned long type,
+                             const std::vector<unsigned char>& bytes);
 std::wstring UndoCreateKey(int viewWidth, std::wstring_view key);
 std::wstring UndoDeleteKey(int viewWidth, std::wstring_view key);
 

@@ -1,5 +1,8 @@
 #include "engine/registry_statements.h"
 
+#include <cstring>
+#include <cwchar>
+
 #include "base/errors.h"
 #include "base/text.h"
 #include "engine/registry_rules.h"
@@ -69,23 +72,49 @@ private:
     HiveSplit split_;
 };
 
-void DeleteValue(session::Session& s, const RegistryStatement& st) {
-    Statement run(s, st, L"DELETEVALUE:" + st.Key + L"<VALUE>" + st.ValueName);
-    const session::RegistryValue old = session::ReadValue(s, run.root(), run.subkey(), st.ValueName);
-    const LONG rc = session::DeleteValue(s, run.root(), run.subkey(), st.ValueName);
-    if (rc != ERROR_SUCCESS) return run.Failed(rc);
-    // A value of a type that cannot be read comes back empty: the best the
-    // uninstaller can do is give the name back.
-    const std::wstring data = old.read() ? base::TrimmedCopy(old.text) : std::wstring();
-    run.Succeeded({UndoSetValue(run.view(), st.Key, st.ValueName, data, old.read() && old.isDword)});
+// The undo line that gives a deleted value back: text and numbers in the
+// plain forms, anything a text line cannot carry (binary data, several
+// strings, a line break) byte for byte.  A value that could not be read at
+// all gets the plain form with nothing after "<TO>".
+std::wstring RestoringLine(int view, const std::wstring& key, const std::wstring& name,
+                           const std::optional<session::RawRegistryValue>& old) {
+    if (!old) return UndoSetValue(view, key, name, L"", false);
+    if (old->type == REG_DWORD && old->bytes.size() == sizeof(DWORD)) {
+        DWORD number = 0;
+        std::memcpy(&number, old->bytes.data(), sizeof number);
+        return UndoSetValue(view, key, name, std::to_wstring(static_cast<std::int32_t>(number)), true);
+    }
+    if (old->type == REG_SZ || old->type == REG_EXPAND_SZ) {
+        std::wstring text(old->bytes.size() / sizeof(wchar_t), L'\0');
+        std::memcpy(text.data(), old->bytes.data(), text.size() * sizeof(wchar_t));
+        text.resize(std::wcslen(text.c_str()));
+        if (text.find_first_of(L"\r\n") == std::wstring::npos)
+            return UndoSetValue(view, key, name, base::TrimmedCopy(text), false);
+    }
+    return UndoSetRawValue(view, key, name, old->type, old->bytes);
 }
 
+void DeleteValue(session::Session& s, const RegistryStatement& st) {
+    Statement run(s, st, L"DELETEVALUE:" + st.Key + L"<VALUE>" + st.ValueName);
+    const auto old = session::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
+    const LONG rc = session::DeleteValue(s, run.root(), run.subkey(), st.ValueName);
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    run.Succeeded({RestoringLine(run.view(), st.Key, st.ValueName, old)});
+}
+
+// The uninstaller works through the undo lines from the last to the first,
+// so the key's values are listed before the line that brings the key back.
 void DeleteKey(session::Session& s, const RegistryStatement& st) {
     Statement run(s, st, L"DELETEKEY:" + st.Key);
     const auto [parent, name] = SplitLastName(run.subkey());
+    const std::vector<session::RawRegistryValue> values = session::ReadKeyValues(s, run.root(), run.subkey());
     const LONG rc = session::DeleteKey(s, run.root(), parent, name);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
-    run.Succeeded({UndoCreateKey(run.view(), st.Key)});
+    std::vector<std::wstring> undo;
+    for (const session::RawRegistryValue& value : values)
+        undo.push_back(RestoringLine(run.view(), st.Key, value.name, value));
+    undo.push_back(UndoCreateKey(run.view(), st.Key));
+    run.Succeeded(undo);
 }
 
 void CreateKey(session::Session& s, const RegistryStatement& st) {

@@ -5,8 +5,10 @@
 #include <map>
 
 #include "base/errors.h"
+#include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
+#include "engine/patch_shortcut.h"
 #include "engine/shell_link.h"
 #include "engine/shortcut_rules.h"
 #include "session/abort.h"
@@ -47,7 +49,8 @@ std::wstring KeywordFolder(session::Session& s, const LocationKeyword& keyword) 
 
 class ShortcutRun {
 public:
-    explicit ShortcutRun(session::Session& s) : s_(s) {
+    explicit ShortcutRun(session::Session& s) : s_(s), patch_(phases::IsPatch(s)) {
+        if (patch_) patchedGroups_ = PatchedGroupNames(s);
         boxes_ = {s.DesktopCheckVisible,   s.DesktopCheckValue,  s.StartMenuCheckVisible,
                   s.StartMenuCheckValue,   s.ProgramsCheckVisible, s.ProgramsCheckValue};
         for (const ShortcutItem& item : s.items.Links) {
@@ -59,6 +62,7 @@ public:
     void Make(ShortcutItem item) {
         session::WriteLog(s_, L"");
         session::WriteLogEvent(s_, L" - Processing link: " + item.Target + L"<TO>" + item.Location);
+        const bool uninstallLink = base::EqualsNoCase(item.Target, L"<UNINSTALLPROGRAM>");
         if (base::EqualsNoCase(item.Target, L"<UNINSTALLPROGRAM>") && !UseUninstaller(item)) return Error(
             L" - ERROR: Link path is not valid - link not created");
         const bool web = IsWebAddress(item.Target);
@@ -82,10 +86,14 @@ public:
         } else {
             session::WriteLogEvent(s_, place.keyword->logLine);
             folder = KeywordFolder(s_, *place.keyword) + place.subfolder;
-            // Several program-group shortcuts of one kind get a group of their own.
-            if (place.keyword->programs && place.subfolder.empty() && programsCount_[place.keyword->csidl] >= 2) {
-                folder += L"\\" + s_.ProgramName;
-                if (s_.AllowMultipleVersions || s_.UpgradeLeaveOld) folder += s_.VersionSuffix;
+            if (place.keyword->programs && place.subfolder.empty()) {
+                if (patch_) {
+                    folder += PatchedGroup(folder, uninstallLink);
+                } else if (programsCount_[place.keyword->csidl] >= 2) {
+                    // Several program-group shortcuts of one kind get a group of their own.
+                    folder += L"\\" + s_.ProgramName;
+                    if (s_.AllowMultipleVersions || s_.UpgradeLeaveOld) folder += s_.VersionSuffix;
+                }
             }
         }
         if (!FileExists(folder)) {
@@ -121,6 +129,16 @@ public:
     bool failed() const { return error_; }
 
 private:
+    // A patch's program-group shortcuts join the patched product's group;
+    // its removal shortcut goes one level deeper, with the product's updates.
+    std::wstring PatchedGroup(const std::wstring& programs, bool uninstallLink) const {
+        for (const std::wstring& name : patchedGroups_) {
+            if (base::FolderExists(programs + L"\\" + name))
+                return L"\\" + name + (uninstallLink ? L"\\Installed Updates" : L"");
+        }
+        return {};
+    }
+
     bool UseUninstaller(ShortcutItem& item) {
         session::WriteLogEvent(s_, L" - Link item points to the Uninstall program");
         if (s_.UninstallerExeName.empty() || s_.UninstallerPath.empty()) {
@@ -165,6 +183,8 @@ private:
     }
 
     session::Session& s_;
+    bool patch_;
+    std::vector<std::wstring> patchedGroups_;
     ShortcutBoxes boxes_;
     std::map<int, int> programsCount_;
     bool error_ = false;

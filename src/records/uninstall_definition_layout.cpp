@@ -1,5 +1,7 @@
 #include "records/uninstall_definition_layout.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace records {
@@ -14,6 +16,11 @@ bool IsKept(const UninstallDefinitionFacts& facts, std::wstring_view entry) {
     for (const std::wstring& keep : facts.keepFiles)
         if (base::EqualsNoCase(trimmed, base::Trim(keep))) return true;
     return false;
+}
+
+bool IsPatternLine(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return path.find_first_of(L"*?", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
 }
 
 class Writer {
@@ -100,6 +107,10 @@ void WriteUninstallFiles(Writer& w, const UninstallDefinitionFacts& f) {
     for (auto it = f.installedFiles.rbegin(); it != f.installedFiles.rend(); ++it) w.entry(f, *it);
     if (f.listUninstaller && !f.uninstallerFullPath.empty()) w.line(f.uninstallerFullPath);
     for (const std::wstring& extra : f.extraFiles) w.entry(f, extra);
+    // A pattern line ("<folder>\*.ini") would take a kept file along with the
+    // others: the uninstaller is told which files to spare.
+    if (std::any_of(f.extraFiles.begin(), f.extraFiles.end(), IsPatternLine))
+        for (const std::wstring& keep : f.keepFiles) w.line(L"KEEP:" + base::TrimmedCopy(keep));
     if (!f.keptLogCopy.empty()) w.line(f.keptLogCopy);
     if (!f.createdFolders.empty()) {
         w.line(L"--SETUPCREATEDFOLDERSFLAG--");

@@ -108,6 +108,8 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
             break;
         case Section::Miscellaneous:
             if (base::StartsWithNoCase(line, L"LANGUAGENAME:")) r.languageName = AfterKey(line, L"LANGUAGENAME:");
+            else if (base::StartsWithNoCase(line, L"OVFOLDERNUM:"))
+                r.overwriteBackupFolder = static_cast<int>(base::ParseInteger(AfterKey(line, L"OVFOLDERNUM:")).value_or(0));
             else if (base::StartsWithNoCase(line, L"MODIFYRIGHTS:") || base::StartsWithNoCase(line, L"ACLCUSTOMLINE:") ||
                      base::StartsWithNoCase(line, L"TASKSCHEDULERITEM:"))
                 r.notHandled.emplace_back(line);
@@ -115,9 +117,14 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
         case Section::Files: {
             if (upper == L"--SETUPCREATEDFOLDERSFLAG--") { afterFolderFlag = true; break; }
             if (afterFolderFlag) { r.createdFolders.emplace_back(line); break; }
+            if (base::StartsWithNoCase(line, L"KEEP:")) { r.keptFiles.emplace_back(AfterKey(line, L"KEEP:")); break; }
             UninstallFileEntry entry;
-            const std::size_t marker = line.find(L'<');
-            entry.path = base::TrimmedCopy(line.substr(0, marker));
+            // The bitness comes after a library's path, or before a path in
+            // the system folder that the definition named by its bitness.
+            std::wstring_view path = line;
+            if (base::StartsWithNoCase(path, L"<64BIT>") || base::StartsWithNoCase(path, L"<32BIT>")) path.remove_prefix(7);
+            const std::size_t marker = path.find(L'<');
+            entry.path = base::TrimmedCopy(path.substr(0, marker));
             entry.is64Bit = upper.find(L"<64BIT>") != std::wstring::npos;
             entry.registered = upper.find(L"<YESREG>") != std::wstring::npos;
             r.files.push_back(std::move(entry));
@@ -131,6 +138,42 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
     }
     if (!sawProgramInfo || r.name.empty()) return std::nullopt;
     return r;
+}
+
+std::vector<BackupIndexLine> ParseBackupIndex(std::wstring_view text) {
+    std::vector<BackupIndexLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring_view::npos) end = text.size();
+        const std::wstring_view line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t to = base::FindNoCase(line, L"<TO>");
+        if (to == std::wstring_view::npos || to == 0) continue;
+        std::wstring_view original = line.substr(to + 4);
+        const std::size_t mark = original.find(L'<');
+        if (mark != std::wstring_view::npos) original = original.substr(0, mark);
+        lines.push_back({std::wstring(line.substr(0, to)), base::TrimmedCopy(original)});
+    }
+    return lines;
+}
+
+std::optional<std::vector<unsigned char>> BytesFromHex(std::wstring_view hex) {
+    const auto digit = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return bytes;
 }
 
 std::optional<UndoLine> ParseUndoLine(std::wstring_view line) {
@@ -170,7 +213,13 @@ std::optional<UndoLine> ParseUndoLine(std::wstring_view line) {
             rest = rest.substr(0, to);
             const std::size_t type = base::FindNoCase(data, L"<TYPE>");
             if (type != std::wstring_view::npos) {
-                u.dword = base::EqualsNoCase(base::Trim(data.substr(type + 6)), L"DWORD");
+                const std::wstring_view typeText = base::Trim(data.substr(type + 6));
+                u.dword = base::EqualsNoCase(typeText, L"DWORD");
+                if (base::StartsWithNoCase(typeText, L"HEX(") && typeText.size() > 5 && typeText.back() == L')') {
+                    const auto number = base::ParseInteger(typeText.substr(4, typeText.size() - 5));
+                    if (!number || *number < 0 || !BytesFromHex(data.substr(0, type))) return std::nullopt;
+                    u.rawType = static_cast<unsigned long>(*number);
+                }
                 data = data.substr(0, type);
             }
             u.data = data;

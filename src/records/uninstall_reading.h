@@ -40,7 +40,9 @@ struct InstalledRecord {
     bool removeProgramFolder = false;
     int mode64 = 0;
     std::wstring languageName;
-    std::vector<UninstallFileEntry> files;
+    int overwriteBackupFolder = 0;  // "OVFOLDERNUM:": OverwriteFileBackups\<n> holds the originals
+    std::vector<UninstallFileEntry> files;     // a path may end in a pattern ("*.log")
+    std::vector<std::wstring> keptFiles;       // "KEEP:" lines: never removed, not even by a pattern
     std::vector<std::wstring> createdFolders;  // after "--SETUPCREATEDFOLDERSFLAG--", deepest first
     std::vector<std::wstring> registryLines;
     std::vector<std::wstring> runPrograms;
@@ -51,6 +53,14 @@ struct InstalledRecord {
 // Nothing when the text has no <PROGRAMINFO> section with a name.
 std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text);
 
+// One line of a backup folder's "ovindex.dat": the backup's name in the
+// folder and the path it was taken from.
+struct BackupIndexLine {
+    std::wstring backupName;
+    std::wstring originalPath;
+};
+std::vector<BackupIndexLine> ParseBackupIndex(std::wstring_view text);
+
 struct UndoLine {
     enum class Kind { DeleteValue, SetValue, CreateKey, DeleteKey } kind = Kind::DeleteKey;
     int view = 0;          // 64, 32 or 0 (no marker)
@@ -59,7 +69,13 @@ struct UndoLine {
     std::wstring valueName;
     std::wstring data;
     bool dword = false;
+    // "<TYPE>HEX(n)": the data are the value's bytes as hexadecimal digits
+    // and n its registry type (a value no text line can carry).
+    std::optional<unsigned long> rawType;
 };
+
+// The bytes of "<TYPE>HEX(n)" data; nothing for an odd count or a non-digit.
+std::optional<std::vector<unsigned char>> BytesFromHex(std::wstring_view hex);
 
 std::optional<UndoLine> ParseUndoLine(std::wstring_view line);
 

@@ -84,6 +84,44 @@ RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const st
     return value;
 }
 
+std::optional<RawRegistryValue> ReadRawValue(Session& s, HKEY root, const std::wstring& key,
+                                             const std::wstring& name) {
+    RootScope hive(s, root);
+    base::RegKey opened;
+    if (OpenKey(hive.get(), key, s.RegistryAccess.read, opened) != ERROR_SUCCESS) return std::nullopt;
+    RawRegistryValue value{name, REG_NONE, {}};
+    DWORD size = 0;
+    if (::RegQueryValueExW(opened.get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    if (::RegQueryValueExW(opened.get(), name.c_str(), nullptr, &value.type, value.bytes.data(), &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    return value;
+}
+
+std::vector<RawRegistryValue> ReadKeyValues(Session& s, HKEY root, const std::wstring& key) {
+    std::vector<RawRegistryValue> values;
+    RootScope hive(s, root);
+    base::RegKey opened;
+    if (OpenKey(hive.get(), key, s.RegistryAccess.read, opened) != ERROR_SUCCESS) return values;
+    DWORD longestName = 0, longestData = 0;
+    if (::RegQueryInfoKeyW(opened.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
+                           &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return values;
+    std::vector<wchar_t> name(longestName + 1);
+    std::vector<BYTE> data(longestData);
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = REG_NONE;
+        if (::RegEnumValueW(opened.get(), i, name.data(), &nameLength, nullptr, &type, data.data(), &size) !=
+            ERROR_SUCCESS)
+            break;
+        values.push_back({std::wstring(name.data(), nameLength), type, std::vector<BYTE>(data.begin(), data.begin() + size)});
+    }
+    return values;
+}
+
 LONG CreateKey(Session& s, HKEY root, const std::wstring& key) {
     RootScope hive(s, root);
     base::RegKey created;

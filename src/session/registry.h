@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "session/session.h"
 
@@ -27,6 +29,20 @@ struct RegistryValue {
 
 bool KeyExists(Session& s, HKEY root, const std::wstring& key);
 RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name);
+
+// A value of any type as its stored bytes, so that what a statement deletes
+// can be given back exactly, binary data included.
+struct RawRegistryValue {
+    std::wstring name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+// Nothing when the key or the value cannot be read.
+std::optional<RawRegistryValue> ReadRawValue(Session& s, HKEY root, const std::wstring& key,
+                                             const std::wstring& name);
+// Every value of the key, in the order the registry lists them; empty when
+// the key cannot be read.
+std::vector<RawRegistryValue> ReadKeyValues(Session& s, HKEY root, const std::wstring& key);
 // Creates the key and its missing parents (non-volatile).
 LONG CreateKey(Session& s, HKEY root, const std::wstring& key);
 // Opens the existing key (a missing key is an error) and writes the value.

@@ -3,6 +3,7 @@
 // "UninstallString" with "/AUTO" removes everything recorded.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "base/handles.h"
@@ -47,8 +48,9 @@ void WaitForUninstallMutex() {
     ADD_FAILURE() << "the uninstaller still holds its mutex";
 }
 
-// An installed package: the setup ran silently into target; the files it
-// would have copied are laid out by the test.
+// An installed package: the setup ran silently into target and installed
+// the uninstaller it carries; the files named in <UNINSTALLFILES> (files the
+// program makes while it is used) are laid out by the test.
 struct Installed {
     Installed() : pkg(L"records") {
         target = pkg.path(L"target");
@@ -71,8 +73,6 @@ struct Installed {
                 L"<VALUE>Added\r\n</UNINSTALLREGISTRY>\r\n",
             true);
         result = pkg.run(L"/SILENT /D=\"" + target + L"\"");
-        // What file installation puts in place: the uninstaller Setup.exe carries.
-        ::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), uninstaller().c_str(), FALSE);
     }
     ~Installed() {
         ::RegDeleteKeyW(HKEY_CURRENT_USER, kProbeKey);
@@ -243,6 +243,81 @@ TEST(Uninstaller, RemovesCreatedFoldersWhenEmptyAndItsOwnFile) {
     WaitForUninstallMutex();
     EXPECT_FALSE(e2e::PathExists(program)) << "the program folder goes once the uninstaller is gone";
     EXPECT_FALSE(e2e::PathExists(parent)) << "and the parent folder the setup made";
+}
+
+// A pattern line takes every file it matches, except those a "KEEP:" line
+// names (an upgrade adds them for files that must outlive the old version).
+TEST(Uninstaller, KeepLinesSpareFilesThatPatternLinesWouldTake) {
+    Package pkg(L"uninstaller-keep");
+    const std::wstring program = pkg.path(L"App");
+    for (const char* name : {"a.txt", "b.txt", "mine.txt", "other.dat"})
+        pkg.writeFile(L"App\\data\\" + std::wstring(name, name + strlen(name)), name);
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nINSTALLEDPATH:" + program +
+                              L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + program + L"\\data\\*.txt\r\nKEEP:" +
+                              program + L"\\data\\mine.txt\r\n</UNINSTALLFILES>\r\n";
+    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(program + L"\\data\\a.txt"));
+    EXPECT_FALSE(e2e::PathExists(program + L"\\data\\b.txt"));
+    EXPECT_EQ(e2e::ReadFileBytes(program + L"\\data\\mine.txt"), "mine.txt");
+    EXPECT_TRUE(e2e::PathExists(program + L"\\data\\other.dat")) << "not matched by the pattern";
+}
+
+// The uninstaller asks and reports in the language the installation used.
+TEST(Uninstaller, SpeaksTheLanguageTheInstallationUsed) {
+    Package pkg(L"uninstaller-german");
+    const std::wstring program = pkg.path(L"App");
+    pkg.writeFile(L"App\\a.txt", "a");
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nVERSION:1.0\r\nINSTALLEDPATH:" + program +
+                              L"\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGE:6000\r\nLANGUAGENAME:GERMAN\r\n"
+                              L"</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\n" + program + L"\\a.txt\r\n</UNINSTALLFILES>\r\n";
+    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\"", program);  // Yes, then OK
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    ASSERT_EQ(r.dialogTexts.size(), 2u);
+    EXPECT_EQ(r.dialogTexts[0], L"Möchten Sie App 1.0 und alle zugehörigen Komponenten wirklich vollständig entfernen?");
+    EXPECT_EQ(r.dialogTexts[1], L"App 1.0 wurde erfolgreich von Ihrem Computer entfernt.");
+    EXPECT_EQ(r.dialogTitles[0], L"Deinstallation");
+    EXPECT_FALSE(e2e::PathExists(program + L"\\a.txt"));
+}
+
+// Files recorded as 64-bit lie in the 64-bit system folder, which this 32-bit
+// program reaches only with the file-system redirection off; the file of the
+// same name that 32-bit programs see there stays.
+TEST(Uninstaller, SixtyFourBitEntriesRemoveTheNativeFilesOnly) {
+    BOOL wow64 = FALSE;
+    if (!::IsWow64Process(::GetCurrentProcess(), &wow64) || !wow64) GTEST_SKIP() << "needs 64-bit Windows";
+    Package pkg(L"uninstaller-64");
+    wchar_t windows[MAX_PATH];
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring pid = std::to_wstring(::GetCurrentProcessId());
+    const std::wstring library = L"\\kvx64lib" + pid + L".txt", named = L"\\kvx64named" + pid + L".txt";
+    const std::wstring native = std::wstring(windows) + L"\\Sysnative", system = std::wstring(windows) + L"\\System32";
+    WriteText(native + library, "64");
+    WriteText(native + named, "64");
+    WriteText(system + library, "32");  // SysWOW64 for this program
+    const std::wstring program = pkg.path(L"App");
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ::CreateDirectoryW(program.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nINSTALLEDPATH:" + program +
+                              L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + system + library +
+                              L"<64BIT><NOREG>\r\n<64BIT>" + system + named + L"\r\n</UNINSTALLFILES>\r\n";
+    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
+    EXPECT_EQ(r.exitCode, 0u);
+    WaitForUninstallMutex();
+    EXPECT_FALSE(e2e::PathExists(native + library));
+    EXPECT_FALSE(e2e::PathExists(native + named));
+    EXPECT_EQ(e2e::ReadFileBytes(system + library), "32");
+    for (const std::wstring& path : {native + library, native + named, system + library}) ::DeleteFileW(path.c_str());
 }
 
 TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {

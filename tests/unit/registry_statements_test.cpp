@@ -130,11 +130,12 @@ TEST_F(RegistryStatements, DeletingValuesRecordsTheirRestoringLines) {
     ::RegSetValueExW(k, L"Str", 0, REG_SZ, reinterpret_cast<const BYTE*>(L" abc "), 12);
     const DWORD five = 5;
     ::RegSetValueExW(k, L"Num", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4);
-    const BYTE bin[] = {1, 2, 3};
+    const BYTE bin[] = {1, 2, 0xAB};
     ::RegSetValueExW(k, L"Bin", 0, REG_BINARY, bin, 3);
+    ::RegSetValueExW(k, L"Lines", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"a\r\nb"), 10);
     ::RegCloseKey(k);
 
-    for (const wchar_t* name : {L"Str", L"Num", L"Bin", L"Missing"}) {
+    for (const wchar_t* name : {L"Str", L"Num", L"Bin", L"Lines", L"Missing"}) {
         RegistryStatement st = Key(Cu());
         st.ValueName = name;
         s.items.DeleteValueStatements.push_back(st);
@@ -142,8 +143,11 @@ TEST_F(RegistryStatements, DeletingValuesRecordsTheirRestoringLines) {
     Run(RegistryPass::DeleteValue);
     EXPECT_EQ(TakeUndo(), (Lines{L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Str<TO>abc",
                                  L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Num<TO>5<TYPE>DWORD",
-                                 L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Bin<TO>"}));
-    for (const wchar_t* name : {L"Str", L"Num", L"Bin"}) EXPECT_FALSE(ReadRaw(HKEY_CURRENT_USER, base_, name, 0));
+                                 // What no text line carries comes back byte for byte.
+                                 L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Bin<TO>0102AB<TYPE>HEX(3)",
+                                 L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Lines<TO>61000D000A0062000000<TYPE>HEX(1)"}));
+    for (const wchar_t* name : {L"Str", L"Num", L"Bin", L"Lines"})
+        EXPECT_FALSE(ReadRaw(HKEY_CURRENT_USER, base_, name, 0));
 }
 
 TEST_F(RegistryStatements, SetKeyValueTypesAndUndoLines) {
@@ -267,7 +271,10 @@ TEST_F(RegistryStatements, ViewMarkersChooseTheViewAndTheUndoMarker) {
     s.items.DeleteKeyStatements = {Key(lm + L"\\Wide", 64)};
     Run(RegistryPass::DeleteKey);
     EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, base_ + L"\\Wide", KEY_WOW64_64KEY));
-    EXPECT_EQ(TakeUndo(), (Lines{L"CREATEKEY:[64BIT]" + lm + L"\\Wide"}));
+    // The key's values come back with it: listed before the key, as the
+    // uninstaller undoes from the last line to the first.
+    EXPECT_EQ(TakeUndo(), (Lines{L"SETKEYVALUE:[64BIT]" + lm + L"\\Wide<VALUE>V<TO>1",
+                                 L"CREATEKEY:[64BIT]" + lm + L"\\Wide"}));
 }
 
 TEST_F(RegistryStatements, ClassesRootStatementsAskForAShellUpdate) {

@@ -233,6 +233,25 @@ TEST(UninstallDefinitionLayout, WithoutVersionOrUninstallerAndForAnUpgrade) {
     EXPECT_NE(std::search(lines.begin(), lines.end(), files.begin(), files.end()), lines.end());
 }
 
+// Kept files are named to the uninstaller only where a pattern line could
+// take them.
+TEST(UninstallDefinitionLayout, KeptFilesAreNamedWhenAPatternLineCouldTakeThem) {
+    records::UninstallDefinitionFacts f;
+    f.programName = L"MyApp";
+    f.keepFiles = {L" C:\\P\\user.ini "};
+    f.installedFiles = {L"C:\\P\\user.ini", L"C:\\P\\app.exe"};
+    f.extraFiles = {L"C:\\P\\extra.dat"};
+    auto files = [](const records::UninstallDefinitionFacts& facts) {
+        const auto lines = records::BuildUninstallDefinition(facts).lines;
+        const auto begin = std::find(lines.begin(), lines.end(), L"<UNINSTALLFILES>");
+        return std::vector<std::wstring>(begin + 1, std::find(begin, lines.end(), L"</UNINSTALLFILES>"));
+    };
+    EXPECT_EQ(files(f), (std::vector<std::wstring>{L"C:\\P\\app.exe", L"C:\\P\\extra.dat"}));
+    f.extraFiles.push_back(L"C:\\P\\*.ini");
+    EXPECT_EQ(files(f), (std::vector<std::wstring>{L"C:\\P\\app.exe", L"C:\\P\\extra.dat", L"C:\\P\\*.ini",
+                                                   L"KEEP:C:\\P\\user.ini"}));
+}
+
 TEST(PatchRemoval, AddedAfterTheRunProgramsTagOrInANewSectionBeforeTheEnd) {
     const std::wstring removal = L"C:\\P\\Uninstall-Fix.exe C:\\P\\KVXun1.dat /AUTO";
     const std::vector<std::wstring> without = {L"<REGISTRY>", L"</REGISTRY>", L"", L"*****END OF UNINSTALL DEFINITION FILE FOR A*****"};

@@ -36,9 +36,9 @@ TEST(UninstallReading, CommandLineQuotedUnquotedAndSwitches) {
 TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     const auto record = records::ParseInstalledRecord(
         L"****\r\n\r\n<PROGRAMINFO>\r\nNAME:My App\r\nVERSION:2.0\r\nREMPROGFOLDER:1\r\n64BITMODE:1\r\n"
-        L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\n"
+        L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\nOVFOLDERNUM:2\r\n"
         L"MODIFYRIGHTS:x<TYPE>ADD<RIGHT>y\r\n</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\b.dll<64BIT><YESREG>\r\n"
-        L"C:\\P\\a.exe\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
+        L"C:\\P\\a.exe\r\n<64BIT>C:\\Windows\\System32\\x.sys\r\nKEEP: C:\\P\\user.ini\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
         L"DELETEKEY:HKEY_CURRENT_USER\\Software\\X\r\n</REGISTRY>\r\n<RUNPROGRAMS>\r\nC:\\P\\a.exe /x\r\n"
         L"</RUNPROGRAMS>\r\n<REMOVEPROGRAMFOLDERS>\r\nC:\\Q\r\n</REMOVEPROGRAMFOLDERS>\r\n*****END\r\n");
     ASSERT_TRUE(record.has_value());
@@ -48,11 +48,15 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_EQ(record->mode64, 1);
     EXPECT_EQ(record->installedPath, L"C:\\P");
     EXPECT_EQ(record->languageName, L"GERMAN");
-    ASSERT_EQ(record->files.size(), 2u);
+    EXPECT_EQ(record->overwriteBackupFolder, 2);
+    ASSERT_EQ(record->files.size(), 3u);
+    EXPECT_EQ(record->files[2].path, L"C:\\Windows\\System32\\x.sys");
+    EXPECT_TRUE(record->files[2].is64Bit);
     EXPECT_EQ(record->files[0].path, L"C:\\P\\b.dll");
     EXPECT_TRUE(record->files[0].is64Bit);
     EXPECT_TRUE(record->files[0].registered);
     EXPECT_FALSE(record->files[1].registered);
+    EXPECT_EQ(record->keptFiles, std::vector<std::wstring>{L"C:\\P\\user.ini"});
     EXPECT_EQ(record->createdFolders, std::vector<std::wstring>{L"C:\\P\\sub"});
     EXPECT_EQ(record->registryLines, std::vector<std::wstring>{L"DELETEKEY:HKEY_CURRENT_USER\\Software\\X"});
     EXPECT_EQ(record->runPrograms, std::vector<std::wstring>{L"C:\\P\\a.exe /x"});
@@ -61,6 +65,16 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
 
     EXPECT_FALSE(records::ParseInstalledRecord(L"<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n").has_value());
     EXPECT_FALSE(records::ParseInstalledRecord(L"").has_value());
+}
+
+TEST(UninstallReading, BackupIndexLines) {
+    const auto lines = records::ParseBackupIndex(L"config.ini<TO>C:\\P\\config.ini\r\n"
+                                                 L"a.dll1<TO>C:\\Windows\\System32\\a.dll<64BIT>\r\n\r\nbroken\r\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].backupName, L"config.ini");
+    EXPECT_EQ(lines[0].originalPath, L"C:\\P\\config.ini");
+    EXPECT_EQ(lines[1].backupName, L"a.dll1");
+    EXPECT_EQ(lines[1].originalPath, L"C:\\Windows\\System32\\a.dll");
 }
 
 TEST(UninstallReading, UndoLines) {
@@ -85,6 +99,17 @@ TEST(UninstallReading, UndoLines) {
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->data, L"");
     EXPECT_FALSE(u->dword);
+
+    u = records::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Bin<TO>00ff0A<TYPE>HEX(3)");
+    ASSERT_TRUE(u.has_value());
+    EXPECT_EQ(u->rawType, 3u);
+    EXPECT_EQ(records::BytesFromHex(u->data), (std::vector<unsigned char>{0x00, 0xFF, 0x0A}));
+    EXPECT_FALSE(u->dword);
+    // Damaged byte data is not guessed at.
+    for (const wchar_t* bad : {L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>B<TO>0F0<TYPE>HEX(3)",
+                               L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>B<TO>0G<TYPE>HEX(3)",
+                               L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>B<TO>00<TYPE>HEX(x)"})
+        EXPECT_FALSE(records::ParseUndoLine(bad).has_value()) << testing::PrintToString(std::wstring(bad));
 
     u = records::ParseUndoLine(L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\A 1");
     ASSERT_TRUE(u.has_value());
