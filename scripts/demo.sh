@@ -132,8 +132,10 @@ if [ -n "$uninstaller" ] && [ -f "$(wine winepath -u "$uninstaller" 2>/dev/null)
     else
         echo "  Installation folder afterwards: (gone)"
     fi
-    left=$(find "$c/users" -iname '*Hello Sample*' 2>/dev/null | sed "s|^$c|C:|")
+    left=$(find "$c/users" -iname '*Hello Sample*' \( -name '*.lnk' -o -name '*.url' \) 2>/dev/null | sed "s|^$c|C:|")
     echo "  Shortcuts afterwards: ${left:-(none)}"
+    kept=$(find "$c/users" -path '*Roaming/Hello Sample/settings.ini' 2>/dev/null | sed "s|^$c|C:|")
+    echo "  Kept by KEEP: ${kept:-(nothing)}"
     for key in 'HKLM\SOFTWARE\Hello Sample /reg:32' 'HKLM\SOFTWARE\Hello Sample /reg:64' \
                'HKCU\Software\Hello Sample\Settings /reg:64'; do
         if wine reg query "${key% /reg:*}" "/reg:${key##*/reg:}" >/dev/null 2>&1; then

@@ -32,6 +32,8 @@ std::wstring Env(const wchar_t* name) {
 }
 
 std::wstring DesktopShortcut() { return Env(L"USERPROFILE") + L"\\Desktop\\Hello Sample.lnk"; }
+// The user's settings, which the sample keeps when it is removed.
+std::wstring SettingsFile() { return Env(L"APPDATA") + L"\\Hello Sample\\settings.ini"; }
 std::wstring ProgramGroup() {
     return Env(L"APPDATA") + L"\\Microsoft\\Windows\\Start Menu\\Programs\\Hello Sample";
 }
@@ -51,6 +53,7 @@ const std::vector<std::wstring> kInstalledFiles{L"HelloApp.exe", L"readme.txt", 
 void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     for (const std::wstring& file : kInstalledFiles)
         EXPECT_TRUE(e2e::PathExists(folder + L"\\" + file)) << testing::PrintToString(file);
+    EXPECT_TRUE(e2e::PathExists(SettingsFile()));
     EXPECT_EQ(e2e::PathExists(DesktopShortcut()), desktopShortcut);
     for (const wchar_t* link : {L"\\Hello Sample.lnk", L"\\Readme.lnk", L"\\Hello Sample on the Web.url"})
         EXPECT_TRUE(e2e::PathExists(ProgramGroup() + link)) << testing::PrintToString(std::wstring(link));
@@ -88,6 +91,9 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_64KEY));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
+    EXPECT_TRUE(e2e::PathExists(SettingsFile())) << "the kept settings file stays";
+    ::DeleteFileW(SettingsFile().c_str());
+    ::RemoveDirectoryW((Env(L"APPDATA") + L"\\Hello Sample").c_str());
 }
 
 void Settle() { ::Sleep(400); }
