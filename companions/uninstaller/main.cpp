@@ -9,6 +9,8 @@
 // While it runs it holds the named mutex "KVXUNINSTALL"; exit code 0 means
 // the installation is gone, 2 that the removal failed or did not start.
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include "base/dynamic_api.h"
 #include "base/errors.h"
@@ -81,8 +83,13 @@ public:
         }
         log_.Line(L"Uninstall completed: " + product);
         if (result.restartNeeded) log_.Line(L"Files in use are removed when Windows restarts");
+        if (record->shellRefresh) ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
         if (!quiet_)
             Tell(records::FillUninstallerText(result.restartNeeded ? texts_->removedAtRestart : texts_->removed, product));
+        // A page the publisher wants a person to see; an unattended removal
+        // (an upgrade, a cancelled installation) opens nothing.
+        if (!quiet_ && !record->openUrl.empty())
+            ::ShellExecuteW(nullptr, L"open", record->openUrl.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         return kRemoved;
     }
 

@@ -110,6 +110,9 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
             if (base::StartsWithNoCase(line, L"LANGUAGENAME:")) r.languageName = AfterKey(line, L"LANGUAGENAME:");
             else if (base::StartsWithNoCase(line, L"OVFOLDERNUM:"))
                 r.overwriteBackupFolder = static_cast<int>(base::ParseInteger(AfterKey(line, L"OVFOLDERNUM:")).value_or(0));
+            else if (base::StartsWithNoCase(line, L"UNINSTALLSHELLREFRESH:"))
+                r.shellRefresh = base::ParseInteger(AfterKey(line, L"UNINSTALLSHELLREFRESH:")).value_or(0) != 0;
+            else if (base::StartsWithNoCase(line, L"OPENURLUNINSTALL:")) r.openUrl = AfterKey(line, L"OPENURLUNINSTALL:");
             else if (base::StartsWithNoCase(line, L"MODIFYRIGHTS:") || base::StartsWithNoCase(line, L"ACLCUSTOMLINE:") ||
                      base::StartsWithNoCase(line, L"TASKSCHEDULERITEM:"))
                 r.notHandled.emplace_back(line);

@@ -41,6 +41,8 @@ struct InstalledRecord {
     int mode64 = 0;
     std::wstring languageName;
     int overwriteBackupFolder = 0;  // "OVFOLDERNUM:": OverwriteFileBackups\<n> holds the originals
+    bool shellRefresh = false;      // "UNINSTALLSHELLREFRESH:" non-zero: tell the shell afterwards
+    std::wstring openUrl;           // "OPENURLUNINSTALL:": a web page shown after the removal
     std::vector<UninstallFileEntry> files;     // a path may end in a pattern ("*.log")
     std::vector<std::wstring> keptFiles;       // "KEEP:" lines: never removed, not even by a pattern
     std::vector<std::wstring> createdFolders;  // after "--SETUPCREATEDFOLDERSFLAG--", deepest first

@@ -37,6 +37,7 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     const auto record = records::ParseInstalledRecord(
         L"****\r\n\r\n<PROGRAMINFO>\r\nNAME:My App\r\nVERSION:2.0\r\nREMPROGFOLDER:1\r\n64BITMODE:1\r\n"
         L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\nOVFOLDERNUM:2\r\n"
+        L"UNINSTALLSHELLREFRESH:1\r\nOPENURLUNINSTALL:https://example.org/bye\r\n"
         L"MODIFYRIGHTS:x<TYPE>ADD<RIGHT>y\r\n</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\b.dll<64BIT><YESREG>\r\n"
         L"C:\\P\\a.exe\r\n<64BIT>C:\\Windows\\System32\\x.sys\r\nKEEP: C:\\P\\user.ini\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
         L"DELETEKEY:HKEY_CURRENT_USER\\Software\\X\r\n</REGISTRY>\r\n<RUNPROGRAMS>\r\nC:\\P\\a.exe /x\r\n"
@@ -49,6 +50,8 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_EQ(record->installedPath, L"C:\\P");
     EXPECT_EQ(record->languageName, L"GERMAN");
     EXPECT_EQ(record->overwriteBackupFolder, 2);
+    EXPECT_TRUE(record->shellRefresh);
+    EXPECT_EQ(record->openUrl, L"https://example.org/bye");
     ASSERT_EQ(record->files.size(), 3u);
     EXPECT_EQ(record->files[2].path, L"C:\\Windows\\System32\\x.sys");
     EXPECT_TRUE(record->files[2].is64Bit);
