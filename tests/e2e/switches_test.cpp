@@ -1,6 +1,8 @@
 // Command-line switches whose effect needs a real run: "/BYPASSCHECKS" lets
 // a Windows the package refuses install, "/NOAUTORUN" keeps an
-// unattended run from starting the installed program at the end.
+// unattended run from starting the installed program at the end, and the
+// diagnostic copies of "/LANGDIAG" and "/DATDIAG2" land in the current
+// folder.
 #include <gtest/gtest.h>
 
 #include "fixture/package.h"
@@ -36,6 +38,22 @@ TEST(Switches, NoAutoRunKeepsTheProgramToOpenClosed) {
         for (int i = 0; i < 50 && !e2e::PathExists(marker); ++i) ::Sleep(100);
         EXPECT_EQ(e2e::PathExists(marker), !noAutoRun) << (noAutoRun ? "/NOAUTORUN" : "no switch");
     }
+}
+
+TEST(Switches, DiagnosticCopiesLandInTheCurrentFolder) {
+    Package pkg(L"diagcopies");
+    pkg.writeFile(L"app.exe", "MZ");
+    pkg.writeDefinition(Definition(L""));
+    // The language copy is written before the help ends the run.
+    EXPECT_EQ(pkg.run(L"/LANGDIAG /?").exitCode, 0u);
+    const std::string language = e2e::ReadFileBytes(pkg.path(L"KVXSetup-SetupTranslations.txt"));
+    ASSERT_GT(language.size(), 2u);
+    EXPECT_EQ(language.substr(0, 2), "\xFF\xFE") << "UTF-16 with its mark";
+    EXPECT_FALSE(e2e::PathExists(pkg.path(L"KVXset-noenc.dat"))) << "no definition was read";
+
+    EXPECT_EQ(pkg.run(L"/SILENT /DATDIAG2").exitCode, 0u);
+    EXPECT_NE(e2e::ReadFileBytes(pkg.path(L"KVXset-noenc.dat")).find("NAME:Switch Probe"), std::string::npos);
+    EXPECT_TRUE(e2e::PathExists(pkg.path(L"KVXset-noenc-afterprocessing.dat")));
 }
 
 }  // namespace
