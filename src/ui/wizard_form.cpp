@@ -19,6 +19,7 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPathBack = 16311512;
 constexpr COLORREF kLinkBlue = 16711680;
+constexpr COLORREF kHoverFace = RGB(229, 241, 251);
 
 // The client areas as designed: the compact layout, and the large one.
 constexpr int kCompactWidth = 8295, kCompactHeight = 5385;
@@ -343,15 +344,24 @@ void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
     const bool flat = s_.GuiType == L"WIZARD2";
     const bool pressed = (state & ODS_SELECTED) != 0;
     const bool disabled = (state & ODS_DISABLED) != 0;
+    const bool hover = id == hoverButton_ && !disabled;
     RECT face = rc;
-    ::FillRect(dc, &face, ::GetSysColorBrush(COLOR_BTNFACE));
+    // The hover image: the face lit in the light blue of a hot button.
+    HBRUSH hoverFace = ::CreateSolidBrush(kHoverFace);
+    ::FillRect(dc, &face, hover ? hoverFace : ::GetSysColorBrush(COLOR_BTNFACE));
     if (flat) {
-        HBRUSH border = ::CreateSolidBrush(::GetSysColor(pressed ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+        HBRUSH border = ::CreateSolidBrush(::GetSysColor(pressed || hover ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
         ::FrameRect(dc, &face, border);
         ::DeleteObject(border);
     } else {
         ::DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+        if (hover) {
+            RECT inner = face;
+            ::InflateRect(&inner, -2, -2);
+            ::FillRect(dc, &inner, hoverFace);
+        }
     }
+    ::DeleteObject(hoverFace);
     // The picture: an arrow, a cross or a tick drawn in the text colour,
     // left of the caption.
     const COLORREF ink = ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);

@@ -179,6 +179,50 @@ TEST(Wizard, PictureButtonLookAndCancelOnTheFirstScreen) {
     EXPECT_EQ(setup.waitForExit(), 22u);
 }
 
+// The colour of the screen at a point near a window's top right corner
+// (inside its face, away from its picture and caption).
+COLORREF FaceColour(HWND window) {
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF colour = ::GetPixel(screen, rc.right - 5, rc.top + 5);
+    ::ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+COLORREF FaceColourOnceSettled(HWND window, COLORREF from) {
+    COLORREF colour = FaceColour(window);
+    for (int i = 0; i < 30 && colour == from; ++i) {
+        ::Sleep(100);
+        colour = FaceColour(window);
+    }
+    return colour;
+}
+
+TEST(Wizard, PictureButtonShowsItsHoverImageUnderTheMouse) {
+    Package pkg(L"wizard-hover");
+    pkg.writeDefinition(Definition(L"GUITYPE:WIZARD\r\n"));
+    RunningSetup setup = Start(pkg, L"");
+    HWND wizard = setup.waitForWindow(L"Wizard Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    HWND next = WaitForChild(wizard, L"Next");
+    ASSERT_NE(next, nullptr);
+    Settle();
+    RECT button{}, form{};
+    ::GetWindowRect(next, &button);
+    ::GetWindowRect(wizard, &form);
+    const COLORREF normal = FaceColour(next);
+    ::SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const COLORREF lit = FaceColourOnceSettled(next, normal);
+    EXPECT_NE(lit, normal) << "the button lights up under the mouse";
+    Screenshot(L"wizard-picture-button-hover");
+    // Over the form (its left picture) the normal image comes back.
+    ::SetCursorPos(form.left + 40, form.top + 120);
+    EXPECT_EQ(FaceColourOnceSettled(next, lit), normal);
+    e2e::CloseWindow(wizard);
+    EXPECT_EQ(setup.waitForExit(), 22u);
+}
+
 TEST(Wizard, NoFinishScreenWithNoInstSuccessMsg) {
     Package pkg(L"wizard-nofinish");
     pkg.writeDefinition(Definition(L""));
