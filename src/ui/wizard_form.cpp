@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "base/text.h"
+#include "controls/animation_player.h"
 #include "controls/picture.h"
 #include "ui/wizard_layout.h"
 
@@ -68,6 +69,16 @@ void Wizard::Load() {
                        Large() ? kLargeHeight - (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1) ? 15 : 0)
                                : kCompactHeight);
     CreateControls();
+    // The animation plays only when the start-up prepared its picture; a
+    // player that cannot be made leaves the progress bar to show the way.
+    animation_ = s_.NoAnimation == 0 && !s_.AnimationUnavailable;
+    if (animation_ && !Add(controls::AnimationPlayerClass(s_.Instance), 0, 0, kAnimation,
+                           {Large() ? 2930 : 2430, 2040, Large() ? 6635 : 5835, 585})) {
+        animation_ = false;
+        s_.NoAnimation = 1;
+        s_.AnimationUnavailable = true;
+        s_.ShowProgressBar = true;
+    }
     classicBar_ = s_.ForceOldProgressBar || s_.os.OsMajor < 6 || !s_.VisualStyles;
     LoadPictures();
     ShowFolder(s_.ProgramFolder);

@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "controls/animation_player.h"
 #include "definition/well_known_folders.h"
 #include "engine/install_driver.h"
 #include "engine/rollback.h"
@@ -215,6 +216,10 @@ void Wizard::StartInstallation() {
         Show(classicBar_ ? kProgressClassic : kProgressThemed, true);
         Show(kPercent, !classicBar_);
     }
+    if (animation_) {
+        Show(kAnimation, true);
+        controls::PlayAnimation(Control(kAnimation), base::JoinPath(s_.TempFolder, L"KVXTEMP.GIF"));
+    }
     const DWORD start = ::GetTickCount();
     ShowStatus(L"");
     if (s_.ShowLinkChangeOption) {
@@ -243,6 +248,7 @@ void Wizard::StartInstallation() {
         return;
     }
     WaitMinimumDisplayTime(start);
+    StopAnimationPlayer();
     ResetProgBar(true);
     for (int id : {kProgressThemed, kProgressClassic, kPercent}) Show(id, false);
     session::CloseLog(s_);
@@ -290,6 +296,12 @@ void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
         UpdateProgBar();
         loop().Wait(1000);
     }
+}
+
+void Wizard::StopAnimationPlayer() {
+    if (!animation_) return;
+    controls::StopAnimation(Control(kAnimation));
+    Show(kAnimation, false);
 }
 
 void Wizard::EndAfterUnattendedRun() {
@@ -374,6 +386,7 @@ void Wizard::CancelDuringInstallation() {
         engine::RollBackInstallation(s_);
         session::CloseLog(s_);
     }
+    StopAnimationPlayer();
     passiveNotice_.reset();
     if (s_.RunMode != 2) MsgBoxCustom(s_, s_.PendingMessage);
     if (!s_.RollbackByUninstaller) session::FinishLog(s_);

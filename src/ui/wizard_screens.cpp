@@ -41,6 +41,7 @@ void Wizard::HideAllScreenControls() {
 void Wizard::ResetObjectsToFirstScreen() {
     s_.InstallRunning = false;
     installing_ = false;
+    StopAnimationPlayer();
     HideAllScreenControls();
     SetChecked(kAgree, false);
     SetChecked(kDisagree, true);
