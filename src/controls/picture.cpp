@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include <cstring>
+#include <utility>
 
 #include "base/dynamic_api.h"
 
@@ -56,41 +57,93 @@ struct Gdiplus {
     }
 };
 
+// The frames of an animated GIF, and each frame's delay.
+using DimensionsCountFn = int(WINAPI*)(void*, UINT*);
+using DimensionsListFn = int(WINAPI*)(void*, GUID*, UINT);
+using FrameCountFn = int(WINAPI*)(void*, const GUID*, UINT*);
+using SelectFrameFn = int(WINAPI*)(void*, const GUID*, UINT);
+using PropertySizeFn = int(WINAPI*)(void*, PROPID, UINT*);
+using PropertyItemFn = int(WINAPI*)(void*, PROPID, UINT, void*);
+struct GpPropertyItem {
+    PROPID id;
+    ULONG length;
+    WORD type;
+    void* value;
+};
+constexpr PROPID kPropertyTagFrameDelay = 0x5100;
+
+struct GdiplusFrames {
+    DimensionsCountFn dimensionsCount =
+        base::ResolveSystem<DimensionsCountFn>(L"gdiplus.dll", "GdipImageGetFrameDimensionsCount");
+    DimensionsListFn dimensionsList =
+        base::ResolveSystem<DimensionsListFn>(L"gdiplus.dll", "GdipImageGetFrameDimensionsList");
+    FrameCountFn frameCount = base::ResolveSystem<FrameCountFn>(L"gdiplus.dll", "GdipImageGetFrameCount");
+    SelectFrameFn selectFrame = base::ResolveSystem<SelectFrameFn>(L"gdiplus.dll", "GdipImageSelectActiveFrame");
+    PropertySizeFn propertySize = base::ResolveSystem<PropertySizeFn>(L"gdiplus.dll", "GdipGetPropertyItemSize");
+    PropertyItemFn propertyItem = base::ResolveSystem<PropertyItemFn>(L"gdiplus.dll", "GdipGetPropertyItem");
+    bool complete() const {
+        return dimensionsCount && dimensionsList && frameCount && selectFrame && propertySize && propertyItem;
+    }
+};
+
+// The bitmap's (active frame's) pixels, copied out.
+std::optional<Pixels> CopyPixels(Gdiplus& api, void* bitmap) {
+    UINT width = 0, height = 0;
+    api.width(bitmap, &width);
+    api.height(bitmap, &height);
+    GpRect all{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    GpBitmapData data{};
+    if (width == 0 || height == 0 || api.lock(bitmap, &all, kImageLockModeRead, kPixelFormat32bppPARGB, &data) != 0)
+        return std::nullopt;
+    Pixels pixels;
+    pixels.width = static_cast<int>(width);
+    pixels.height = static_cast<int>(height);
+    pixels.data.resize(static_cast<std::size_t>(width) * height);
+    for (UINT row = 0; row < height; ++row) {
+        std::memcpy(&pixels.data[static_cast<std::size_t>(row) * width],
+                    static_cast<const BYTE*>(data.scan0) + static_cast<std::ptrdiff_t>(row) * data.stride, width * 4);
+    }
+    api.unlock(bitmap, &data);
+    return pixels;
+}
+
 // GDI+ is started for one decoding and shut down again: the pixels are
 // copied out, so nothing of it is needed later.
-template <typename MakeBitmap>
-std::optional<Pixels> DecodeWithGdiplus(MakeBitmap makeBitmap) {
+template <typename MakeBitmap, typename Read>
+auto WithGdiplusBitmap(MakeBitmap makeBitmap, Read read) -> decltype(read(std::declval<Gdiplus&>(), nullptr)) {
     Gdiplus api;
     if (!api.complete()) return std::nullopt;
     ULONG_PTR token = 0;
     GdiplusStartupInput input;
     if (api.startup(&token, &input, nullptr) != 0) return std::nullopt;
-    std::optional<Pixels> result;
+    decltype(read(api, nullptr)) result;
     void* bitmap = nullptr;
     if (makeBitmap(api, &bitmap) == 0 && bitmap) {
-        UINT width = 0, height = 0;
-        api.width(bitmap, &width);
-        api.height(bitmap, &height);
-        GpRect all{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-        GpBitmapData data{};
-        if (width > 0 && height > 0 &&
-            api.lock(bitmap, &all, kImageLockModeRead, kPixelFormat32bppPARGB, &data) == 0) {
-            Pixels pixels;
-            pixels.width = static_cast<int>(width);
-            pixels.height = static_cast<int>(height);
-            pixels.data.resize(static_cast<std::size_t>(width) * height);
-            for (UINT row = 0; row < height; ++row) {
-                std::memcpy(&pixels.data[static_cast<std::size_t>(row) * width],
-                            static_cast<const BYTE*>(data.scan0) + static_cast<std::ptrdiff_t>(row) * data.stride,
-                            width * 4);
-            }
-            api.unlock(bitmap, &data);
-            result = std::move(pixels);
-        }
+        result = read(api, bitmap);
         api.dispose(bitmap);
     }
     api.shutdown(token);
     return result;
+}
+
+template <typename MakeBitmap>
+std::optional<Pixels> DecodeWithGdiplus(MakeBitmap makeBitmap) {
+    return WithGdiplusBitmap(makeBitmap, [](Gdiplus& api, void* bitmap) { return CopyPixels(api, bitmap); });
+}
+
+// Each frame's delay in milliseconds from the GIF's delay list (hundredths
+// of a second); a missing or zero delay plays at 10 frames a second.
+std::vector<UINT> FrameDelays(const GdiplusFrames& frames, void* bitmap, UINT count) {
+    std::vector<UINT> delays(count, 100);
+    UINT size = 0;
+    if (frames.propertySize(bitmap, kPropertyTagFrameDelay, &size) != 0 || size < sizeof(GpPropertyItem)) return delays;
+    std::vector<BYTE> buffer(size);
+    auto* item = reinterpret_cast<GpPropertyItem*>(buffer.data());
+    if (frames.propertyItem(bitmap, kPropertyTagFrameDelay, size, item) != 0 || !item->value) return delays;
+    const auto* hundredths = static_cast<const LONG*>(item->value);
+    for (UINT i = 0; i < count && i < item->length / sizeof(LONG); ++i)
+        if (hundredths[i] > 0) delays[i] = static_cast<UINT>(hundredths[i]) * 10;
+    return delays;
 }
 
 std::optional<Pixels> PixelsOfBitmap(HBITMAP bitmap) {
@@ -164,6 +217,31 @@ std::optional<Pixels> LoadPictureFile(const std::wstring& path) {
     pixels = PixelsOfBitmap(static_cast<HBITMAP>(bitmap));
     ::DeleteObject(bitmap);
     return pixels;
+}
+
+std::optional<std::vector<AnimationFrame>> LoadAnimationFile(const std::wstring& path) {
+    GdiplusFrames frames;
+    if (!frames.complete()) return std::nullopt;
+    return WithGdiplusBitmap(
+        [&path](Gdiplus& api, void** bitmap) { return api.fromFile(path.c_str(), bitmap); },
+        [&frames](Gdiplus& api, void* bitmap) -> std::optional<std::vector<AnimationFrame>> {
+            UINT dimensions = 0;
+            if (frames.dimensionsCount(bitmap, &dimensions) != 0 || dimensions == 0) return std::nullopt;
+            std::vector<GUID> ids(dimensions);
+            UINT count = 0;
+            if (frames.dimensionsList(bitmap, ids.data(), dimensions) != 0 ||
+                frames.frameCount(bitmap, &ids[0], &count) != 0 || count == 0)
+                return std::nullopt;
+            const std::vector<UINT> delays = FrameDelays(frames, bitmap, count);
+            std::vector<AnimationFrame> result;
+            for (UINT i = 0; i < count; ++i) {
+                if (frames.selectFrame(bitmap, &ids[0], i) != 0) return std::nullopt;
+                std::optional<Pixels> pixels = CopyPixels(api, bitmap);
+                if (!pixels) return std::nullopt;
+                result.push_back({std::move(*pixels), delays[i]});
+            }
+            return result;
+        });
 }
 
 void DrawPixels(HDC dc, const Pixels& picture, const RECT& target) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/pixels.h"
 
@@ -21,6 +22,14 @@ std::optional<Pixels> LoadBitmapResource(HINSTANCE instance, const wchar_t* name
 std::optional<Pixels> LoadPictureFile(const std::wstring& path);
 // Decodes a picture file held in memory.
 std::optional<Pixels> DecodePicture(const void* bytes, std::size_t size);
+
+// One picture of an animation and how long it stays.
+struct AnimationFrame {
+    Pixels pixels;
+    UINT delayMs = 100;
+};
+// Every frame of an animated GIF file (a still picture gives one frame).
+std::optional<std::vector<AnimationFrame>> LoadAnimationFile(const std::wstring& path);
 
 // Stretches the picture into `target`, blending by its alpha channel.
 void DrawPixels(HDC dc, const Pixels& picture, const RECT& target);

@@ -7,7 +7,6 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/handles.h"
-#include "base/message_pump.h"
 #include "base/text.h"
 #include "engine/office_silent.h"
 #include "session/log.h"
@@ -15,8 +14,6 @@
 namespace engine {
 
 namespace {
-
-using base::PumpPendingMessages;
 
 std::wstring FolderOf(const std::wstring& program) {
     const std::size_t slash = program.rfind(L'\\');
@@ -88,7 +85,9 @@ void WaitFor(session::Session& s, HANDLE process, const LaunchRequest& r, Launch
                                                        r.method == LaunchMethod::Polled ? 250 : 1000,
                                                        QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) break;
-        PumpPendingMessages();
+        // The session's own loop: a Cancel taken here ends the run at once
+        // instead of letting the later phases go on after the rollback.
+        s.events.Pump();
         if (wait != WAIT_TIMEOUT) continue;
         ++seconds;
         if (r.bringToFront && seconds % 3 == 0) {

@@ -5,7 +5,6 @@
 #include "base/dynamic_api.h"
 #include "base/errors.h"
 #include "base/handles.h"
-#include "base/message_pump.h"
 #include "base/text.h"
 #include "engine/execution_level.h"
 #include "engine/run_program.h"
@@ -90,7 +89,7 @@ bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const s
     base::KernelHandle process(pi.hProcess);
     base::KernelHandle thread(pi.hThread);
     if (wait) {
-        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) base::PumpPendingMessages();
+        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) s.events.Pump();
         ::GetExitCodeProcess(process.get(), &s.LastExitCode);
     }
     return true;
@@ -98,7 +97,7 @@ bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const s
 
 int OpenProgramLaunchMode(session::Session& s) {
     if (session::HasSwitch(s.CommandLine, L"/IBS") && !s.RequiresElevatedAdmin) return 2;
-    if (session::HasSwitch(s.CommandLine, L"/BS") && !s.RequiresElevatedAdmin) return 1;
+    if (session::StartedByBootstrapper(s.CommandLine) && !s.RequiresElevatedAdmin) return 1;
     if (s.AdminTreatedAsNonAdmin && s.RequiresElevatedAdmin) {
         session::Notify(s,
                         L"KVXSET.DAT SETTINGS ERROR: You have specified that your install is to be treated as a "

@@ -73,6 +73,10 @@ bool HasSwitch(std::wstring_view commandLine, std::wstring_view name) {
     return base::ContainsNoCase(commandLine, name);
 }
 
+bool StartedByBootstrapper(std::wstring_view commandLine) {
+    return HasSwitch(commandLine, L"/BS") || HasSwitch(commandLine, L"/IBS");
+}
+
 bool IsDiagnosticRun(std::wstring_view commandLine) {
     return base::EqualsNoCase(commandLine, L"/DIAG");
 }

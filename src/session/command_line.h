@@ -26,6 +26,10 @@ std::wstring StripProgramPath(std::wstring_view rawCommandLine, std::wstring_vie
 CommandLineParts SplitCommandLine(std::wstring_view arguments, std::wstring_view exeFolder);
 
 bool HasSwitch(std::wstring_view commandLine, std::wstring_view name);
+// "/BS", the main bootstrapper's switch; the internet-update bootstrapper's
+// "/IBS" counts as it too (a plain substring test would miss it, since the
+// letter I stands between the slash and "BS").
+bool StartedByBootstrapper(std::wstring_view commandLine);
 bool IsDiagnosticRun(std::wstring_view commandLine);
 
 // The value after "/LANGFORCE:": trimmed text up to the next "/" or the end;

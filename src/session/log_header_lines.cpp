@@ -42,7 +42,7 @@ void StartLines(Lines& out, const LogHeaderFacts& f, bool diagnostic, LogHeaderM
     };
     if (HasSwitch(f.commandLine, L"/PS")) noted(L"Run via the patch setup stub");
     if (f.runFromTemp) noted(L"Running via EXE distribution");
-    if (HasSwitch(f.commandLine, L"/BS") && !diagnostic) noted(L"Using the main setup bootstrapper");
+    if (StartedByBootstrapper(f.commandLine) && !diagnostic) noted(L"Using the main setup bootstrapper");
     if (f.runMode == 1) noted(L"PASSIVE/SEMI-SILENT INSTALL!");
     if (f.runMode == 2) noted(L"VERY SILENT INSTALL!");
 }

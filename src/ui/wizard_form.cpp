@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "base/text.h"
+#include "controls/animation_player.h"
 #include "controls/picture.h"
 #include "ui/wizard_layout.h"
 
@@ -19,6 +20,7 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPathBack = 16311512;
 constexpr COLORREF kLinkBlue = 16711680;
+constexpr COLORREF kHoverFace = RGB(229, 241, 251);
 
 // The client areas as designed: the compact layout, and the large one.
 constexpr int kCompactWidth = 8295, kCompactHeight = 5385;
@@ -67,6 +69,16 @@ void Wizard::Load() {
                        Large() ? kLargeHeight - (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1) ? 15 : 0)
                                : kCompactHeight);
     CreateControls();
+    // The animation plays only when the start-up prepared its picture; a
+    // player that cannot be made leaves the progress bar to show the way.
+    animation_ = s_.NoAnimation == 0 && !s_.AnimationUnavailable;
+    if (animation_ && !Add(controls::AnimationPlayerClass(s_.Instance), 0, 0, kAnimation,
+                           {Large() ? 2930 : 2430, 2040, Large() ? 6635 : 5835, 585})) {
+        animation_ = false;
+        s_.NoAnimation = 1;
+        s_.AnimationUnavailable = true;
+        s_.ShowProgressBar = true;
+    }
     classicBar_ = s_.ForceOldProgressBar || s_.os.OsMajor < 6 || !s_.VisualStyles;
     LoadPictures();
     ShowFolder(s_.ProgramFolder);
@@ -343,15 +355,24 @@ void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
     const bool flat = s_.GuiType == L"WIZARD2";
     const bool pressed = (state & ODS_SELECTED) != 0;
     const bool disabled = (state & ODS_DISABLED) != 0;
+    const bool hover = id == hoverButton_ && !disabled;
     RECT face = rc;
-    ::FillRect(dc, &face, ::GetSysColorBrush(COLOR_BTNFACE));
+    // The hover image: the face lit in the light blue of a hot button.
+    HBRUSH hoverFace = ::CreateSolidBrush(kHoverFace);
+    ::FillRect(dc, &face, hover ? hoverFace : ::GetSysColorBrush(COLOR_BTNFACE));
     if (flat) {
-        HBRUSH border = ::CreateSolidBrush(::GetSysColor(pressed ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+        HBRUSH border = ::CreateSolidBrush(::GetSysColor(pressed || hover ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
         ::FrameRect(dc, &face, border);
         ::DeleteObject(border);
     } else {
         ::DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+        if (hover) {
+            RECT inner = face;
+            ::InflateRect(&inner, -2, -2);
+            ::FillRect(dc, &inner, hoverFace);
+        }
     }
+    ::DeleteObject(hoverFace);
     // The picture: an arrow, a cross or a tick drawn in the text colour,
     // left of the caption.
     const COLORREF ink = ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);

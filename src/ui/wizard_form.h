@@ -26,6 +26,7 @@ enum : int {
     kProgressThemed, kProgressClassic, kPercent,
     kCancel, kBack, kNext, kOk,
     kFileType1,  // ... kFileType1 + 7
+    kAnimation = kFileType1 + 8,
 };
 }
 
@@ -89,6 +90,7 @@ private:
     void CancelDuringInstallation();
     void FailInstallation(int errorNumber);
     void WaitMinimumDisplayTime(DWORD startTicks);
+    void StopAnimationPlayer();
 
     void OnCommand(int id, int notification) override;
     void OnCloseRequest() override;
@@ -109,6 +111,7 @@ private:
     bool finishing_ = false;
     bool installing_ = false;
     bool classicBar_ = false;
+    bool animation_ = false;  // the player was made and plays while installing
     controls::ClassicBarState classic_;
     int themedValue_ = 0;
     controls::Pixels leftPicture_, smallPicture_;

@@ -8,16 +8,19 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "controls/animation_player.h"
 #include "definition/well_known_folders.h"
 #include "engine/install_driver.h"
 #include "engine/rollback.h"
 #include "engine/run_program.h"
 #include "prerequisites/restart.h"
+#include "records/companions.h"
 #include "session/abort.h"
 #include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
 #include "session/return_error.h"
+#include "session/startup.h"
 #include "ui/dialogs.h"
 #include "ui/disk_space.h"
 #include "ui/notice.h"
@@ -213,6 +216,10 @@ void Wizard::StartInstallation() {
         Show(classicBar_ ? kProgressClassic : kProgressThemed, true);
         Show(kPercent, !classicBar_);
     }
+    if (animation_) {
+        Show(kAnimation, true);
+        controls::PlayAnimation(Control(kAnimation), base::JoinPath(s_.TempFolder, L"KVXTEMP.GIF"));
+    }
     const DWORD start = ::GetTickCount();
     ShowStatus(L"");
     if (s_.ShowLinkChangeOption) {
@@ -235,10 +242,19 @@ void Wizard::StartInstallation() {
     if (!s_.InstallRunning) {
         passiveNotice_.reset();
         if (s_.RunMode != 0) session::ExitSetup(s_);
+        // The user chooses again: the refusal's exit code must not outlive
+        // it, or a later successful installation would end with it.  The
+        // driver wrote the chosen folder into the install items and the
+        // rollback removed the folders made for it; the second half of the
+        // start-up reads the items afresh, so the next folder is the one used.
+        s_.ExitCode = 0;
+        s_.WizardCreatedFolders.clear();
+        session::InitialLoad(s_);
         ResetObjectsToFirstScreen();
         return;
     }
     WaitMinimumDisplayTime(start);
+    StopAnimationPlayer();
     ResetProgBar(true);
     for (int id : {kProgressThemed, kProgressClassic, kPercent}) Show(id, false);
     session::CloseLog(s_);
@@ -286,6 +302,12 @@ void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
         UpdateProgBar();
         loop().Wait(1000);
     }
+}
+
+void Wizard::StopAnimationPlayer() {
+    if (!animation_) return;
+    controls::StopAnimation(Control(kAnimation));
+    Show(kAnimation, false);
 }
 
 void Wizard::EndAfterUnattendedRun() {
@@ -360,11 +382,17 @@ void Wizard::CancelDuringInstallation() {
     if (s_.RollbackByUninstaller) {
         session::CloseLog(s_);
         const std::wstring uninstaller = base::JoinPath(s_.InstallFolder, s_.UninstallerExeName);
-        if (!engine::RunAndWait(s_, uninstaller, s_.UninstallDefinitionPath + L" /AUTO")) return;
+        // The definition path goes quoted, as in the Add/Remove Programs
+        // entry, so a folder name with " /" in it cannot cut it short.
+        records::UninstallerOptions options;
+        options.automatic = true;
+        if (!engine::RunAndWait(s_, uninstaller, records::UninstallerArguments(s_.UninstallDefinitionPath, options)))
+            return;
     } else {
         engine::RollBackInstallation(s_);
         session::CloseLog(s_);
     }
+    StopAnimationPlayer();
     passiveNotice_.reset();
     if (s_.RunMode != 2) MsgBoxCustom(s_, s_.PendingMessage);
     if (!s_.RollbackByUninstaller) session::FinishLog(s_);

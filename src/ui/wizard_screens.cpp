@@ -41,6 +41,7 @@ void Wizard::HideAllScreenControls() {
 void Wizard::ResetObjectsToFirstScreen() {
     s_.InstallRunning = false;
     installing_ = false;
+    StopAnimationPlayer();
     HideAllScreenControls();
     SetChecked(kAgree, false);
     SetChecked(kDisagree, true);
@@ -293,11 +294,24 @@ bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
             result = TRUE;
             return true;
         }
+        // A picture button under the mouse shows its hover image.
+        if (!TextButtons()) {
+            for (int id : {kNext, kBack, kCancel, kOk}) {
+                if (reinterpret_cast<HWND>(wp) != Control(id) || hoverButton_ == id) continue;
+                if (hoverButton_ != 0) Repaint(hoverButton_);
+                hoverButton_ = id;
+                Repaint(id);
+            }
+        }
         return false;
     case WM_MOUSEMOVE:
         if (linkColour_ != kLinkBlue) {
             linkColour_ = kLinkBlue;
             SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+        }
+        if (hoverButton_ != 0) {
+            Repaint(hoverButton_);
+            hoverButton_ = 0;
         }
         return false;
     case controls::kKeyPreviewMessage:

@@ -119,6 +119,53 @@ TEST(Wizard, InstallsAsAPersonWould) {
     EXPECT_TRUE(e2e::PathExists(chosen)) << "the chosen folder was made";
 }
 
+// Files already in the chosen folder send the user back to the first
+// screen; the folder chosen then is the one the files go to.
+TEST(Wizard, FilesInTheWaySendTheUserBackToChooseAnotherFolder) {
+    Package pkg(L"wizard-goback");
+    const std::wstring occupied = pkg.path(L"occupied");
+    const std::wstring chosen = pkg.path(L"second choice");
+    ::CreateDirectoryW(occupied.c_str(), nullptr);
+    pkg.writeFile(L"occupied\\app.exe", "old");
+    pkg.writeFile(L"app.exe", "MZ");
+    pkg.writeDefinition(Definition(L""));
+    RunningSetup setup = Start(pkg, L"/D=\"" + occupied + L"\"");
+    HWND wizard = setup.waitForWindow(L"Wizard Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    Click(WaitForChild(wizard, L"Next >"));
+
+    HWND notice = setup.waitForWindow(L"Notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(WaitForChild(notice, L"One or more of the files that need to be installed already exist in the folder "
+                                   L"you specified to install to. You will need to choose a different folder to "
+                                   L"install to."),
+              nullptr);
+    Click(WaitForChild(notice, L"OK"));
+
+    HWND change = WaitForChild(wizard, L"Change");
+    ASSERT_NE(change, nullptr) << "back on the first screen";
+    e2e::ClickLabel(change);
+    HWND browser = setup.waitForWindow(L"Select Folder");
+    ASSERT_NE(browser, nullptr);
+    HWND text = e2e::FindChildByClass(browser, L"Edit");
+    ASSERT_NE(text, nullptr);
+    for (int i = 0; i < 50 && e2e::WindowText(text).empty(); ++i) ::Sleep(100);
+    e2e::TypeText(text, chosen);
+    Settle();
+    Click(WaitForChild(browser, L"OK"));
+    HWND question = setup.waitForWindow(L"Question");
+    ASSERT_NE(question, nullptr);
+    Click(WaitForChild(question, L"Yes"));
+    Settle();
+    Click(WaitForChild(wizard, L"Next >"));
+    HWND ok = WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr);
+    Click(ok);
+    EXPECT_EQ(setup.waitForExit(), 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(chosen + L"\\app.exe"), "MZ");
+    EXPECT_EQ(e2e::ReadFileBytes(occupied + L"\\app.exe"), "old");
+}
+
 TEST(Wizard, PictureButtonLookAndCancelOnTheFirstScreen) {
     Package pkg(L"wizard-pictures");
     pkg.writeDefinition(Definition(L"GUITYPE:WIZARD\r\n"));
@@ -128,6 +175,50 @@ TEST(Wizard, PictureButtonLookAndCancelOnTheFirstScreen) {
     Settle();
     Screenshot(L"wizard-picture-buttons");
     ASSERT_NE(WaitForChild(wizard, L"Next"), nullptr);
+    e2e::CloseWindow(wizard);
+    EXPECT_EQ(setup.waitForExit(), 22u);
+}
+
+// The colour of the screen at a point near a window's top right corner
+// (inside its face, away from its picture and caption).
+COLORREF FaceColour(HWND window) {
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF colour = ::GetPixel(screen, rc.right - 5, rc.top + 5);
+    ::ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+COLORREF FaceColourOnceSettled(HWND window, COLORREF from) {
+    COLORREF colour = FaceColour(window);
+    for (int i = 0; i < 30 && colour == from; ++i) {
+        ::Sleep(100);
+        colour = FaceColour(window);
+    }
+    return colour;
+}
+
+TEST(Wizard, PictureButtonShowsItsHoverImageUnderTheMouse) {
+    Package pkg(L"wizard-hover");
+    pkg.writeDefinition(Definition(L"GUITYPE:WIZARD\r\n"));
+    RunningSetup setup = Start(pkg, L"");
+    HWND wizard = setup.waitForWindow(L"Wizard Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    HWND next = WaitForChild(wizard, L"Next");
+    ASSERT_NE(next, nullptr);
+    Settle();
+    RECT button{}, form{};
+    ::GetWindowRect(next, &button);
+    ::GetWindowRect(wizard, &form);
+    const COLORREF normal = FaceColour(next);
+    ::SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const COLORREF lit = FaceColourOnceSettled(next, normal);
+    EXPECT_NE(lit, normal) << "the button lights up under the mouse";
+    Screenshot(L"wizard-picture-button-hover");
+    // Over the form (its left picture) the normal image comes back.
+    ::SetCursorPos(form.left + 40, form.top + 120);
+    EXPECT_EQ(FaceColourOnceSettled(next, lit), normal);
     e2e::CloseWindow(wizard);
     EXPECT_EQ(setup.waitForExit(), 22u);
 }

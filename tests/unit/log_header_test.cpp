@@ -171,6 +171,7 @@ TEST(LogHeader, HowTheRunWasStartedIsNoted) {
          {L"Run via the patch setup stub", L"", L"Running via EXE distribution", L"",
           L"Using the main setup bootstrapper", L"", L"PASSIVE/SEMI-SILENT INSTALL!", L""}},
         {L"/SILENT", false, 2, {L"VERY SILENT INSTALL!", L""}},
+        {L"/IBS", false, 0, {L"Using the main setup bootstrapper", L""}},  // "/IBS" counts as "/BS"
     };
     for (const Case& c : cases) {
         LogHeaderFacts f = Baseline();
