@@ -129,7 +129,7 @@ double Median(std::vector<double> values) {
 
 // The payload is installed `runs` times and copied as many times; the two
 // take turns and swap who goes first, so neither always meets the cache the
-// other left.  Medians are compared.
+// other left.
 void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, int runs) {
     const std::wstring pkg = work + L"\\pkg";
     RemoveTree(work);
@@ -150,7 +150,7 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, 
     const double megabytes =
         (static_cast<double>(p.smallFiles) * p.smallSize + static_cast<double>(p.largeFiles) * p.largeSize) / 1048576.0;
     std::printf("%s\n", p.title);
-    std::vector<double> setupTimes, copyTimes;
+    std::vector<double> setupTimes, copyTimes, ratios;
     std::size_t peak = 0;
     for (int i = 0; i < runs; ++i) {
         const std::wstring target = work + L"\\Bench Probe", plain = work + L"\\plain";
@@ -164,8 +164,9 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, 
         setupTimes.push_back(run.seconds);
         peak = std::max(peak, run.peakBytes);
         if (i % 2 == 0) plainCopy();
+        ratios.push_back(run.seconds / copyTimes.back());
         std::printf("  run %d: setup %.2f s (exit code %lu), CopyFileW %.2f s, ratio %.2f\n", i + 1, run.seconds,
-                    static_cast<unsigned long>(run.exitCode), copyTimes.back(), run.seconds / copyTimes.back());
+                    static_cast<unsigned long>(run.exitCode), copyTimes.back(), ratios.back());
         RemoveTree(target);
         RemoveTree(plain);
     }
@@ -174,7 +175,10 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, 
                 files / setupSeconds, megabytes / setupSeconds, peak / 1048576.0);
     std::printf("  CopyFileW:  %8.2f s  %9.0f files/s  %8.1f MB/s\n", copySeconds, files / copySeconds,
                 megabytes / copySeconds);
-    std::printf("  ratio setup / plain copy (medians of %d): %.2f\n", runs, setupSeconds / copySeconds);
+    // A run and the copy next to it met the same load on the machine, so
+    // the median of their ratios is the steadier figure.
+    std::printf("  ratio setup / plain copy: %.2f (median of %d paired runs; ratio of the medians %.2f)\n",
+                Median(ratios), runs, setupSeconds / copySeconds);
     RemoveTree(work);
 }
 
