@@ -41,9 +41,12 @@ std::vector<ListedFolder> ListFoldersRecursively(const std::wstring& folder, std
     std::vector<ListedFolder> folders;
     if (!base::FolderExists(folder)) return folders;
     folders.push_back({folder, {}, false});
-    // Every folder this walk reads has its files kept; one it does not reach
-    // (past the limit) is listed again when its files are wanted.
+    // Keeping files, every listed folder is read (also once the folder limit
+    // is reached) until the file limit; a folder whose files were not kept
+    // is listed again when they are wanted.
+    std::size_t keptFiles = 0;
     for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (keepFiles && keptFiles > kMaxListedFiles) keepFiles = false;
         if (folders.size() >= limit && !keepFiles) break;
         WIN32_FIND_DATAW data;
         base::FindHandle find(::FindFirstFileW(base::JoinPath(folders[i].path, L"*").c_str(), &data));
@@ -61,6 +64,7 @@ std::vector<ListedFolder> ListFoldersRecursively(const std::wstring& folder, std
                 folders.push_back({base::JoinPath(folders[i].path, name), {}, false});
         } while (::FindNextFileW(find.get(), &data));
         if (keepFiles) {
+            keptFiles += files.size();
             folders[i].files = std::move(files);
             folders[i].filesKept = true;
         }
