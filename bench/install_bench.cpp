@@ -3,10 +3,11 @@
 // prefix.  Prints files per second, MB per second, the setup's peak memory
 // and the ratio of the two times; it never passes or fails on time.
 //
-//   install_bench.exe <path of Setup.exe> [work folder]
+//   install_bench.exe <path of Setup.exe> [work folder] [runs, 3 unless given]
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -87,7 +88,49 @@ void Generate(const std::wstring& root, const Payload& p) {
         WriteFileOfSize(root + L"\\large\\big" + std::to_wstring(i) + L".bin", p.largeSize, 'A' + i);
 }
 
-void Run(const std::wstring& setup, const std::wstring& work, const Payload& p) {
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+struct SetupRun {
+    double seconds = 0;
+    DWORD exitCode = 0;
+    std::size_t peakBytes = 0;
+};
+
+// Runs Setup.exe silently into `target`; its memory is sampled while it
+// runs, since an ended process's counters cannot be read under Wine.
+SetupRun RunSetup(const std::wstring& pkg, const std::wstring& target) {
+    SetupRun run;
+    std::wstring command = L"\"" + pkg + L"\\Setup.exe\" /SILENT /D=\"" + target + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const auto start = Clock::now();
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, pkg.c_str(), &si, &pi)) {
+        run.exitCode = ~0u;
+        return run;
+    }
+    do {
+        PROCESS_MEMORY_COUNTERS memory{};
+        if (::GetProcessMemoryInfo(pi.hProcess, &memory, sizeof memory))
+            run.peakBytes = std::max<std::size_t>({run.peakBytes, memory.PeakWorkingSetSize, memory.WorkingSetSize});
+    } while (::WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT);
+    run.seconds = Seconds(start);
+    ::GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The payload is installed `runs` times and copied as many times; the two
+// take turns and swap who goes first, so neither always meets the cache the
+// other left.
+void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, int runs) {
     const std::wstring pkg = work + L"\\pkg";
     RemoveTree(work);
     MakeFolders(pkg);
@@ -103,38 +146,39 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p) 
     ::WriteFile(h, definition.data(), static_cast<DWORD>(definition.size()), &written, nullptr);
     ::CloseHandle(h);
 
-    const std::wstring target = work + L"\\Bench Probe";
-    std::wstring command = L"\"" + pkg + L"\\Setup.exe\" /SILENT /D=\"" + target + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    const auto start = Clock::now();
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, pkg.c_str(), &si, &pi)) {
-        std::printf("%s: Setup.exe could not be started\n", p.title);
-        return;
-    }
-    ::WaitForSingleObject(pi.hProcess, INFINITE);
-    const double setupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(pi.hProcess, &exitCode);
-    PROCESS_MEMORY_COUNTERS memory{};
-    ::GetProcessMemoryInfo(pi.hProcess, &memory, sizeof memory);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-
-    const auto copyStart = Clock::now();
-    PlainCopy(pkg + L"\\payload", work + L"\\plain");
-    const double copySeconds = std::chrono::duration<double>(Clock::now() - copyStart).count();
-
     const int files = p.smallFiles + p.largeFiles;
     const double megabytes =
         (static_cast<double>(p.smallFiles) * p.smallSize + static_cast<double>(p.largeFiles) * p.largeSize) / 1048576.0;
-    std::printf("%s (exit code %lu)\n", p.title, static_cast<unsigned long>(exitCode));
+    std::printf("%s\n", p.title);
+    std::vector<double> setupTimes, copyTimes, ratios;
+    std::size_t peak = 0;
+    for (int i = 0; i < runs; ++i) {
+        const std::wstring target = work + L"\\Bench Probe", plain = work + L"\\plain";
+        auto plainCopy = [&] {
+            const auto start = Clock::now();
+            PlainCopy(pkg + L"\\payload", plain);
+            copyTimes.push_back(Seconds(start));
+        };
+        if (i % 2 == 1) plainCopy();
+        const SetupRun run = RunSetup(pkg, target);
+        setupTimes.push_back(run.seconds);
+        peak = std::max(peak, run.peakBytes);
+        if (i % 2 == 0) plainCopy();
+        ratios.push_back(run.seconds / copyTimes.back());
+        std::printf("  run %d: setup %.2f s (exit code %lu), CopyFileW %.2f s, ratio %.2f\n", i + 1, run.seconds,
+                    static_cast<unsigned long>(run.exitCode), copyTimes.back(), ratios.back());
+        RemoveTree(target);
+        RemoveTree(plain);
+    }
+    const double setupSeconds = Median(setupTimes), copySeconds = Median(copyTimes);
     std::printf("  setup:      %8.2f s  %9.0f files/s  %8.1f MB/s  peak memory %.1f MB\n", setupSeconds,
-                files / setupSeconds, megabytes / setupSeconds, memory.PeakWorkingSetSize / 1048576.0);
+                files / setupSeconds, megabytes / setupSeconds, peak / 1048576.0);
     std::printf("  CopyFileW:  %8.2f s  %9.0f files/s  %8.1f MB/s\n", copySeconds, files / copySeconds,
                 megabytes / copySeconds);
-    std::printf("  ratio setup / plain copy: %.2f\n", setupSeconds / copySeconds);
+    // A run and the copy next to it met the same load on the machine, so
+    // the median of their ratios is the steadier figure.
+    std::printf("  ratio setup / plain copy: %.2f (median of %d paired runs; ratio of the medians %.2f)\n",
+                Median(ratios), runs, setupSeconds / copySeconds);
     RemoveTree(work);
 }
 
@@ -142,11 +186,12 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p) 
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::printf("usage: install_bench <Setup.exe> [work folder]\n");
+        std::printf("usage: install_bench <Setup.exe> [work folder] [runs]\n");
         return 1;
     }
     const std::wstring work = argc > 2 ? argv[2] : L"C:\\kvxbench";
-    Run(argv[1], work, {"2,000 files of 4 KB in nested folders + 10 files of 20 MB", 2000, 4096, 10, 20u << 20});
-    Run(argv[1], work, {"20,000 files of 1 KB", 20000, 1024, 0, 0});
+    const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 3;
+    Run(argv[1], work, {"2,000 files of 4 KB in nested folders + 10 files of 20 MB", 2000, 4096, 10, 20u << 20}, runs);
+    Run(argv[1], work, {"20,000 files of 1 KB", 20000, 1024, 0, 0}, runs);
     return 0;
 }

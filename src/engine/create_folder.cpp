@@ -45,7 +45,10 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             s.CreateFolderError = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
             return false;
         }
-        if (setAttributes) ::SetFileAttributesW(prefixes[i].c_str(), attributes);
+        // A new folder is a plain folder already; only other attributes need
+        // the call, which costs as much as making the folder.
+        if (setAttributes && (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) != 0)
+            ::SetFileAttributesW(prefixes[i].c_str(), attributes);
         if (!noRecord) Record(s, prefixes[i]);
     }
     return true;

@@ -47,8 +47,8 @@ std::int64_t FileSize(const std::wstring& path) {
 }
 
 bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target, bool verify,
-                  bool clearAttributes, int attributes, std::int64_t moveThreshold) {
-    const std::int64_t size = (verify || moveThreshold > 0) ? FileSize(source) : -1;
+                  bool clearAttributes, int attributes, std::int64_t moveThreshold, std::int64_t sourceSize) {
+    const std::int64_t size = !(verify || moveThreshold > 0) ? -1 : sourceSize >= 0 ? sourceSize : FileSize(source);
 
     bool moved = false;
     if (moveThreshold == 1) {

@@ -20,8 +20,11 @@ inline constexpr std::int32_t kFileNotFound = 53;
 // every file, otherwise move files larger than this many bytes.  Returns
 // whether the file was put in place; raises kCopyNotVerified when verify is
 // asked for and the sizes differ, kFileNotFound when the source is missing.
+// sourceSize: the source's size when the caller's listing just gave it, else
+// -1 and it is read here.
 bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target,
-                  bool verify, bool clearAttributes, int attributes, std::int64_t moveThreshold);
+                  bool verify, bool clearAttributes, int attributes, std::int64_t moveThreshold,
+                  std::int64_t sourceSize = -1);
 
 // The size of a file, or -1 when it cannot be read.
 std::int64_t FileSize(const std::wstring& path);

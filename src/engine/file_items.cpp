@@ -147,11 +147,11 @@ bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, cons
 }
 
 bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
-                  const std::wstring& target) {
+                  const std::wstring& target, std::int64_t sourceSize) {
     session::Session& s = st.s;
     bool copied = false;
     Step(item, [&] {
-        copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold);
+        copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold, sourceSize);
     });
     if (!copied) session::WriteLogEvent(s, L" - Warning: File was not copied successfully.");
     return copied;
@@ -207,16 +207,20 @@ DWORD BackUpThenTakeAttributes(session::Session& s, const definition::FileItem& 
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// One file of a pattern item (not a library).
+// One file of a pattern item (not a library).  In a folder this item has
+// just made, nothing can be there yet: asking would cost a failed look-up
+// per file, a good part of a small file's copy.
 void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const std::wstring& base,
-                        const std::wstring& source, const std::wstring& target) {
+                        const std::wstring& source, const std::wstring& target, std::int64_t sourceSize,
+                        bool inNewFolder) {
     session::Session& s = st.s;
     const bool patch = s.DeclaredInstallType == L"Patch";
+    const bool exists = !inNewFolder && Exists(target);
     DWORD attributes = 0;
     if (patch) {
-        if (!Exists(target)) {
+        if (!exists) {
             session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
-            CopyItemFile(st, item, source, target);
+            CopyItemFile(st, item, source, target, sourceSize);
             s.UninstallFiles.push_back(target);
             return;
         }
@@ -227,12 +231,12 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
         session::WriteLogEvent(s, L" - Remove original file");
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
         session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
-        CopyItemFile(st, item, source, target);
+        CopyItemFile(st, item, source, target, sourceSize);
         s.UninstallFiles.push_back(target);
         PatchAttributeStep(s, item, target, attributes);
         return;
     }
-    if (Exists(target)) {
+    if (exists) {
         const bool inProgram = InProgramFolder(s, base);
         if (!st.overwriteAllowed && inProgram) {
             session::WriteLogEvent(s, L" - File: " + target + L" already exists in program folder and overwriting "
@@ -255,7 +259,7 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
     }
     session::WriteLogEvent(s, L" - Copy file: " + source + L"<TO>" + target);
-    CopyItemFile(st, item, source, target);
+    CopyItemFile(st, item, source, target, sourceSize);
     s.UninstallFiles.push_back(target);
     if (st.fontsMode) InstallFontFile(st, target, false);
 }
@@ -308,10 +312,12 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
     if (NameOf(base).find(L"*.") != std::wstring::npos) base = FolderOf(base);
     base = base::WithoutTrailingBackslash(base);
 
-    std::vector<std::wstring> folders;
+    std::vector<ListedFolder> folders;
     if (recursive) {
         session::WriteLogEvent(s, L" - Looking for subfolders for recursive copy");
-        folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders);
+        // Reading a folder costs about as much as copying a small file, so a
+        // pattern taking every file keeps what this walk saw.
+        folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders, MatchesEveryFile(patterns));
         if (folders.size() > kMaxCreatedFolders) {
             const std::wstring text = L"CRITICAL ERROR: More than 30,000 subfolders were found in " + sourceFolder +
                                       L". This is more than KVX Setup can handle.";
@@ -321,7 +327,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
         }
         session::WriteLogEvent(s, L" - End looking for subfolders for recursive copy");
     } else if (base::FolderExists(sourceFolder)) {
-        folders.push_back(sourceFolder);
+        folders.push_back({sourceFolder, {}, false});
     }
     session::WriteLogEvent(s, L" - Go through each file and copy one by one");
     if (folders.empty()) session::WriteLogEvent(s, L" - No folders found - skipping");
@@ -339,25 +345,28 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
             ++st.folderStepsMade;
             phases::AdvanceProgress(s);
         }
-        const std::wstring& folder = folders[i];
+        const std::wstring& folder = folders[i].path;
         const std::wstring targetFolder = base + folder.substr(sourceFolder.size());
-        if (!base::FolderExists(targetFolder)) {
+        const bool newFolder = !base::FolderExists(targetFolder);
+        if (newFolder) {
             session::WriteLogEvent(s, L" - Creating target folder: " + targetFolder);
             const DWORD attributes = ::GetFileAttributesW(folder.c_str());
             const bool copyAttributes = !s.FromCdFlag && attributes != INVALID_FILE_ATTRIBUTES;
             if (!CreateFolder(s, targetFolder, &item, 0, false, copyAttributes, copyAttributes ? attributes : 0))
                 return;
         }
-        for (const std::wstring& name : MatchingFiles(folder, patterns)) {
+        const std::vector<ListedFile> files =
+            folders[i].filesKept ? std::move(folders[i].files) : MatchingFiles(folder, patterns);
+        for (const ListedFile& file : files) {
             if (++listed > kMaxListedFiles) break;
-            const std::wstring from = base::JoinPath(folder, name);
-            const std::wstring to = base::JoinPath(targetFolder, name);
+            const std::wstring from = base::JoinPath(folder, file.name);
+            const std::wstring to = base::JoinPath(targetFolder, file.name);
             if (!s.LogPath.empty() && base::EqualsNoCase(from, s.LogPath)) continue;
             if (IsVersionedLibrary(to)) {
                 InstallVersionedLibrary(st, item, from, to, false);
                 continue;
             }
-            InstallPatternFile(st, item, base, from, to);
+            InstallPatternFile(st, item, base, from, to, file.size, newFolder);
             if (st.goBack) return;
         }
     }

@@ -23,28 +23,57 @@ std::vector<std::wstring> SplitPatterns(std::wstring_view patterns) {
     return result;
 }
 
-std::vector<std::wstring> ListFoldersRecursively(const std::wstring& folder, std::size_t limit) {
-    std::vector<std::wstring> folders;
+bool MatchesEveryFile(const std::vector<std::wstring>& patterns) {
+    for (const std::wstring& pattern : patterns)
+        if (pattern == L"*.*" || pattern == L"*") return true;
+    return false;
+}
+
+namespace {
+
+std::int64_t SizeOf(const WIN32_FIND_DATAW& data) {
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace
+
+std::vector<ListedFolder> ListFoldersRecursively(const std::wstring& folder, std::size_t limit, bool keepFiles) {
+    std::vector<ListedFolder> folders;
     if (!base::FolderExists(folder)) return folders;
-    folders.push_back(folder);
-    for (std::size_t i = 0; i < folders.size() && folders.size() < limit; ++i) {
+    folders.push_back({folder, {}, false});
+    // Keeping files, every listed folder is read (also once the folder limit
+    // is reached) until the file limit; a folder whose files were not kept
+    // is listed again when they are wanted.
+    std::size_t keptFiles = 0;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (keepFiles && keptFiles > kMaxListedFiles) keepFiles = false;
+        if (folders.size() >= limit && !keepFiles) break;
         WIN32_FIND_DATAW data;
-        base::FindHandle find(::FindFirstFileW(base::JoinPath(folders[i], L"*").c_str(), &data));
+        base::FindHandle find(::FindFirstFileW(base::JoinPath(folders[i].path, L"*").c_str(), &data));
         if (!find) continue;
+        std::vector<ListedFile> files;
         do {
             const std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                if (keepFiles) files.push_back({name, SizeOf(data)});
+                continue;
+            }
             // A link to a folder is not followed: it could lead back up.
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && folders.size() < limit)
-                folders.push_back(base::JoinPath(folders[i], name));
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && folders.size() < limit)
+                folders.push_back({base::JoinPath(folders[i].path, name), {}, false});
         } while (::FindNextFileW(find.get(), &data));
+        if (keepFiles) {
+            keptFiles += files.size();
+            folders[i].files = std::move(files);
+            folders[i].filesKept = true;
+        }
     }
     return folders;
 }
 
-std::vector<std::wstring> MatchingFiles(const std::wstring& folder, const std::vector<std::wstring>& patterns) {
-    std::vector<std::wstring> names;
+std::vector<ListedFile> MatchingFiles(const std::wstring& folder, const std::vector<std::wstring>& patterns) {
+    std::vector<ListedFile> files;
     std::unordered_set<std::wstring> seen;
     for (const std::wstring& pattern : patterns) {
         WIN32_FIND_DATAW data;
@@ -52,10 +81,11 @@ std::vector<std::wstring> MatchingFiles(const std::wstring& folder, const std::v
         if (!find) continue;
         do {
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            if (seen.insert(base::UpperCase(data.cFileName)).second) names.emplace_back(data.cFileName);
+            if (seen.insert(base::UpperCase(data.cFileName)).second)
+                files.push_back({data.cFileName, SizeOf(data)});
         } while (::FindNextFileW(find.get(), &data));
     }
-    return names;
+    return files;
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include "engine/file_backups.h"
 #include "engine/file_items.h"
 #include "engine/file_phase_state.h"
-#include "engine/impersonation_retry.h"
+#include "engine/later_phases.h"
 #include "engine/rollback.h"
 #include "session/abort.h"
 #include "session/log.h"
@@ -172,9 +172,9 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
         } catch (const files::FatalFileError& error) {
             FailInstallation(st, error);
         } catch (const base::RuntimeError& error) {
+            RetryFailedFileStepAsLoggedOnUser(s, error);
             if (s.items.InstallFiles[n - 1].ErrorMode > 0) FailInstallation(st, error);
         }
-        EndImpersonationRetry(s, false);
     }
 
     // The phase always makes its full number of steps.

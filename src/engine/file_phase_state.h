@@ -53,9 +53,10 @@ bool InProgramFolder(const session::Session& s, const std::wstring& path);
 bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
                           const std::wstring& target, bool versioned, bool noRegister);
 // The copy every item kind makes, with the item's attributes and the
-// session's move threshold; logs the warning when it fails.
+// session's move threshold; logs the warning when it fails.  sourceSize as
+// for BestFileCopy.
 bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
-                  const std::wstring& target);
+                  const std::wstring& target, std::int64_t sourceSize = -1);
 
 // Item kinds (file_versioned.cpp).
 bool IsVersionedLibrary(const std::wstring& target);

@@ -14,6 +14,10 @@ namespace engine {
 // values to the uninstall registry lines.
 int InstallFont(session::Session& s, const std::wstring& path, const std::wstring& fileName);
 
+// Takes the fonts of this run out of the system font table and puts their
+// Fonts values back as they were (the rollback, before it deletes files).
+void RemoveInstalledFonts(session::Session& s);
+
 // The Fonts value name: the font's description, or the file name up to its
 // first dot; a ".TTF" file gets " (TrueType)" unless the name says so.
 std::wstring FontDisplayName(std::wstring_view description, std::wstring_view fileName);

@@ -8,4 +8,6 @@ void InstallMissingPrerequisites(session::Session&) {}
 
 void ProcessTaskItems(session::Session&, TaskPass) {}
 
+void RetryFailedFileStepAsLoggedOnUser(session::Session&, const base::RuntimeError&) {}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "engine/file_backups.h"
 #include "engine/file_copy.h"
+#include "engine/fonts.h"
 #include "engine/server_registration.h"
 #include "engine/shared_dlls.h"
 #include "records/companions.h"
@@ -109,6 +110,7 @@ void RollBackInstallation(session::Session& s) {
         }
         *slot = 0;
     }
+    RemoveInstalledFonts(s);
     RemoveInstalledFiles(s);
     if (!s.InstalledUninstaller.empty()) base::DeleteFileQuietly(s.InstalledUninstaller);
     // Replaced libraries come back too: a failed installation must not leave

@@ -28,6 +28,17 @@ struct ExeVersionInfo {
     int major = 0, minor = 0, revision = 0;
 };
 
+// A font this run put into the system font table and the Fonts key, with
+// what each registry view held under its value name before, so that a
+// rollback can take the font out again.
+struct InstalledFontRecord {
+    std::wstring path;       // the installed font file
+    std::wstring valueName;  // its Fonts value name
+    bool resourceAdded = false;
+    bool wrote64 = false, wroteDefault = false;
+    std::optional<std::wstring> previous64, previousDefault;
+};
+
 // Registry access masks and view width chosen for this run.
 struct RegistryAccessInfo {
     REGSAM write = 0x3F;
@@ -103,6 +114,8 @@ struct SessionState {
     // The uninstaller this run put where there was none (the uninstall
     // definition file records it, so it is not in UninstallFiles).
     std::wstring InstalledUninstaller;
+    // Fonts added in this run, in order (a rollback removes them).
+    std::vector<InstalledFontRecord> InstalledFonts;
     // A CreateFolder failure kept for the file phase to report as fatal.
     std::optional<base::RuntimeError> CreateFolderError;
 

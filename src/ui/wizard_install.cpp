@@ -292,6 +292,9 @@ void Wizard::FailInstallation(int errorNumber) {
 }
 
 void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
+    // The time lets a person see the installing screen and the full bar; a
+    // silent run shows neither, so waiting would only make it slower.
+    if (s_.RunMode == 2) return;
     const DWORD took = ::GetTickCount() - startTicks;
     if (took < 3000) {
         DWORD wait = s_.NoAnimation == 0 && !s_.AnimationUnavailable ? 3000 : 1000;

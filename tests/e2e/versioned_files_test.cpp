@@ -11,12 +11,16 @@ using e2e::Package;
 
 constexpr wchar_t kSharedDlls[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
-std::wstring ProbeLibrary(int version) {
+std::wstring TestProgramFolder() {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring folder(self);
     folder.resize(folder.rfind(L'\\'));
-    return folder + L"\\versioned_probe_v" + std::to_wstring(version) + L".dll";
+    return folder;
+}
+
+std::wstring ProbeLibrary(int version) {
+    return TestProgramFolder() + L"\\versioned_probe_v" + std::to_wstring(version) + L".dll";
 }
 
 struct LibraryPackage {
@@ -89,6 +93,66 @@ TEST(VersionedFiles, RollbackUnregistersAndRemovesANewLibrary) {
     EXPECT_FALSE(e2e::PathExists(p.library));
     EXPECT_FALSE(p.count().has_value()) << "the count this run added is gone with the file";
     EXPECT_FALSE(p.registeredVersion().has_value()) << "the library was unregistered before it was removed";
+}
+
+// A 64-bit package registers its 64-bit library with the native
+// regsvr32.exe: the class key lands in the 64-bit registry view only.
+constexpr wchar_t kProbeClass64[] = L"Software\\Classes\\CLSID\\{6F1D2A3B-4C5E-4F60-8A71-92B3C4D5E6F7}";
+
+bool ProbeClassIn(bool view64) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProbeClass64, 0, KEY_READ | (view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY),
+                        &key) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+struct Library64Package {
+    explicit Library64Package(const std::wstring& name) : pkg(name) {
+        installed = pkg.path(L"Library Probe 64\\com64.dll");
+        ::CopyFileW((TestProgramFolder() + L"\\com64_probe.dll").c_str(), pkg.path(L"com64.dll").c_str(), FALSE);
+    }
+    ~Library64Package() {
+        HKEY classes = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                            &classes) != ERROR_SUCCESS)
+            return;
+        ::RegDeleteKeyW(classes, L"{6F1D2A3B-4C5E-4F60-8A71-92B3C4D5E6F7}\\InprocServer32");
+        ::RegDeleteKeyW(classes, L"{6F1D2A3B-4C5E-4F60-8A71-92B3C4D5E6F7}");
+        ::RegCloseKey(classes);
+    }
+    e2e::RunResult run(const std::wstring& moreLines) {
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Library Probe 64\r\nINSTALLAS64BIT:1\r\n</PROGRAMINFO>\r\n"
+                            L"<INSTALL>\r\nERRORGENERATE:1\r\n\\com64.dll<TO><PROGRAMFOLDER>\\com64.dll<REG64>\r\n" +
+                                moreLines + L"</INSTALL>\r\n",
+                            true);
+        return pkg.run(L"/SILENT /D=\"" + pkg.path(L"Library Probe 64") + L"\"");
+    }
+    Package pkg;
+    std::wstring installed;
+};
+
+TEST(VersionedFiles, SixtyFourBitLibraryIsRegisteredInTheSixtyFourBitView) {
+    Library64Package p(L"lib-64");
+    ASSERT_TRUE(e2e::PathExists(p.pkg.path(L"com64.dll")));
+    ASSERT_FALSE(ProbeClassIn(true));
+    auto r = p.run(L"");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(p.installed), e2e::ReadFileBytes(p.pkg.path(L"com64.dll")));
+    EXPECT_TRUE(ProbeClassIn(true));
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, std::wstring(kProbeClass64) + L"\\InprocServer32", L"", true),
+              std::optional<std::wstring>(p.installed))
+        << "the library registered itself from where it was installed";
+    EXPECT_FALSE(ProbeClassIn(false)) << "a 32-bit registration would have written here";
+}
+
+TEST(VersionedFiles, RollbackUnregistersASixtyFourBitLibrary) {
+    Library64Package p(L"lib-64-rollback");
+    auto r = p.run(L"\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n");
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_FALSE(e2e::PathExists(p.installed));
+    EXPECT_FALSE(ProbeClassIn(true)) << "unregistered through regsvr32 /u before it was removed";
 }
 
 }  // namespace

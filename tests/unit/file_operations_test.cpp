@@ -10,6 +10,7 @@
 #include "engine/create_folder.h"
 #include "engine/file_backups.h"
 #include "engine/file_copy.h"
+#include "engine/file_listing.h"
 #include "session/session.h"
 
 namespace {
@@ -97,6 +98,20 @@ TEST_F(FileOperations, OverwriteBackupsTakeTheLowestFreeFolder) {
     engine::FlushBackupIndexes(s);
     EXPECT_EQ(s.OverwriteBackupFolder, 3);
     EXPECT_TRUE(base::FileExistsPlain(root + L"\\OverwriteFileBackups\\3\\a.txt"));
+}
+
+TEST_F(FileOperations, PatternListingGivesEachMatchingFileOnceWithItsSize) {
+    Write(root + L"\\a.txt", "12345");
+    Write(root + L"\\b.ini", "");
+    Write(root + L"\\c.bin", "xx");
+    ASSERT_TRUE(::CreateDirectoryW((root + L"\\d.txt").c_str(), nullptr));
+    // "*.TXT" matches a.txt again: listed once.  The folder d.txt is no file.
+    const auto files = engine::MatchingFiles(root, {L"*.txt", L"*.ini", L"*.TXT"});
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, L"a.txt");
+    EXPECT_EQ(files[0].size, 5);
+    EXPECT_EQ(files[1].name, L"b.ini");
+    EXPECT_EQ(files[1].size, 0);
 }
 
 }  // namespace
