@@ -1,35 +1,18 @@
 // frmCloseProcess: asks to close programs that conflict with the
 // installation.
-#include "controls/form.h"
-#include "controls/picture.h"
 #include "ui/dialogs.h"
-#include "ui/form_support.h"
+#include "ui/question_form.h"
 
 namespace ui {
 
 namespace {
 
-enum : int { kPicture = 100, kLabel1, kList, kLabel2, kLabel3, kYes, kNo };
-
-class CloseProcess final : public controls::Form {
+class CloseProcess final : public QuestionForm {
 public:
-    CloseProcess(session::Session& s, const std::wstring& list) : Form(s.events, s.Instance), fonts_(s) {
+    CloseProcess(session::Session& s, const std::wstring& list)
+        : QuestionForm(s, 7950, 4860, ActiveFormWindow(), {6120, 4200, 1575, 495}, {4320, 4200, 1575, 495}),
+          fonts_(s) {
         using definition::LangString;
-        controls::FormOptions options;
-        options.caption = s.LangText(LangString::Question);
-        options.outerWidthTwips = 7950;
-        options.outerHeightTwips = 4860;
-        options.owner = ActiveFormWindow();
-        options.icon = ProgramIcon(s);
-        CreateForm(options);
-        SetCaption(hwnd(), options.caption);
-        sign_ = SignPicture(s, Sign::Question);
-        AddPainted(kPicture, {120, 180, 720, 720}, false, [this](HDC dc, const RECT& rc, UINT) {
-            ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
-            controls::DrawPixels(dc, sign_, rc);
-        });
-        AddButton(kYes, {6120, 4200, 1575, 495});
-        AddButton(kNo, {4320, 4200, 1575, 495});
         AddLabel(kLabel1, {1080, 120, 6780, 855});
         Add(L"Edit", WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL,
             WS_EX_CLIENTEDGE, kList, {240, 1080, 7455, 1095});
@@ -40,33 +23,18 @@ public:
         SetCaption(Control(kList), list);
         SetCaption(Control(kLabel2), second);
         SetCaption(Control(kLabel3), s.LangText(LangString::AllowCloseProgramsQuestion));
-        SetCaption(Control(kYes), s.LangText(LangString::Yes));
-        SetCaption(Control(kNo), s.LangText(LangString::No));
         const int mode = s.language.FontMode();
         for (int id : {kLabel1, kLabel2, kLabel3}) fonts_.Apply(Control(id), mode == 0 ? 11 : 12, id == kLabel1);
         fonts_.Apply(Control(kYes), mode == 0 ? 12 : 14, true);
         fonts_.Apply(Control(kNo), mode == 0 ? 12 : 14);
         fonts_.Apply(Control(kList), mode == 0 ? 10 : mode == 1 ? 11 : 12);
         if (second.size() > (mode == 0 ? 275u : 223u)) MoveTop(kLabel3, 3720);
-        SetDefaultButton(kYes);
         CentreOnScreen();
     }
 
-    bool ContinueSelected = false;
-
 private:
-    void OnCommand(int id, int notification) override {
-        if (notification != BN_CLICKED || (id != kYes && id != kNo)) return;
-        ContinueSelected = id == kYes;
-        Hide();
-    }
-    void OnCloseRequest() override {
-        ContinueSelected = false;
-        Hide();
-    }
-
+    enum : int { kLabel1 = kFirstOwnControl, kList, kLabel2, kLabel3 };
     LanguageFonts fonts_;
-    controls::Pixels sign_;
 };
 
 }  // namespace
@@ -75,7 +43,7 @@ bool AskClosePrograms(session::Session& s, const std::wstring& programList) {
     if (s.RunMode != 0) return true;
     CloseProcess dialog(s, programList);
     dialog.ShowModal(ActiveFormWindow());
-    return dialog.ContinueSelected;
+    return dialog.AnsweredYes();
 }
 
 }  // namespace ui

@@ -1,41 +1,21 @@
 // CreateDir: asks whether a folder that does not exist may be made.
-#include "controls/form.h"
-#include "controls/picture.h"
 #include "ui/dialogs.h"
-#include "ui/form_support.h"
+#include "ui/question_form.h"
 
 namespace ui {
 
 namespace {
 
-enum : int { kPicture = 100, kLabel, kYes, kNo };
-
-class CreateDir final : public controls::Form {
+class CreateDir final : public QuestionForm {
 public:
-    CreateDir(session::Session& s, HWND owner) : Form(s.events, s.Instance), s_(s), fonts_(s) {
-        controls::FormOptions options;
-        options.caption = s.LangText(definition::LangString::Question);
-        options.outerWidthTwips = 4485;
-        options.outerHeightTwips = 2085;
-        options.owner = owner;
-        options.icon = ProgramIcon(s);
-        CreateForm(options);
-        SetCaption(hwnd(), options.caption);
-        sign_ = SignPicture(s, Sign::Question);
-        AddPainted(kPicture, {120, 180, 720, 720}, false, [this](HDC dc, const RECT& rc, UINT) {
-            ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
-            controls::DrawPixels(dc, sign_, rc);
-        });
+    // Yes first: it is the answer the dialog expects.
+    CreateDir(session::Session& s, HWND owner)
+        : QuestionForm(s, 4485, 2085, owner, {2880, 1440, 1335, 495}, {1320, 1440, 1335, 495}), fonts_(s) {
         AddLabel(kLabel, {960, 120, 3375, 1095});
-        // Yes first: it is the answer the dialog expects.
-        AddButton(kYes, {2880, 1440, 1335, 495});
-        AddButton(kNo, {1320, 1440, 1335, 495});
         SetCaption(Control(kLabel), s.LangText(definition::LangString::CreateMissingFolder));
-        SetCaption(Control(kYes), s.LangText(definition::LangString::Yes));
-        SetCaption(Control(kNo), s.LangText(definition::LangString::No));
         // Designed in 9.75 points; the larger font modes use 12.
         const int size = s.language.FontMode() == 0 ? 10 : 12;
-        for (int id : {kLabel, kYes, kNo}) fonts_.Apply(Control(id), size);
+        for (int id : std::initializer_list<int>{kLabel, kYes, kNo}) fonts_.Apply(Control(id), size);
         // A longer translation makes the dialog taller instead of cutting
         // the question off.
         const int labelHeight = FitLabelHeight(kLabel);
@@ -45,26 +25,12 @@ public:
             MoveTop(kNo, 1440 + grow);
             SetOuterSizeTwips(4485, 2085 + grow);
         }
-        SetDefaultButton(kYes);
         CentreOnOwner();
     }
 
-    bool Create = false;
-
 private:
-    void OnCommand(int id, int notification) override {
-        if (notification != BN_CLICKED || (id != kYes && id != kNo)) return;
-        Create = id == kYes;
-        Hide();
-    }
-    void OnCloseRequest() override {
-        Create = false;
-        Hide();
-    }
-
-    session::Session& s_;
+    enum : int { kLabel = kFirstOwnControl };
     LanguageFonts fonts_;
-    controls::Pixels sign_;
 };
 
 }  // namespace
@@ -72,7 +38,7 @@ private:
 bool AskCreateFolder(session::Session& s, HWND owner) {
     CreateDir dialog(s, owner);
     dialog.ShowModal(owner);
-    return dialog.Create;
+    return dialog.AnsweredYes();
 }
 
 }  // namespace ui
