@@ -95,6 +95,20 @@ void RemoveFolderIfEmpty(const std::wstring& folder, bool filesWaitForRestart, U
 
 bool IsOwnFile(const std::wstring& path, const std::wstring& ownPath) { return base::EqualsNoCase(path, ownPath); }
 
+// A font the installation added is held by the system's font table until it
+// is released; only then can its file go now rather than at the restart.
+bool ReleaseFont(const std::wstring& path, UninstallLog& log) {
+    wchar_t windows[MAX_PATH];
+    const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos || !base::EqualsNoCase(path.substr(0, slash), std::wstring(windows) + L"\\Fonts"))
+        return false;
+    if (!::RemoveFontResourceW(path.c_str())) return false;
+    log.Line(L"Font released: " + path);
+    return true;
+}
+
 // A file in use goes at the next restart: the removal still counts as done.
 void Account(Removed removed, RemovalResult& result) {
     if (removed == Removed::AtRestart) result.restartNeeded = true;
@@ -204,6 +218,7 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
     for (const std::wstring& command : record.runPrograms) RunAndWait(command, log);
 
     bool ownFileListed = false;
+    bool fontsReleased = false;
     for (const records::UninstallFileEntry& entry : record.files) {
         if (IsOwnFile(entry.path, ownPath)) {
             ownFileListed = true;
@@ -232,9 +247,14 @@ RemovalResult RemoveInstallation(const records::InstalledRecord& record, const s
             RegisterLibrary(entry.path, entry.is64Bit, log, true);
         }
         NativeFileView view(entry.is64Bit);
+        if (present && ReleaseFont(entry.path, log)) fontsReleased = true;
         Account(RemoveFile(entry.path, log), result);
     }
 
+    if (fontsReleased) {
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored);
+    }
     RestoreOverwrittenFiles(record, log);
 
     if (keepRegistry) {

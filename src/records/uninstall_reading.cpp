@@ -190,6 +190,13 @@ std::optional<UndoLine> ParseUndoLine(std::wstring_view line) {
                                      {L"DELETEKEY:", UndoLine::Kind::DeleteKey}};
     line = base::Trim(line);
     UndoLine u;
+    // The font lines carry their view in front of the keyword, the
+    // statements' lines after it; both mean the same.
+    auto takeView = [&line, &u] {
+        if (base::StartsWithNoCase(line, L"[64BIT]")) { u.view = 64; line.remove_prefix(7); }
+        else if (base::StartsWithNoCase(line, L"[32BIT]")) { u.view = 32; line.remove_prefix(7); }
+    };
+    takeView();
     bool known = false;
     for (const Keyword& k : kKeywords) {
         if (base::StartsWithNoCase(line, k.text)) {
@@ -200,8 +207,7 @@ std::optional<UndoLine> ParseUndoLine(std::wstring_view line) {
         }
     }
     if (!known) return std::nullopt;
-    if (base::StartsWithNoCase(line, L"[64BIT]")) { u.view = 64; line.remove_prefix(7); }
-    else if (base::StartsWithNoCase(line, L"[32BIT]")) { u.view = 32; line.remove_prefix(7); }
+    takeView();
 
     std::wstring_view key = line;
     if (u.kind == UndoLine::Kind::DeleteValue || u.kind == UndoLine::Kind::SetValue) {

@@ -1,8 +1,9 @@
 // Fonts installed into the Fonts folder: the file lands there, the Fonts key
 // lists it in both registry views, a program started afterwards finds its
-// family, and a rollback takes all of it back out.
+// family, and a rollback or the uninstaller takes all of it back out.
 #include <gtest/gtest.h>
 
+#include "fixture/installed_programs.h"
 #include "fixture/package.h"
 
 namespace {
@@ -77,7 +78,7 @@ struct FontPackage {
     std::wstring file, installed, valueName;
 };
 
-TEST(Fonts, FontIsInstalledIntoTheFontTableAndTheFontsKey) {
+TEST(Fonts, FontIsInstalledIntoTheFontTableAndTheFontsKeyAndUninstalled) {
     FontPackage f(L"font-install", L"kvxprobe-install.ttf");
     ASSERT_TRUE(e2e::PathExists(f.pkg.path(f.file))) << "the DejaVu fonts are installed by scripts/deps.sh";
     ASSERT_FALSE(f.familyListed()) << "the probe family must be new to the system";
@@ -98,6 +99,16 @@ TEST(Fonts, FontIsInstalledIntoTheFontTableAndTheFontsKey) {
                                                     L"NT\\CURRENTVERSION\\Fonts<VALUE>" + f.valueName),
                   std::wstring::npos)
             << view << record;
+
+    bool found = false;
+    r = e2e::RunUninstallString(f.pkg, HKEY_LOCAL_MACHINE, L"Font Probe", L"/AUTO", &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(e2e::PathExists(f.installed)) << "released from the font table, the file goes at once";
+    EXPECT_FALSE(f.value(true).has_value());
+    EXPECT_FALSE(f.value(false).has_value());
+    EXPECT_FALSE(f.familyListed());
 }
 
 TEST(Fonts, RollbackTakesTheFontOutAgain) {

@@ -98,6 +98,13 @@ TEST(UninstallReading, UndoLines) {
     EXPECT_EQ(u->view, 32);
     EXPECT_EQ(u->valueName, L"");
 
+    u = records::ParseUndoLine(
+        L"[64BIT]DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>Probe (TrueType)");
+    ASSERT_TRUE(u.has_value()) << "a font's line has its view in front";
+    EXPECT_EQ(u->kind, Kind::DeleteValue);
+    EXPECT_EQ(u->view, 64);
+    EXPECT_EQ(u->valueName, L"Probe (TrueType)");
+
     u = records::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Old<TO>");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->data, L"");
