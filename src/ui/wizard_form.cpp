@@ -39,7 +39,10 @@ Wizard::~Wizard() {
 void Wizard::Load() {
     // Taskbar progress (Windows 7 and later; the interface is resolved at
     // run time through COM, so older systems simply have none).
-    if (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1)) {
+    // A silent run shows no window, so it has no taskbar button and no
+    // pictures to load either.
+    const bool silent = s_.RunMode == 2;
+    if (!silent && (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1))) {
         static const CLSID kTaskbarList = {0x56FDF344, 0xFD6D, 0x11d0, {0x95, 0x8A, 0x00, 0x60, 0x97, 0xC9, 0xA0, 0x90}};
         static const IID kTaskbarList3 = {0xea1afb91, 0x9e28, 0x4b86, {0x90, 0xe9, 0x9e, 0x9f, 0x8a, 0x5e, 0xef, 0xaf}};
         ::CoInitialize(nullptr);
@@ -80,7 +83,7 @@ void Wizard::Load() {
         s_.ShowProgressBar = true;
     }
     classicBar_ = s_.ForceOldProgressBar || s_.os.OsMajor < 6 || !s_.VisualStyles;
-    LoadPictures();
+    if (!silent) LoadPictures();
     ShowFolder(s_.ProgramFolder);
     SetWizardCaptions();
     ApplyGeometry();

@@ -4,7 +4,6 @@
 // the refusal to overwrite a program folder.
 #include <gtest/gtest.h>
 
-#include <vector>
 
 #include "fixture/package.h"
 
@@ -163,22 +162,6 @@ TEST(FileInstall, SingleFileInAFolderWithoutTheProgramNameGoesBackBeforeChanging
     EXPECT_EQ(e2e::ReadFileBytes(target + L"\\app.exe"), "old");
 }
 
-std::wstring PendingRenames() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
-                        KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return {};
-    std::vector<wchar_t> data(65536);
-    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    std::wstring joined;
-    if (::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                           reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS) {
-        for (DWORD i = 0; i < size / sizeof(wchar_t); ++i) joined += data[i] ? data[i] : L'|';
-    }
-    ::RegCloseKey(key);
-    return joined;
-}
-
 TEST(FileInstall, FileInUseIsReplacedAtTheNextRestart) {
     FilesPackage f(L"files-inuse");
     ::CreateDirectoryW(f.target.c_str(), nullptr);
@@ -196,7 +179,7 @@ TEST(FileInstall, FileInUseIsReplacedAtTheNextRestart) {
     const std::wstring log = f.log();
     EXPECT_NE(log.find(L" - File is IN USE!  Will set to overwrite on reboot."), std::wstring::npos) << log;
     EXPECT_NE(log.find(L" - Reboot move op: "), std::wstring::npos);
-    const std::wstring pending = PendingRenames();
+    const std::wstring pending = e2e::PendingFileRenames();
     EXPECT_NE(pending.find(locked), std::wstring::npos) << testing::PrintToString(pending);
     EXPECT_NE(log.find(L"\\KVX Setup Installer Platform\\InUseProcessing\\"), std::wstring::npos);
     EXPECT_NE(log.find(L"\\kvxprocren1.dat"), std::wstring::npos);

@@ -96,7 +96,7 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     ::RemoveDirectoryW((Env(L"APPDATA") + L"\\Hello Sample").c_str());
 }
 
-void Settle() { ::Sleep(400); }
+using e2e::Settle;
 
 TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     Package pkg(L"sample-wizard");
@@ -116,22 +116,7 @@ TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     EXPECT_NE(e2e::FindChildByCaption(wizard, L"C:\\Program Files (x86)\\Hello Sample 1.0"), nullptr)
         << "the first screen shows the default folder";
 
-    e2e::ClickLabel(WaitForChild(wizard, L"Change"));
-    HWND browser = setup.waitForWindow(L"Select Folder");
-    ASSERT_NE(browser, nullptr);
-    HWND text = e2e::FindChildByClass(browser, L"Edit");
-    ASSERT_NE(text, nullptr);
-    for (int i = 0; i < 50 && e2e::WindowText(text).empty(); ++i) ::Sleep(100);
-    e2e::TypeText(text, chosen);
-    Settle();
-    Screenshot(L"sample-2-browse");
-    Click(WaitForChild(browser, L"OK"));
-    HWND question = setup.waitForWindow(L"Question");
-    ASSERT_NE(question, nullptr);
-    Settle();
-    Screenshot(L"sample-3-create-folder");
-    Click(WaitForChild(question, L"Yes"));
-    Settle();
+    ASSERT_TRUE(e2e::ChooseFolderThroughChange(setup, wizard, chosen, L"sample").has_value());
 
     HWND desktop = WaitForChild(wizard, L"Place shortcut on Desktop");
     ASSERT_NE(desktop, nullptr);

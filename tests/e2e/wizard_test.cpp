@@ -40,7 +40,7 @@ RunningSetup Start(const Package& pkg, const std::wstring& arguments) {
     return RunningSetup(pkg.path(L"Setup.exe"), all, pkg.folder(), pkg.tempFolder());
 }
 
-void Settle() { ::Sleep(400); }
+using e2e::Settle;
 
 TEST(Wizard, InstallsAsAPersonWould) {
     Package pkg(L"wizard-person");
@@ -61,27 +61,8 @@ TEST(Wizard, InstallsAsAPersonWould) {
     Settle();
     Screenshot(L"wizard-1-folder");
 
-    HWND change = WaitForChild(wizard, L"Change");
-    ASSERT_NE(change, nullptr);
-    e2e::ClickLabel(change);
-    HWND browser = setup.waitForWindow(L"Select Folder");
-    ASSERT_NE(browser, nullptr);
-    Settle();
-    Screenshot(L"wizard-2-browse");
-    HWND text = e2e::FindChildByClass(browser, L"Edit");
-    ASSERT_NE(text, nullptr);
-    // The dialog first shows the default folder; the user types over it.
-    for (int i = 0; i < 50 && e2e::WindowText(text).empty(); ++i) ::Sleep(100);
-    EXPECT_EQ(e2e::WindowText(text), L"C:\\Program Files (x86)\\Wizard Probe 1.0");
-    e2e::TypeText(text, chosen);
-    Settle();
-    Click(WaitForChild(browser, L"OK"));
-    HWND question = setup.waitForWindow(L"Question");
-    ASSERT_NE(question, nullptr);
-    Settle();
-    Screenshot(L"wizard-3-create-folder");
-    Click(WaitForChild(question, L"Yes"));
-    Settle();
+    EXPECT_EQ(e2e::ChooseFolderThroughChange(setup, wizard, chosen, L"wizard"),
+              std::optional<std::wstring>(L"C:\\Program Files (x86)\\Wizard Probe 1.0"));
 
     HWND desktop = WaitForChild(wizard, L"Place shortcut on Desktop");
     ASSERT_NE(desktop, nullptr);
