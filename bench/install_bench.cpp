@@ -1,9 +1,12 @@
 // File installation benchmark: a silent Setup.exe run installing generated
-// payloads, against a plain CopyFileW copy of the same tree in the same
-// prefix.  Prints files per second, MB per second, the setup's peak memory
-// and the ratio of the two times; it never passes or fails on time.
+// payloads, against a plain CopyFileW copy of the same tree by a small
+// program in the same prefix (this one, started again with "--copy").  Both
+// are timed as whole program runs, start to exit, so each pays for starting
+// a process.  Prints files per second, MB per second, the setup's peak
+// memory and the ratio of the two times; it never passes or fails on time.
 //
 //   install_bench.exe <path of Setup.exe> [work folder] [runs, 3 unless given]
+//   install_bench.exe --copy <from> <to>
 #include <windows.h>
 #include <psapi.h>
 
@@ -90,6 +93,23 @@ void Generate(const std::wstring& root, const Payload& p) {
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// Runs this program again as the plain copier and returns its time.
+double TimedPlainCopy(const std::wstring& from, const std::wstring& to) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --copy \"" + from + L"\" \"" + to + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const auto start = Clock::now();
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    const double seconds = Seconds(start);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return seconds;
+}
+
 struct SetupRun {
     double seconds = 0;
     DWORD exitCode = 0;
@@ -154,11 +174,7 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, 
     std::size_t peak = 0;
     for (int i = 0; i < runs; ++i) {
         const std::wstring target = work + L"\\Bench Probe", plain = work + L"\\plain";
-        auto plainCopy = [&] {
-            const auto start = Clock::now();
-            PlainCopy(pkg + L"\\payload", plain);
-            copyTimes.push_back(Seconds(start));
-        };
+        auto plainCopy = [&] { copyTimes.push_back(TimedPlainCopy(pkg + L"\\payload", plain)); };
         if (i % 2 == 1) plainCopy();
         const SetupRun run = RunSetup(pkg, target);
         setupTimes.push_back(run.seconds);
@@ -185,6 +201,10 @@ void Run(const std::wstring& setup, const std::wstring& work, const Payload& p, 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"--copy") {
+        PlainCopy(argv[2], argv[3]);
+        return 0;
+    }
     if (argc < 2) {
         std::printf("usage: install_bench <Setup.exe> [work folder] [runs]\n");
         return 1;

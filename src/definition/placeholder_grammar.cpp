@@ -1,6 +1,6 @@
 // Stage 1 over the definition lines: fixed folders, dates and times,
 // accounts, the root drive, registry values and environment variables.  The
-// special-folder codes are in placeholder_special_folders.cpp.
+// special-folder codes are in placeholder_shell_folders.cpp.
 #include "definition/placeholder_grammar.h"
 
 #include <array>
