@@ -67,6 +67,7 @@ void Wizard::Load() {
     options.minimizeBox = true;
     options.inTaskbar = true;
     options.icon = ProgramIcon(s_);
+    if (silent) options.owner = HWND_MESSAGE;
     CreateForm(options);
     SetClientSizeTwips(Large() ? kLargeWidth : kCompactWidth,
                        Large() ? kLargeHeight - (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1) ? 15 : 0)
