@@ -39,8 +39,8 @@ Wizard::~Wizard() {
 void Wizard::Load() {
     // Taskbar progress (Windows 7 and later; the interface is resolved at
     // run time through COM, so older systems simply have none).
-    // A silent run shows no window, so it has no taskbar button and no
-    // pictures to load either.
+    // A silent run shows no window: its form is a message-only window that
+    // drives the steps, with no taskbar button and no pictures to load.
     const bool silent = s_.RunMode == 2;
     if (!silent && (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1))) {
         static const CLSID kTaskbarList = {0x56FDF344, 0xFD6D, 0x11d0, {0x95, 0x8A, 0x00, 0x60, 0x97, 0xC9, 0xA0, 0x90}};
