@@ -107,6 +107,27 @@ inline Bytes B(std::initializer_list<int> values) {
 
 inline Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
+// The lines of a file the program wrote, each ended by CR LF: UTF-16 LE
+// after its mark, else 8-bit characters (a UTF-8 mark skipped).  Text after
+// the last CR LF becomes a line of its own, so a missing line end shows in a
+// comparison.
+inline std::vector<std::wstring> CrLfLines(const Bytes& bytes) {
+    std::wstring text;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+    } else {
+        const std::size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB ? 3 : 0;
+        for (std::size_t i = start; i < bytes.size(); ++i) text += static_cast<wchar_t>(bytes[i]);
+    }
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = text.find(L"\r\n", start)) != std::wstring::npos; start = pos + 2)
+        lines.push_back(text.substr(start, pos - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

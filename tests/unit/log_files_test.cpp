@@ -21,23 +21,7 @@ using fileio_test::ReadRaw;
 using fileio_test::WriteRaw;
 
 // Lines of a log written in an 8-bit code page or UTF-16 LE (mark skipped).
-std::vector<std::wstring> LogLines(const std::wstring& path) {
-    const Bytes bytes = ReadRaw(path);
-    std::wstring text;
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-    } else {
-        std::size_t start = bytes.size() >= 3 && bytes[0] == 0xEF ? 3 : 0;
-        for (std::size_t i = start; i < bytes.size(); ++i) text += static_cast<wchar_t>(bytes[i]);
-    }
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    for (std::size_t pos; (pos = text.find(L"\r\n", start)) != std::wstring::npos; start = pos + 2)
-        lines.push_back(text.substr(start, pos - start));
-    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-    return lines;
-}
+std::vector<std::wstring> LogLines(const std::wstring& path) { return fileio_test::CrLfLines(ReadRaw(path)); }
 
 class LogFiles : public ::testing::Test {
 protected:

@@ -81,19 +81,8 @@ const wchar_t* const kGolden[] = {
 };
 
 std::vector<std::wstring> Lines(const Bytes& bytes, bool utf16) {
-    std::wstring text;
-    if (utf16) {
-        EXPECT_TRUE(bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) << "UTF-16 LE mark first";
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text += static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-    } else {
-        for (std::uint8_t b : bytes) text += static_cast<wchar_t>(b);
-    }
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    for (std::size_t pos; (pos = text.find(L"\r\n", start)) != std::wstring::npos; start = pos + 2)
-        lines.push_back(text.substr(start, pos - start));
-    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-    return lines;
+    EXPECT_EQ(utf16, bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) << "UTF-16 LE mark first, only then";
+    return fileio_test::CrLfLines(bytes);
 }
 
 class UninstallDefinitionFile : public ::testing::Test {
