@@ -11,12 +11,6 @@ namespace {
 
 using e2e::Package;
 
-std::wstring Utf16File(const std::wstring& path) {
-    std::string bytes = e2e::ReadFileBytes(path);
-    if (bytes.size() < 2) return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -36,8 +30,8 @@ struct FilesPackage {
     }
     e2e::RunResult run() { return pkg.run(L"/SILENT /D=\"" + target + L"\""); }
     std::wstring log() const {
-        std::wstring kept = Utf16File(target + L"\\KVXLastInstallLog.txt");
-        return kept.empty() ? Utf16File(pkg.tempFolder() + L"\\Install Log-FilesProbe.txt") : kept;
+        std::wstring kept = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
+        return kept.empty() ? e2e::ReadUtf16File(pkg.tempFolder() + L"\\Install Log-FilesProbe.txt") : kept;
     }
     std::string content(const std::wstring& relative) const { return e2e::ReadFileBytes(target + L"\\" + relative); }
     Package pkg;
@@ -88,7 +82,7 @@ TEST(FileInstall, OverwrittenFileIsBackedUpAndIndexed) {
     EXPECT_EQ(r.exitCode, 0u) << f.log();
     EXPECT_EQ(f.content(L"config.ini"), "new settings");
     EXPECT_EQ(f.content(L"OverwriteFileBackups\\1\\config.ini"), "user settings");
-    const std::wstring index = Utf16File(f.target + L"\\OverwriteFileBackups\\1\\ovindex.dat");
+    const std::wstring index = e2e::ReadUtf16File(f.target + L"\\OverwriteFileBackups\\1\\ovindex.dat");
     EXPECT_EQ(index, L"config.ini<TO>" + f.target + L"\\config.ini\r\n");
     const DWORD folder = ::GetFileAttributesW((f.target + L"\\OverwriteFileBackups").c_str());
     EXPECT_TRUE(folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_HIDDEN));

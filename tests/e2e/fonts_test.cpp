@@ -26,13 +26,6 @@ std::string ProbeFontBytes() {
     return bytes;
 }
 
-// A UTF-16 text file the program wrote (after its byte-order mark).
-std::wstring Utf16File(const std::wstring& path) {
-    const std::string bytes = e2e::ReadFileBytes(path);
-    if (bytes.size() < 2) return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 std::wstring FontsFolder() {
     wchar_t windows[MAX_PATH];
     ::GetWindowsDirectoryW(windows, MAX_PATH);
@@ -90,10 +83,10 @@ TEST(Fonts, FontIsInstalledIntoTheFontTableAndTheFontsKeyAndUninstalled) {
     EXPECT_EQ(f.value(true), std::optional<std::wstring>(f.file));
     EXPECT_EQ(f.value(false), std::optional<std::wstring>(f.file));
     EXPECT_TRUE(f.familyListed());
-    const std::wstring log = Utf16File(f.pkg.path(L"installed\\KVXLastInstallLog.txt"));
+    const std::wstring log = e2e::ReadUtf16File(f.pkg.path(L"installed\\KVXLastInstallLog.txt"));
     EXPECT_NE(log.find(L" - Font was seemingly successfully added/registered."), std::wstring::npos) << log;
     // The uninstaller removes both values again.
-    const std::wstring record = Utf16File(f.pkg.path(L"installed\\KVXun.dat"));
+    const std::wstring record = e2e::ReadUtf16File(f.pkg.path(L"installed\\KVXun.dat"));
     for (const wchar_t* view : {L"[64BIT]", L"[32BIT]"})
         EXPECT_NE(record.find(std::wstring(view) + L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
                                                     L"NT\\CURRENTVERSION\\Fonts<VALUE>" + f.valueName),

@@ -10,12 +10,6 @@ namespace {
 
 using e2e::Package;
 
-std::wstring Utf16File(const std::wstring& path) {
-    std::string bytes = e2e::ReadFileBytes(path);
-    if (bytes.size() < 2) return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 // A package installing into a folder the test made.
 struct DriverPackage {
     explicit DriverPackage(const std::wstring& name, const std::wstring& extra = L"") : pkg(name) {
@@ -31,7 +25,7 @@ struct DriverPackage {
         // at the end (one of them is the package's own Setup.exe).
         return pkg.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\" " + switches);
     }
-    std::wstring log() const { return Utf16File(target + L"\\KVXLastInstallLog.txt"); }
+    std::wstring log() const { return e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt"); }
     Package pkg;
     std::wstring target;
 };
@@ -97,7 +91,7 @@ TEST(InstallDriver, MissingUninstallerEndsWithCode28AndTheLogSaysWhy) {
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ((*report)[0].rfind(L"ERROR: The uninstaller could not be located to be written for the install.", 0), 0u);
     // The log stays in the setup folder, where it was created.
-    const std::wstring log = Utf16File(d.pkg.path(L"Install Log-DriverProbe.txt"));
+    const std::wstring log = e2e::ReadUtf16File(d.pkg.path(L"Install Log-DriverProbe.txt"));
     EXPECT_NE(log.find(L" - Extract the uninstall program and temporarily place in user's temp folder"),
               std::wstring::npos);
     EXPECT_NE(log.find(L" - ERROR: The uninstaller could not be located to be written for the install."),
@@ -155,7 +149,7 @@ TEST(InstallDriver, RunsProgramItemsWaitingForThem) {
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
-    const std::wstring text = Utf16File(record);
+    const std::wstring text = e2e::ReadUtf16File(record);
     EXPECT_EQ(text, L"PatchA/*\\\r\nPatchB/*\\\r\n");
     ::SetFileAttributesW(record.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -116,12 +116,6 @@ bool KeyExists(HKEY root, const std::wstring& key) {
     return ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, k.put()) == ERROR_SUCCESS;
 }
 
-std::wstring Utf16File(const std::wstring& path) {
-    const std::string bytes = e2e::ReadFileBytes(path);
-    if (bytes.size() < 2) return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 TEST(RegistryRoundTrip, EveryStatementKindIsUndoneToTheExactEarlierState) {
     const std::wstring base = L"Software\\KvxRtReg" + Pid();
     const std::wstring keepBase = L"Software\\KvxRtKeep" + Pid();
@@ -186,7 +180,7 @@ TEST(RegistryRoundTrip, EveryStatementKindIsUndoneToTheExactEarlierState) {
     EXPECT_EQ(TypeOf(HKEY_CURRENT_USER, base, L"Bin"), static_cast<DWORD>(REG_NONE));
     EXPECT_EQ(TypeOf(HKEY_CURRENT_USER, base + L"\\Gone", L"V"), static_cast<DWORD>(REG_NONE));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, base + L"\\HasSub\\Child")) << "a key with subkeys is not deleted";
-    const std::wstring definition = Utf16File(target + L"\\KVXun.dat");
+    const std::wstring definition = e2e::ReadUtf16File(target + L"\\KVXun.dat");
     for (const std::wstring& line : {L"\r\nSETKEYVALUE:[32BIT]" + cu + L"<VALUE>Str<TO>abc\r\n",
                                      L"\r\nSETKEYVALUE:[32BIT]" + cu + L"<VALUE>Num<TO>5<TYPE>DWORD\r\n",
                                      L"\r\nSETKEYVALUE:[32BIT]" + cu + L"<VALUE>Bin<TO>0102AB00FF<TYPE>HEX(3)\r\n"})

@@ -15,12 +15,6 @@ namespace {
 
 using e2e::Package;
 
-std::wstring Utf16File(const std::wstring& path) {
-    std::string bytes = e2e::ReadFileBytes(path);
-    if (bytes.size() < 2) return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
 struct Installed {
@@ -32,7 +26,7 @@ struct Installed {
                             true);
     }
     e2e::RunResult run() { return pkg.run(L"/SILENT /D=\"" + target + L"\""); }
-    std::wstring log() const { return Utf16File(target + L"\\KVXLastInstallLog.txt"); }
+    std::wstring log() const { return e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt"); }
     Package pkg;
     std::wstring target;
 };
@@ -186,12 +180,6 @@ std::optional<LinkRead> ReadLink(const std::wstring& file) {
     return out;
 }
 
-std::wstring Folder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer);
-    return buffer;
-}
-
 TEST(Shortcuts, EveryLocationKindIsMadeAndReadsBack) {
     ::CoInitialize(nullptr);
     const std::wstring program = L"KvxLinks" + Pid();
@@ -199,9 +187,9 @@ TEST(Shortcuts, EveryLocationKindIsMadeAndReadsBack) {
     Installed d(L"links", program, L"");
     const std::wstring exe = d.pkg.path(L"Setup.exe");
     const std::wstring custom = d.pkg.path(L"custom");
-    const std::wstring programsUser = Folder(CSIDL_PROGRAMS);
+    const std::wstring programsUser = e2e::ShellFolder(CSIDL_PROGRAMS);
     // An earlier shortcut of the program's own is replaced; a foreign one keeps its name.
-    const std::wstring startMenu = Folder(CSIDL_STARTMENU);
+    const std::wstring startMenu = e2e::ShellFolder(CSIDL_STARTMENU);
     e2e::RemoveTree(programsUser + L"\\" + program);
     ::CreateDirectoryW((programsUser + L"\\" + program).c_str(), nullptr);
     d.pkg.writeFile(L"dummy.txt", "x");
@@ -239,17 +227,17 @@ TEST(Shortcuts, EveryLocationKindIsMadeAndReadsBack) {
     };
     const std::wstring folder = exe.substr(0, exe.rfind(L'\\'));
     const Expect made[] = {
-        {Folder(CSIDL_DESKTOPDIRECTORY) + L"\\DeskU" + tag + L".lnk", L"/a /b", SW_SHOWMAXIMIZED},
-        {Folder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\DeskA" + tag + L".lnk", L"", SW_SHOWMINNOACTIVE},
+        {e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\DeskU" + tag + L".lnk", L"/a /b", SW_SHOWMAXIMIZED},
+        {e2e::ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\DeskA" + tag + L".lnk", L"", SW_SHOWMINNOACTIVE},
         {startMenu + L"\\" + program + L".lnk", L"", SW_SHOW},
         {startMenu + L"\\Readme" + tag + L" (2).lnk", L"", SW_SHOW},
-        {Folder(CSIDL_COMMON_STARTMENU) + L"\\SmA" + tag + L".lnk", L"", SW_SHOW},
+        {e2e::ShellFolder(CSIDL_COMMON_STARTMENU) + L"\\SmA" + tag + L".lnk", L"", SW_SHOW},
         {programsUser + L"\\" + program + L"\\One.lnk", L"", SW_SHOW},
         {programsUser + L"\\" + program + L"\\Two.lnk", L"", SW_SHOW},
-        {Folder(CSIDL_COMMON_PROGRAMS) + L"\\Single" + tag + L".lnk", L"", SW_SHOW},
+        {e2e::ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Single" + tag + L".lnk", L"", SW_SHOW},
         {programsUser + L"\\Sub" + tag + L"\\InSub.lnk", L"", SW_SHOW},
-        {Folder(CSIDL_STARTUP) + L"\\StU" + tag + L".lnk", L"", SW_SHOW},
-        {Folder(CSIDL_COMMON_STARTUP) + L"\\StA" + tag + L".lnk", L"", SW_SHOW},
+        {e2e::ShellFolder(CSIDL_STARTUP) + L"\\StU" + tag + L".lnk", L"", SW_SHOW},
+        {e2e::ShellFolder(CSIDL_COMMON_STARTUP) + L"\\StA" + tag + L".lnk", L"", SW_SHOW},
         {custom + L"\\Here.lnk", L"", SW_SHOW},
     };
     for (const Expect& e : made) {
@@ -267,7 +255,7 @@ TEST(Shortcuts, EveryLocationKindIsMadeAndReadsBack) {
     EXPECT_EQ(e2e::ReadFileBytes(startMenu + L"\\Readme" + tag + L".lnk"), "x") << "the foreign shortcut is left alone";
 
     // The .url is written in the definition's encoding (UTF-16 here) with its mark.
-    EXPECT_EQ(Utf16File(custom + L"\\Web.url"), L"[InternetShortcut]\r\nURL=http://example.org/kvx\r\n");
+    EXPECT_EQ(e2e::ReadUtf16File(custom + L"\\Web.url"), L"[InternetShortcut]\r\nURL=http://example.org/kvx\r\n");
     EXPECT_FALSE(e2e::PathExists(custom + L"\\Broken.lnk"));
 
     ExpectInOrder(log, {
@@ -309,9 +297,9 @@ TEST(Shortcuts, UncheckedVisibleBoxesKeepShortcutsOutButNotStartup) {
     auto r = d.run();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_FALSE(e2e::PathExists(Folder(CSIDL_DESKTOPDIRECTORY) + L"\\Desk" + tag + L".lnk"));
-    EXPECT_FALSE(e2e::PathExists(Folder(CSIDL_PROGRAMS) + L"\\Prog" + tag + L".lnk"));
-    const std::wstring startup = Folder(CSIDL_STARTUP) + L"\\Start" + tag + L".lnk";
+    EXPECT_FALSE(e2e::PathExists(e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Desk" + tag + L".lnk"));
+    EXPECT_FALSE(e2e::PathExists(e2e::ShellFolder(CSIDL_PROGRAMS) + L"\\Prog" + tag + L".lnk"));
+    const std::wstring startup = e2e::ShellFolder(CSIDL_STARTUP) + L"\\Start" + tag + L".lnk";
     EXPECT_TRUE(e2e::PathExists(startup));
     ::DeleteFileW(startup.c_str());
     const std::wstring log = d.log();

@@ -22,12 +22,6 @@ using e2e::Package;
 
 std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
-std::wstring Folder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, csidl, nullptr, 0, buffer);
-    return buffer;
-}
-
 // The names in a folder, sorted; hidden and read-only ones too.
 std::vector<std::wstring> FolderContents(const std::wstring& folder) {
     std::vector<std::wstring> names;
@@ -80,8 +74,8 @@ TEST(RoundTrip, UninstallStringWithAutoTakesBackFilesFoldersValuesShortcutsAndTh
         L"SETKEYVALUE:" + cu + L"<VALUE>Added<TO>added\r\n</REGISTRY>\r\n"
         L"<UNINSTALLFILES>\r\nKEEP:<PROGRAMFOLDER>\\settings.ini\r\n<PROGRAMFOLDER>\\*.ini\r\n</UNINSTALLFILES>\r\n",
         true);
-    const std::wstring desktopLink = Folder(CSIDL_DESKTOPDIRECTORY) + L"\\" + program + L".lnk";
-    const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + program;
+    const std::wstring desktopLink = e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + program + L".lnk";
+    const std::wstring group = e2e::ShellFolder(CSIDL_PROGRAMS) + L"\\" + program;
 
     auto r = pkg.run(L"/SILENT /D=\"" + target + L"\"");
     ASSERT_FALSE(r.timedOut);
@@ -137,7 +131,7 @@ TEST(RoundTrip, ShortcutsAndTheirProgramGroupsGoForeignShortcutsStay) {
     const std::wstring tag = Pid();
     Package pkg(L"links-roundtrip");
     const std::wstring target = pkg.path(L"Links Trip");
-    const std::wstring startMenu = Folder(CSIDL_STARTMENU);
+    const std::wstring startMenu = e2e::ShellFolder(CSIDL_STARTMENU);
     const std::wstring readme = startMenu + L"\\Readme" + tag + L".lnk";
     const std::wstring earlier = startMenu + L"\\" + program + L".lnk";
     pkg.writeFile(L"foreign.lnk", "the user's own");
@@ -155,20 +149,20 @@ TEST(RoundTrip, ShortcutsAndTheirProgramGroupsGoForeignShortcutsStay) {
             app + L"PROGRAMSALL\\Group" + tag + L"\\Tools<NAME>Tool\r\n" + app + L"STARTUPUSER<NAME>Start" + tag +
             L"\r\n" + app + L"STARTUPALL<NAME>StartAll" + tag + L"\r\n</LINKS>\r\n",
         true);
-    const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + program;
-    const std::wstring commonGroup = Folder(CSIDL_COMMON_PROGRAMS) + L"\\Group" + tag;
+    const std::wstring group = e2e::ShellFolder(CSIDL_PROGRAMS) + L"\\" + program;
+    const std::wstring commonGroup = e2e::ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Group" + tag;
     const std::wstring made[] = {
-        Folder(CSIDL_DESKTOPDIRECTORY) + L"\\Desk" + tag + L".lnk",
-        Folder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\DeskAll" + tag + L".lnk",
+        e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Desk" + tag + L".lnk",
+        e2e::ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\DeskAll" + tag + L".lnk",
         startMenu + L"\\Readme" + tag + L" (2).lnk",
         earlier,
-        Folder(CSIDL_COMMON_STARTMENU) + L"\\Menu" + tag + L".lnk",
+        e2e::ShellFolder(CSIDL_COMMON_STARTMENU) + L"\\Menu" + tag + L".lnk",
         group + L"\\One.lnk",
         group + L"\\Uninstall.lnk",
         group + L"\\Web.url",
         commonGroup + L"\\Tools\\Tool.lnk",
-        Folder(CSIDL_STARTUP) + L"\\Start" + tag + L".lnk",
-        Folder(CSIDL_COMMON_STARTUP) + L"\\StartAll" + tag + L".lnk",
+        e2e::ShellFolder(CSIDL_STARTUP) + L"\\Start" + tag + L".lnk",
+        e2e::ShellFolder(CSIDL_COMMON_STARTUP) + L"\\StartAll" + tag + L".lnk",
     };
 
     auto r = pkg.run(L"/SILENT /D=\"" + target + L"\"");

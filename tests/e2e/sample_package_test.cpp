@@ -25,17 +25,11 @@ constexpr wchar_t kArpKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Un
 constexpr wchar_t kProductKey[] = L"SOFTWARE\\Hello Sample";
 constexpr wchar_t kSettingsKey[] = L"Software\\Hello Sample\\Settings";
 
-std::wstring Env(const wchar_t* name) {
-    wchar_t buffer[1024];
-    const DWORD n = ::GetEnvironmentVariableW(name, buffer, 1024);
-    return n > 0 && n < 1024 ? std::wstring(buffer, n) : std::wstring();
-}
-
-std::wstring DesktopShortcut() { return Env(L"USERPROFILE") + L"\\Desktop\\Hello Sample.lnk"; }
+std::wstring DesktopShortcut() { return e2e::EnvironmentValue(L"USERPROFILE") + L"\\Desktop\\Hello Sample.lnk"; }
 // The user's settings, which the sample keeps when it is removed.
-std::wstring SettingsFile() { return Env(L"APPDATA") + L"\\Hello Sample\\settings.ini"; }
+std::wstring SettingsFile() { return e2e::EnvironmentValue(L"APPDATA") + L"\\Hello Sample\\settings.ini"; }
 std::wstring ProgramGroup() {
-    return Env(L"APPDATA") + L"\\Microsoft\\Windows\\Start Menu\\Programs\\Hello Sample";
+    return e2e::EnvironmentValue(L"APPDATA") + L"\\Microsoft\\Windows\\Start Menu\\Programs\\Hello Sample";
 }
 
 // The sample as its author builds it: definition and files beside Setup.exe,
@@ -93,7 +87,7 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
     EXPECT_TRUE(e2e::PathExists(SettingsFile())) << "the kept settings file stays";
     ::DeleteFileW(SettingsFile().c_str());
-    ::RemoveDirectoryW((Env(L"APPDATA") + L"\\Hello Sample").c_str());
+    ::RemoveDirectoryW((e2e::EnvironmentValue(L"APPDATA") + L"\\Hello Sample").c_str());
 }
 
 using e2e::Settle;

@@ -18,12 +18,6 @@ using e2e::Package;
 
 std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
-std::wstring Env(const wchar_t* name) {
-    wchar_t buffer[1024];
-    const DWORD n = ::GetEnvironmentVariableW(name, buffer, 1024);
-    return n > 0 && n < 1024 ? std::wstring(buffer, n) : std::wstring();
-}
-
 struct Expected {
     std::wstring placeholder;
     std::wstring folder;
@@ -42,15 +36,15 @@ constexpr ScopePair kScopePairs[] = {
 // Where the prefix keeps each folder, from the environment this test was
 // started with (the same account the setup runs under).
 std::vector<Expected> PrefixFolders(bool package64) {
-    const std::wstring windows = Env(L"windir");
-    const std::wstring profile = Env(L"USERPROFILE");
-    const std::wstring publicFolder = Env(L"PUBLIC");
-    const std::wstring appData = Env(L"APPDATA");
-    const std::wstring programData = Env(L"ProgramData");
+    const std::wstring windows = e2e::EnvironmentValue(L"windir");
+    const std::wstring profile = e2e::EnvironmentValue(L"USERPROFILE");
+    const std::wstring publicFolder = e2e::EnvironmentValue(L"PUBLIC");
+    const std::wstring appData = e2e::EnvironmentValue(L"APPDATA");
+    const std::wstring programData = e2e::EnvironmentValue(L"ProgramData");
     const std::wstring userMenu = appData + L"\\Microsoft\\Windows\\Start Menu";
     const std::wstring commonMenu = programData + L"\\Microsoft\\Windows\\Start Menu";
-    const std::wstring programFiles32 = Env(L"ProgramFiles(x86)");
-    const std::wstring commonFiles32 = Env(L"CommonProgramFiles(x86)");
+    const std::wstring programFiles32 = e2e::EnvironmentValue(L"ProgramFiles(x86)");
+    const std::wstring commonFiles32 = e2e::EnvironmentValue(L"CommonProgramFiles(x86)");
     return {
         {L"<WINDOWSFOLDER>", windows},
         {L"<SYSTEMFOLDER>", windows + L"\\system32"},
@@ -74,10 +68,10 @@ std::vector<Expected> PrefixFolders(bool package64) {
         {L"<&H2D>", programData + L"\\Microsoft\\Windows\\Templates"},
         {L"<&H1A>", appData},
         {L"<&H23>", programData},
-        {L"<&H1C>", Env(L"LOCALAPPDATA")},
+        {L"<&H1C>", e2e::EnvironmentValue(L"LOCALAPPDATA")},
         // Program Files follow the package's bit width; the x86 codes do not.
-        {L"<&H26>", package64 ? Env(L"ProgramW6432") : programFiles32},
-        {L"<&H2B>", package64 ? Env(L"CommonProgramW6432") : commonFiles32},
+        {L"<&H26>", package64 ? e2e::EnvironmentValue(L"ProgramW6432") : programFiles32},
+        {L"<&H2B>", package64 ? e2e::EnvironmentValue(L"CommonProgramW6432") : commonFiles32},
         {L"<&H2A>", programFiles32},
         {L"<&H2C>", commonFiles32},
     };

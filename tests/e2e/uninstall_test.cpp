@@ -16,12 +16,6 @@ using e2e::Package;
 constexpr wchar_t kArpKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Records Probe 1.5";
 constexpr wchar_t kProbeKey[] = L"Software\\KvxRecordsProbe";
 
-std::wstring Utf16Text(const std::wstring& path) {
-    const std::string bytes = e2e::ReadFileBytes(path);
-    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF) return {};
-    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
 void SetString(const std::wstring& name, const std::wstring& data) {
     base::RegKey key;
     ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kProbeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
@@ -104,7 +98,7 @@ TEST(Records, SilentInstallLeavesTheDefinitionFileAndTheEntryInThe32BitView) {
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
-    const std::wstring text = Utf16Text(in.definition());
+    const std::wstring text = e2e::ReadUtf16File(in.definition());
     EXPECT_EQ(text.rfind(L"****************************************************************\r\n"
                          L"*UNINSTALL DEFINITION FILE                                     *\r\n"
                          L"*For Records Probe 1.5                                         *\r\n"
