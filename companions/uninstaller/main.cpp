@@ -18,6 +18,7 @@
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "records/companions.h"
+#include "journal/installed_record.h"
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
 #include "post_restart.h"
@@ -64,7 +65,7 @@ public:
         if (!command_.procRegFolder.empty()) {
             return uninstaller::RegisterAfterRestart(command_.procRegFolder, log_) ? kRemoved : kFailed;
         }
-        std::optional<records::InstalledRecord> record = Read();
+        std::optional<journal::InstalledRecord> record = Read();
         if (!record) return Fail(L"The uninstall information could not be found or read:\r\n" + command_.definitionPath +
                                  L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
         // From here on it speaks the language the installation spoke.
@@ -78,8 +79,12 @@ public:
             uninstaller::RemoveInstallation(*record, command_.definitionPath, ownPath_, command_.keepRegistry, log_);
         if (!result.leftForCleanup.empty() && !uninstaller::StartCleanupCopy(ownPath_, result.leftForCleanup, mutex_))
             ::MoveFileExW(ownPath_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-        if (!result.succeeded) {
-            return Fail(records::FillUninstallerText(texts_->incomplete, product, log_.Path()));
+        if (!result.succeeded()) {
+            // Named, so the user knows what is left and where.
+            std::wstring left;
+            for (std::size_t i = 0; i < result.notRemoved.size() && i < 10; ++i) left += L"\r\n" + result.notRemoved[i];
+            if (result.notRemoved.size() > 10) left += L"\r\n...";
+            return Fail(records::FillUninstallerText(texts_->incomplete, product, log_.Path()) + L"\r\n" + left);
         }
         log_.Line(L"Uninstall completed: " + product);
         if (result.restartNeeded) log_.Line(L"Files in use are removed when Windows restarts");
@@ -96,12 +101,12 @@ public:
     void SetMutex(HANDLE mutex) { mutex_ = mutex; }
 
 private:
-    std::optional<records::InstalledRecord> Read() {
+    std::optional<journal::InstalledRecord> Read() {
         if (command_.definitionPath.empty()) return std::nullopt;
         try {
             fileio::TextFiles files;
             const fileio::FileContents contents = files.GetContents(command_.definitionPath, fileio::kCodePageAuto);
-            return records::ParseInstalledRecord(contents.text);
+            return journal::ParseInstalledRecord(contents.text);
         } catch (const base::RuntimeError& error) {
             log_.Line(L"Reading failed (Error #" + std::to_wstring(error.number()) + L"): " + error.description());
             return std::nullopt;

@@ -10,7 +10,8 @@
 #include "base/text.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
-#include "removal.h"
+#include "journal/stored_forms.h"
+#include "journal/undo.h"
 
 namespace uninstaller {
 
@@ -41,11 +42,11 @@ bool RegisterAfterRestart(const std::wstring& folder, UninstallLog& log) {
     }
     if (lines.size() < 2) return false;
     const std::wstring programId = lines[1];
+    const auto logLine = [&log](const std::wstring& text) { log.Line(text); };
     for (std::size_t i = 2; i < lines.size(); ++i) {
-        const std::wstring upper = base::UpperCase(lines[i]);
-        if (upper.find(L"<YESREG>") == std::wstring::npos) continue;
-        const std::wstring path = base::TrimmedCopy(std::wstring_view(lines[i]).substr(0, lines[i].find(L'<')));
-        RegisterLibrary(path, upper.find(L"<64BIT>") != std::wstring::npos, log);
+        // The list's lines carry the marks of the file list.
+        const journal::Change file = journal::ParseFileLine(lines[i]);
+        if (file.registered) journal::RunRegistrationTool(file.path, file.view == 64, false, logLine);
     }
     base::RemoveFolderTree(folder);
     base::RegKey runOnce;

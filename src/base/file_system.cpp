@@ -42,4 +42,10 @@ void DeleteFileQuietly(const std::wstring& path) {
     ::DeleteFileW(path.c_str());
 }
 
+bool FolderExistsOrUnreadable(const std::wstring& folder) {
+    if (::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace base

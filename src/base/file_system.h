@@ -9,6 +9,9 @@ namespace base {
 void RemoveFolderTree(const std::wstring& folder);
 bool FolderExists(const std::wstring& folder);
 bool FileExistsPlain(const std::wstring& path);
+// Something is there, or the path cannot even be looked at (a folder the
+// account may not read counts as existing: it must not be made again).
+bool FolderExistsOrUnreadable(const std::wstring& folder);
 // Clears a file's attributes and deletes it; errors are ignored.
 void DeleteFileQuietly(const std::wstring& path);
 

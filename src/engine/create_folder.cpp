@@ -1,5 +1,7 @@
 #include "engine/create_folder.h"
 
+#include <optional>
+
 #include "base/text.h"
 
 namespace engine {
@@ -20,13 +22,13 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void Record(session::Session& s, const std::wstring& folder) {
-    if (s.CreatedFolders.size() >= kMaxCreatedFolders)
+journal::Journal::Id Record(session::Session& s, const std::wstring& folder) {
+    if (s.CreatedFolderCount >= static_cast<int>(kMaxCreatedFolders))
         throw base::RuntimeError(static_cast<std::int32_t>(0x80040202), L"CreateFolder function",
                                  L"Error: Too many folders encountered. KVX Setup can only handle creating up to "
                                  L"30,000 folders.");
-    if (s.CreatedFolders.size() == s.CreatedFolders.capacity()) s.CreatedFolders.reserve(s.CreatedFolders.size() + 3000);
-    s.CreatedFolders.push_back(folder);
+    ++s.CreatedFolderCount;
+    return s.journal.Record({journal::ChangeKind::FolderCreated, folder});
 }
 
 }  // namespace
@@ -38,8 +40,15 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
     while (first > 0 && !IsFolder(prefixes[first - 1])) --first;
     const bool goOn = mode == 1 || item == nullptr || item->ErrorMode <= 0;
     for (std::size_t i = first; i < prefixes.size(); ++i) {
+        // Recorded before it is made: a run that ends in between still
+        // leaves the folder in its journal.
+        const auto record = noRecord ? std::optional<journal::Journal::Id>() : Record(s, prefixes[i]);
         if (!::CreateDirectoryW(prefixes[i].c_str(), nullptr)) {
             const DWORD error = ::GetLastError();
+            if (record) {
+                s.journal.Retract(*record);
+                --s.CreatedFolderCount;
+            }
             if (error == ERROR_ALREADY_EXISTS) continue;
             if (goOn) continue;
             s.CreateFolderError = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
@@ -49,7 +58,6 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
         // the call, which costs as much as making the folder.
         if (setAttributes && (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) != 0)
             ::SetFileAttributesW(prefixes[i].c_str(), attributes);
-        if (!noRecord) Record(s, prefixes[i]);
     }
     return true;
 }

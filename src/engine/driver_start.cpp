@@ -4,6 +4,7 @@
 #include "definition/program_paths.h"
 #include "engine/conflicts.h"
 #include "engine/driver_phases.h"
+#include "engine/install_run.h"
 #include "engine/later_phases.h"
 #include "engine/redirection.h"
 #include "engine/restore_point.h"
@@ -13,6 +14,9 @@ namespace engine::phases {
 
 void AdvanceProgress(session::Session& s) {
     if (s.ShowProgressBar && s.progress != nullptr) s.progress->Advance();
+    // Progress steps fall between two files or two steps of a phase: a
+    // safe point to act on a cancel.
+    ActOnCancelRequest(s);
 }
 
 bool IsUpgrade(const session::Session& s) {
@@ -32,13 +36,13 @@ void Start(session::Session& s) {
     if (s.progress == nullptr) s.ShowProgressBar = false;
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
-    // The folders the wizard made for the chosen installation folder are
-    // this installation's too: the uninstaller removes them when empty.  The
-    // wizard lists them deepest first; this list is in the order they were
-    // made, as rollback and the uninstall definition file read it.
-    s.CreatedFolders.assign(s.WizardCreatedFolders.rbegin(), s.WizardCreatedFolders.rend());
     session::CreateLog(s);
     session::WriteLogHeader(s, session::LogHeaderMode::Normal);
+    if (!s.RecoveryNotes.empty()) {
+        for (const std::wstring& note : s.RecoveryNotes) session::WriteLogEvent(s, note);
+        session::WriteLog(s, L"");
+        s.RecoveryNotes.clear();
+    }
     AddFileTypeAssociationStatements(s);
 }
 

@@ -3,6 +3,8 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/file_copy.h"
+#include "fileio/text_encoding.h"
+#include "journal/stored_forms.h"
 #include "session/log.h"
 
 namespace engine {
@@ -71,20 +73,29 @@ std::wstring NumberedFolder(const session::Session& s, const BackupKind& kind) {
     return base::JoinPath(base::JoinPath(s.InstallFolder, kind.folderName), std::to_wstring(kind.folderNumber));
 }
 
+// The backup folders and index are the run's own: a rollback takes them
+// away with the backups, the uninstaller finds them by their number.
+void MakeRecordedFolder(session::Session& s, const std::wstring& folder) {
+    journal::Change change{journal::ChangeKind::FolderCreated, folder};
+    change.rollbackOnly = true;
+    const journal::Journal::Id record = s.journal.Record(std::move(change));
+    if (!::CreateDirectoryW(folder.c_str(), nullptr)) s.journal.Retract(record);
+}
+
 void MakeBackupFolder(session::Session& s, BackupKind& kind) {
     const std::wstring parent = base::JoinPath(s.InstallFolder, kind.folderName);
     const std::wstring name = kind.folderName;
     if (!base::FolderExists(parent)) {
         session::WriteLogEvent(s, L" - Make " + name + L" folder");
-        ::CreateDirectoryW(parent.c_str(), nullptr);
+        MakeRecordedFolder(s, parent);
         kind.folderNumber = 1;
-        ::CreateDirectoryW(NumberedFolder(s, kind).c_str(), nullptr);
+        MakeRecordedFolder(s, NumberedFolder(s, kind));
         session::WriteLogEvent(s, L" - " + name + L" folder created");
     } else {
         kind.folderNumber = LowestFreeNumber(NumberedFolderExists, parent);
         const std::wstring number = std::to_wstring(kind.folderNumber);
         session::WriteLogEvent(s, L" - Make " + name + L" #" + number + L" folder");
-        ::CreateDirectoryW(NumberedFolder(s, kind).c_str(), nullptr);
+        MakeRecordedFolder(s, NumberedFolder(s, kind));
         session::WriteLogEvent(s, L" - " + name + L" #" + number + L" folder created");
     }
 }
@@ -94,6 +105,9 @@ void OpenIndex(session::Session& s, BackupKind& kind) {
     const std::wstring name = kind.folderName;
     if (!base::FileExistsPlain(index)) {
         session::WriteLogEvent(s, L" - Start " + name + L" index file in folder " + std::to_wstring(kind.folderNumber));
+        journal::Change change{journal::ChangeKind::BackupIndex, index};
+        change.rollbackOnly = true;
+        s.journal.Record(std::move(change));
     } else if (kind.indexSlot != 0) {
         return;
     } else {
@@ -102,13 +116,18 @@ void OpenIndex(session::Session& s, BackupKind& kind) {
     }
     if (kind.indexSlot != 0) return;
     const int slot = s.files.FreeSlot();
-    s.files.OpenForAppend(index, slot, s.DefinitionCodePage, true);
+    // The paths it lists lie mostly in the program folder: when the
+    // definition's encoding cannot hold that, the index is UTF-16.
+    const std::int32_t codePage = fileio::CodePageCarries(s.InstallFolder, s.DefinitionCodePage)
+                                      ? s.DefinitionCodePage
+                                      : fileio::kCodePageUtf16Le;
+    s.files.OpenForAppend(index, slot, codePage, true);
     kind.indexSlot = slot;
 }
 
 // Keeps a copy of the file in the kind's numbered folder and lists it.
 void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::wstring& targetPath,
-            const std::wstring& fileName, const std::wstring& mark) {
+            const std::wstring& fileName, bool is64) {
     if (makeFolder || kind.folderNumber == 0) MakeBackupFolder(s, kind);
     OpenIndex(s, kind);
     const std::wstring name = kind.folderName;
@@ -117,15 +136,21 @@ void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::w
     const std::wstring backupName = FreeBackupName(fileName, FileNamesIn(folder));
     if (backupName != fileName)
         session::WriteLogEvent(s, L" - A file with that name already exists in the backup folder - renaming");
-    BestFileCopy(s, targetPath, base::JoinPath(folder, backupName), false, false, -1, 0);
-    s.files.WriteText(kind.indexSlot, backupName + L"<TO>" + targetPath + mark, fileio::kCodePageAuto, true);
+    const std::wstring backup = base::JoinPath(folder, backupName);
+    journal::Change change{journal::ChangeKind::FileBackedUp, targetPath, backup};
+    change.rollbackOnly = true;
+    s.journal.Record(std::move(change));
+    // The original may be replaced only once a complete copy of it is safe.
+    if (!BestFileCopy(s, targetPath, backup, false, false, -1, 0) || FileSize(backup) != FileSize(targetPath))
+        throw base::RuntimeError(61, L"BackupFile", L"The original file could not be backed up: " + targetPath);
+    s.files.WriteText(kind.indexSlot, journal::BackupIndexLine(backupName, targetPath, is64), fileio::kCodePageAuto, true);
 }
 
 }  // namespace
 
 void BackupOverwritten(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName) {
     BackupKind kind{kOverwriteBackupsFolder, s.OverwriteBackupFolder, s.OverwriteIndexSlot};
-    BackUp(s, kind, s.OverwrittenFileCount == 1, targetPath, fileName, L"");
+    BackUp(s, kind, s.OverwrittenFileCount == 1, targetPath, fileName, false);
 }
 
 void BackupVersioned(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
@@ -133,7 +158,7 @@ void BackupVersioned(session::Session& s, const std::wstring& targetPath, const 
     BackupKind kind{kVersionedBackupsFolder, s.VersionedBackupFolder, s.VersionedIndexSlot};
     if (mode == 0) {
         ++s.VersionedBackupCount;
-        BackUp(s, kind, s.VersionedBackupCount == 1, targetPath, fileName, is64 ? L"<64BIT>" : L"");
+        BackUp(s, kind, s.VersionedBackupCount == 1, targetPath, fileName, is64);
         return;
     }
     if (mode != -1 || kind.folderNumber == 0) return;

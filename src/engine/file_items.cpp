@@ -140,15 +140,18 @@ bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, cons
         Step(item, [&] { InUseProcess(s, s.InUseCounter, source, target, true, st.bitness == 64, noRegister); });
     } else {
         Step(item, [&] { InUseProcess(s, s.InUseCounter, source, target, false, false, false); });
-        s.UninstallFiles.push_back(target);
     }
     session::WriteLogEvent(s, L" - Done processing this file");
     return false;
 }
 
 bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
-                  const std::wstring& target, std::int64_t sourceSize) {
+                  const std::wstring& target, CopyRecord record, std::int64_t sourceSize) {
     session::Session& s = st.s;
+    journal::Change change{journal::ChangeKind::FileInstalled, target};
+    change.view = st.bitness == 64 ? 64 : 0;
+    change.rollbackOnly = record == CopyRecord::RollbackOnly;
+    s.journal.Record(std::move(change));
     bool copied = false;
     Step(item, [&] {
         copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold, sourceSize);
@@ -199,9 +202,10 @@ DWORD TakeAttributes(const std::wstring& path) {
 }
 
 // The backup is taken while the file still has its attributes, so that a
-// restore gives them back with the content.
-DWORD BackUpThenTakeAttributes(session::Session& s, const definition::FileItem& item, const std::wstring& target) {
-    Step(item, [&] { BackupOverwritten(s, target, NameOf(target)); });
+// restore gives them back with the content.  A backup that fails ends the
+// item whatever its error mode: the original must not be touched without one.
+DWORD BackUpThenTakeAttributes(session::Session& s, const std::wstring& target) {
+    BackupOverwritten(s, target, NameOf(target));
     return TakeAttributes(target);
 }
 
@@ -220,19 +224,17 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
     if (patch) {
         if (!exists) {
             session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
-            CopyItemFile(st, item, source, target, sourceSize);
-            s.UninstallFiles.push_back(target);
+            CopyItemFile(st, item, source, target, CopyRecord::Listed, sourceSize);
             return;
         }
         session::WriteLogEvent(s, L" - This is a patch install and file already exists - we're gonna overwrite it.");
         session::WriteLogEvent(s, L" - Change original file attribute to normal");
         ++s.OverwrittenFileCount;
-        attributes = BackUpThenTakeAttributes(s, item, target);
+        attributes = BackUpThenTakeAttributes(s, target);
         session::WriteLogEvent(s, L" - Remove original file");
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
         session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
-        CopyItemFile(st, item, source, target, sourceSize);
-        s.UninstallFiles.push_back(target);
+        CopyItemFile(st, item, source, target, CopyRecord::Listed, sourceSize);
         PatchAttributeStep(s, item, target, attributes);
         return;
     }
@@ -254,13 +256,12 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
                                   L"enabled or automatically allowed, we will overwrite the existing file.");
         ++s.OverwrittenFileCount;
         session::WriteLogEvent(s, L" - Change original file attribute to normal");
-        BackUpThenTakeAttributes(s, item, target);
+        BackUpThenTakeAttributes(s, target);
         session::WriteLogEvent(s, L" - Remove original file");
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
     }
     session::WriteLogEvent(s, L" - Copy file: " + source + L"<TO>" + target);
-    CopyItemFile(st, item, source, target, sourceSize);
-    s.UninstallFiles.push_back(target);
+    CopyItemFile(st, item, source, target, CopyRecord::Listed, sourceSize);
     if (st.fontsMode) InstallFontFile(st, target, false);
 }
 
@@ -281,7 +282,7 @@ void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
         session::WriteLogEvent(s, L" - The file already exists but this is either a patch install or overwriting has "
                                   L"otherwise been enabled or allowed");
         session::WriteLogEvent(s, L" - Change original file attribute to normal");
-        attributes = BackUpThenTakeAttributes(s, item, target);
+        attributes = BackUpThenTakeAttributes(s, target);
         session::WriteLogEvent(s, L" - Original file attributes: " + std::to_wstring(attributes));
         session::WriteLogEvent(s, L" - Remove original file");
         if (!RemoveForReplacement(st, item, item.SourcePath, target, false, false)) return;
@@ -292,8 +293,8 @@ void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
         return;
     }
     session::WriteLogEvent(s, L" - Copying file");
-    if (CopyItemFile(st, item, item.SourcePath, target)) session::WriteLogEvent(s, L" - File copied successfully");
-    s.UninstallFiles.push_back(target);
+    if (CopyItemFile(st, item, item.SourcePath, target, CopyRecord::Listed))
+        session::WriteLogEvent(s, L" - File copied successfully");
     if (st.fontsMode) InstallFontFile(st, target, true);
     if (patch && exists) PatchAttributeStep(s, item, target, attributes);
 }
@@ -378,9 +379,11 @@ void InstallUninstaller(PhaseState& st, const definition::FileItem& item) {
     const std::wstring& target = item.TargetPath;
     session::WriteLogEvent(s, L" - This is the uninstall file");
     session::WriteLogEvent(s, L" - Check to see if uninstall file already exists");
+    // The uninstall definition file lists the uninstaller on a line of its
+    // own; the journal has it for a rollback.
     auto copy = [&] {
         session::WriteLogEvent(s, L" - Copy the source Uninstall file to the target");
-        CopyItemFile(st, item, source, target);
+        CopyItemFile(st, item, source, target, CopyRecord::RollbackOnly);
     };
     if (Exists(target)) {
         session::WriteLogEvent(s, L" - Uninstall file already exists");
@@ -409,7 +412,6 @@ void InstallUninstaller(PhaseState& st, const definition::FileItem& item) {
         session::WriteLogEvent(s, L" - Uninstall file does not already exist");
         if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
         copy();
-        if (Exists(target)) s.InstalledUninstaller = target;
     }
     if (!Exists(target)) {
         RollBackInstallation(s);

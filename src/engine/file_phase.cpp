@@ -138,7 +138,6 @@ void RunItem(files::PhaseState& st, std::size_t index) {
 }  // namespace
 
 FilePhaseResult RunFileInstallation(session::Session& s) {
-    s.UninstallFiles.clear();
     s.OverwrittenFileCount = 0;
     s.CreateFolderError.reset();
     files::PhaseState st{s};

@@ -52,11 +52,17 @@ bool InProgramFolder(const session::Session& s, const std::wstring& path);
 // gone and the new file can be copied.
 bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
                           const std::wstring& target, bool versioned, bool noRegister);
+// How a copied file is recorded: as an installed file the uninstall
+// definition file lists, or for a rollback only (a library, which its
+// counting lists with its marks, or the uninstaller, which has a line of its
+// own).
+enum class CopyRecord { Listed, RollbackOnly };
 // The copy every item kind makes, with the item's attributes and the
 // session's move threshold; logs the warning when it fails.  sourceSize as
-// for BestFileCopy.
+// for BestFileCopy.  The target is recorded in the journal before the copy
+// starts, so whatever part of it happens is taken back by a rollback.
 bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
-                  const std::wstring& target, std::int64_t sourceSize = -1);
+                  const std::wstring& target, CopyRecord record, std::int64_t sourceSize = -1);
 
 // Item kinds (file_versioned.cpp).
 bool IsVersionedLibrary(const std::wstring& target);

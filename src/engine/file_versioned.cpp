@@ -32,9 +32,6 @@ struct Versioned {
     bool yesReg = true;
     session::Session& s() { return st.s; }
     const wchar_t* bitnessText() const { return st.bitness == 64 ? L"(64-bit)" : L"(32-bit)"; }
-    std::wstring mark() const {
-        return std::wstring(st.bitness == 64 ? L"<64BIT>" : L"<32BIT>") + (yesReg ? L"<YESREG>" : L"<NOREG>");
-    }
 };
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -95,18 +92,27 @@ std::wstring CountedPath(Versioned& v) {
     return path;
 }
 
+journal::Journal::Id RecordLibrary(Versioned& v) {
+    journal::Change change{journal::ChangeKind::FileInstalled, v.target};
+    change.library = true;
+    change.view = v.st.bitness == 64 ? 64 : 32;
+    change.registered = v.yesReg;
+    return v.s().journal.Record(std::move(change));
+}
+
 void Counting(Versioned& v, bool existed) {
     session::Session& s = v.s();
     if (!v.system && InProgramFolder(s, v.target)) {
         // The program's own libraries are removed with it, not counted.
-        if (!existed) s.UninstallFiles.push_back(v.target + v.mark());
+        if (!existed) RecordLibrary(v);
         return;
     }
     session::WriteLogEvent(s, L" - Creating/Modifying DLL reference counter");
+    const journal::Journal::Id record = RecordLibrary(v);
     if (UpdateSharedDllCount(s, CountedPath(v), v.st.bitness, 0, existed) == 1) {
         session::WriteLogEvent(s, L" - Success in creating/modifying DLL reference counter");
-        s.UninstallFiles.push_back(v.target + v.mark());
     } else {
+        s.journal.Retract(record);
         session::WriteLogEvent(s, L" - Failure in creating/modifying DLL reference counter");
     }
 }
@@ -160,12 +166,13 @@ void Replacement(Versioned& v) {
     if (attributes == INVALID_FILE_ATTRIBUTES || attributes == FILE_ATTRIBUTE_NORMAL) attributes = 0;
     session::WriteLogEvent(s, L" - Set existing file attribute to normal");
     ::SetFileAttributesW(v.target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    Step(v.item, [&] { BackupVersioned(s, v.target, NameOf(v.target), v.st.bitness == 64, 0); });
+    // Without a complete backup the existing file stays as it is.
+    BackupVersioned(s, v.target, NameOf(v.target), v.st.bitness == 64, 0);
     session::WriteLogEvent(s, L" - Delete the existing file");
     if (!RemoveForReplacement(v.st, v.item, v.source, v.target, true, !v.yesReg)) return;
     session::WriteLogEvent(s, v.system ? L" - Copy the source file to target"
                                        : L" - Copy file: " + v.source + L"<TO>" + v.target + L" (DLL/OCX file)");
-    CopyItemFile(v.st, v.item, v.source, v.target);
+    CopyItemFile(v.st, v.item, v.source, v.target, CopyRecord::RollbackOnly);
     // The new file keeps the replaced file's attributes whenever the item
     // gave none of its own; attributes the item asked for stay as given.
     if (v.item.Attributes == -1 && attributes != 0) {
@@ -178,7 +185,7 @@ void Replacement(Versioned& v) {
 }
 
 void InstallMissing(Versioned& v) {
-    CopyItemFile(v.st, v.item, v.source, v.target);
+    CopyItemFile(v.st, v.item, v.source, v.target, CopyRecord::RollbackOnly);
     if (IsVersionedLibrary(v.target)) Counting(v, false);
     Registration(v, false, false, 0);
 }
@@ -235,7 +242,7 @@ void InstallVersionedLibrary(PhaseState& st, const definition::FileItem& item, c
     } else {
         session::WriteLogEvent(s, L" - Copy file: " + source + L"<TO>" + target + L" (DLL/OCX file)");
     }
-    const bool copied = CopyItemFile(st, item, source, target);
+    const bool copied = CopyItemFile(st, item, source, target, CopyRecord::RollbackOnly);
     if (single && copied) session::WriteLogEvent(s, L" - File copied successfully");
     Counting(v, false);
     Registration(v, false, false, 0);

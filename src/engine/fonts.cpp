@@ -3,6 +3,7 @@
 #include "base/dynamic_api.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "journal/stored_forms.h"
 #include "session/log.h"
 
 namespace engine {
@@ -10,7 +11,7 @@ namespace engine {
 namespace {
 
 constexpr wchar_t kFontsKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts";
-constexpr wchar_t kFontsUndo[] = L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
+constexpr wchar_t kFontsKeyPath[] = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts";
 constexpr DWORD kQueryDescription = 1;  // QFR_DESCRIPTION
 
 // gdi32 exports this query without declaring it in the headers.
@@ -45,23 +46,17 @@ void SetString(HKEY key, const std::wstring& name, const std::wstring& data) {
                      static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
 }
 
-// Writes the Fonts value in one registry view and reads it back; what the
-// view held before is kept for the rollback.
-bool WriteFontsValue(const std::wstring& name, const std::wstring& data, REGSAM view,
-                     std::optional<std::wstring>& previous) {
+// Writes the Fonts value in one registry view (64 or 32) and reads it back;
+// how to give the value back as it was is recorded first.
+bool WriteFontsValue(session::Session& s, const std::wstring& name, const std::wstring& data, int viewWidth) {
     base::RegKey key;
-    if (!OpenFontsKey(key, KEY_SET_VALUE | KEY_QUERY_VALUE, view)) return false;
-    previous = ReadString(key.get(), name);
+    if (!OpenFontsKey(key, KEY_SET_VALUE | KEY_QUERY_VALUE, viewWidth == 64 ? KEY_WOW64_64KEY : 0)) return false;
+    const std::optional<std::wstring> previous = ReadString(key.get(), name);
+    s.journal.Record({journal::ChangeKind::RegistryUndo, {},
+                      previous ? journal::UndoSetValue(viewWidth, kFontsKeyPath, name, *previous, false)
+                               : journal::UndoDeleteValue(viewWidth, kFontsKeyPath, name)});
     SetString(key.get(), name, data);
     return ReadString(key.get(), name) == data;
-}
-
-// Puts one view's Fonts value back as it was before this run.
-void RestoreFontsValue(const std::wstring& name, REGSAM view, const std::optional<std::wstring>& previous) {
-    base::RegKey key;
-    if (!OpenFontsKey(key, KEY_SET_VALUE, view)) return;
-    if (previous) SetString(key.get(), name, *previous);
-    else ::RegDeleteValueW(key.get(), name.c_str());
 }
 
 void AnnounceFontChange() {
@@ -79,44 +74,20 @@ std::wstring FontDisplayName(std::wstring_view description, std::wstring_view fi
 
 int InstallFont(session::Session& s, const std::wstring& path, const std::wstring& fileName) {
     if (FontDescription(path)) return -2;
-    // Recorded before the change: a rollback takes out whatever of it happened.
-    session::InstalledFontRecord& record = s.InstalledFonts.emplace_back();
-    record.path = path;
+    // Taking the file back out of the font table is part of removing the
+    // file (the journal's undo of an installed file in the Fonts folder).
     const int added = ::AddFontResourceW(path.c_str());
-    record.resourceAdded = added > 0;
-    if (record.resourceAdded) AnnounceFontChange();
+    if (added > 0) AnnounceFontChange();
     const std::wstring name = FontDisplayName(FontDescription(path).value_or(L""), fileName);
-    record.valueName = name;
-    if (s.os.OsIs64Bit) {
-        record.wrote64 = true;
-        if (WriteFontsValue(name, fileName, KEY_WOW64_64KEY, record.previous64))
-            s.items.UninstallRegistryLines.push_back(std::wstring(L"[64BIT]") + kFontsUndo + name);
-    }
-    record.wroteDefault = true;
-    if (!WriteFontsValue(name, fileName, 0, record.previousDefault)) {
+    if (s.os.OsIs64Bit) WriteFontsValue(s, name, fileName, 64);
+    if (!WriteFontsValue(s, name, fileName, 32)) {
         session::WriteLogEvent(
             s, L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
                L"NT\\CURRENTVERSION\\Fonts registry key. If you are not an Admin user, make sure you have the necessary "
                L"rights to modify this key. Because of this failure, this font may not be available after a reboot.");
         return 0;
     }
-    s.items.UninstallRegistryLines.push_back((s.os.OsIs64Bit ? std::wstring(L"[32BIT]") : std::wstring()) + kFontsUndo +
-                                             name);
     return added;
-}
-
-void RemoveInstalledFonts(session::Session& s) {
-    bool removed = false;
-    for (auto font = s.InstalledFonts.rbegin(); font != s.InstalledFonts.rend(); ++font) {
-        // Windows keeps an added font's file open: it is released here,
-        // before the rollback deletes the file.
-        if (font->resourceAdded) removed = ::RemoveFontResourceW(font->path.c_str()) != 0 || removed;
-        if (font->valueName.empty()) continue;
-        if (font->wroteDefault) RestoreFontsValue(font->valueName, 0, font->previousDefault);
-        if (font->wrote64) RestoreFontsValue(font->valueName, KEY_WOW64_64KEY, font->previous64);
-    }
-    if (removed) AnnounceFontChange();
-    s.InstalledFonts.clear();
 }
 
 }  // namespace engine

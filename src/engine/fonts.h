@@ -10,13 +10,9 @@
 namespace engine {
 
 // Number of fonts added (above 0), 0 on failure, -2 when the font was
-// already in the system font table.  Appends the undo lines of the Fonts
-// values to the uninstall registry lines.
+// already in the system font table.  Records the undo of the Fonts values
+// in the journal before writing them.
 int InstallFont(session::Session& s, const std::wstring& path, const std::wstring& fileName);
-
-// Takes the fonts of this run out of the system font table and puts their
-// Fonts values back as they were (the rollback, before it deletes files).
-void RemoveInstalledFonts(session::Session& s);
 
 // The Fonts value name: the font's description, or the file name up to its
 // first dot; a ".TTF" file gets " (TrueType)" unless the name says so.

@@ -27,7 +27,11 @@ bool MakeNumberedFolder(session::Session& s) {
     int k = 1;
     while (base::FolderExists(base::JoinPath(tree, std::to_wstring(k)))) ++k;
     const std::wstring folder = base::JoinPath(tree, std::to_wstring(k));
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && !::CreateDirectoryW(folder.c_str(), nullptr)) return false;
+    const journal::Journal::Id record = s.journal.Record({journal::ChangeKind::FolderCreated, folder});
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && !::CreateDirectoryW(folder.c_str(), nullptr)) {
+        s.journal.Retract(record);
+        return false;
+    }
     s.InUseFolder = folder;
     s.InUseFolderNumber = k;
     return true;
@@ -59,7 +63,6 @@ void MakeInUseFolder(session::Session& s) {
         }
     }
     session::WriteLogEvent(s, L" - Created folder: " + s.InUseFolder);
-    s.CreatedFolders.push_back(s.InUseFolder);
 }
 
 void AppendRegistrationLine(session::Session& s, const std::wstring& target, bool is64, bool noRegister) {
@@ -135,6 +138,11 @@ void InUseProcess(session::Session& s, int counter, const std::wstring& source, 
     if (s.InUseFolderNumber == 0) MakeInUseFolder(s);
     const std::wstring staged = base::JoinPath(s.InUseFolder, L"kvxprocren" + std::to_wstring(counter) + L".dat");
     session::WriteLogEvent(s, L" - Writing file for reboot replace as: " + staged);
+    // A library's line in the records comes from its counting; any other
+    // file in use is listed as installed here.
+    journal::Change change{journal::ChangeKind::ReplacedAtRestart, target, staged};
+    change.rollbackOnly = versioned;
+    s.journal.Record(std::move(change));
     BestFileCopy(s, source, staged, false, s.FromCdFlag, -1, 0);
     session::WriteLogEvent(s, L" - Now setting up reboot replace operation");
     ScheduleRebootReplace(s, !s.RedirectionOff, staged, target);

@@ -2,8 +2,7 @@
 
 #include "engine/driver_phases.h"
 #include "engine/later_phases.h"
-#include "engine/rollback.h"
-#include "session/abort.h"
+#include "engine/install_run.h"
 #include "session/log.h"
 
 namespace engine {
@@ -34,9 +33,12 @@ constexpr Phase kAfterFiles[] = {
 void RunPhases(session::Session& s, const Phase* first, const Phase* last) {
     for (const Phase* phase = first; phase != last; ++phase) {
         (*phase)(s);
-        // Everything a phase logged reaches the file before the next one
-        // starts, so a crash loses at most the phase it happened in.
+        // Everything a phase logged and recorded reaches the disk before the
+        // next one starts, so a crash loses at most the phase it happened in
+        // from the log, and nothing from the journal.
         session::FlushLog(s);
+        s.journal.Flush();
+        ActOnCancelRequest(s);
     }
 }
 
@@ -46,17 +48,6 @@ void RunInstallation(session::Session& s) {
     RunPhases(s, std::begin(kBeforeFiles), std::end(kBeforeFiles));
     if (!phases::CopyFiles(s)) return;
     RunPhases(s, std::begin(kAfterFiles), std::end(kAfterFiles));
-}
-
-void RunInstallationGuarded(session::Session& s, int errorExitCode) {
-    try {
-        RunInstallation(s);
-    } catch (const base::RuntimeError& error) {
-        session::WriteCriticalError(s, error);
-        RollBackInstallation(s);
-        session::Abort(s, s.LangText(definition::LangString::InstallError),
-                       L"An error occurred while trying to install.", errorExitCode);
-    }
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
-#include "records/uninstall_reading.h"
+#include "journal/installed_record.h"
 #include "session/user_context.h"
 
 namespace engine {
@@ -33,7 +33,7 @@ std::vector<std::wstring> PatchedGroupNames(session::Session& s) {
     if (s.OldUninstallDefinitionPath.empty()) return names;
     try {
         const fileio::FileContents contents = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto);
-        if (const auto record = records::ParseInstalledRecord(contents.text); record && !record->name.empty())
+        if (const auto record = journal::ParseInstalledRecord(contents.text); record && !record->name.empty())
             names.push_back(record->name);
     } catch (const base::RuntimeError&) {
         // An unreadable file names no group; the display name may still.

@@ -1,7 +1,10 @@
-// How the install driver reports progress without touching a window: the
-// wizard implements this; passive and silent runs bring their own (or none).
+// What the install driver needs from whoever shows the installation (the
+// wizard, the patch dialog; an unattended run brings none): progress, the
+// status line, the user's wish to cancel, and the end of a cancelled run.
+// The driver never touches a window itself.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -14,6 +17,12 @@ public:
     // The main title while a long step runs (e.g. making a restore point);
     // an empty text puts the usual title back.
     virtual void ShowStatus(std::wstring_view text) = 0;
+    // The user asked to cancel.  The driver acts on it at its next safe
+    // point (between two phases or two files), never in the middle of one.
+    virtual bool CancelRequested() const = 0;
+    // The cancelled installation has been taken back: the user is told (in
+    // runs that show anything) before the run ends.
+    virtual void Cancelled(const std::wstring& message) = 0;
 };
 
 }  // namespace engine

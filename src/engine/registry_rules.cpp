@@ -96,37 +96,4 @@ ConditionResult EvaluateCondition(const ConditionCheck& check) {
     return {equal || Contains(*check.current, condition, ignoreCase), false};
 }
 
-std::wstring ViewMarker(int viewWidth) { return viewWidth == 64 ? L"[64BIT]" : L"[32BIT]"; }
-
-std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_view name) {
-    return L"DELETEVALUE:" + ViewMarker(viewWidth) + std::wstring(key) + L"<VALUE>" + std::wstring(name);
-}
-
-std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name,
-                          std::wstring_view data, bool dword) {
-    return L"SETKEYVALUE:" + ViewMarker(viewWidth) + std::wstring(key) + L"<VALUE>" + std::wstring(name) +
-           L"<TO>" + std::wstring(data) + (dword ? L"<TYPE>DWORD" : L"");
-}
-
-std::wstring UndoSetRawValue(int viewWidth, std::wstring_view key, std::wstring_view name, unsigned long type,
-                             const std::vector<unsigned char>& bytes) {
-    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
-    std::wstring hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return L"SETKEYVALUE:" + ViewMarker(viewWidth) + std::wstring(key) + L"<VALUE>" + std::wstring(name) + L"<TO>" +
-           hex + L"<TYPE>HEX(" + std::to_wstring(type) + L")";
-}
-
-std::wstring UndoCreateKey(int viewWidth, std::wstring_view key) {
-    return L"CREATEKEY:" + ViewMarker(viewWidth) + std::wstring(key);
-}
-
-std::wstring UndoDeleteKey(int viewWidth, std::wstring_view key) {
-    return L"DELETEKEY:" + ViewMarker(viewWidth) + std::wstring(key);
-}
-
 }  // namespace engine

@@ -1,7 +1,7 @@
 // The rules of the registry statements that need no registry: which hive a
 // key path names, the levels a new key adds, when a conditional value is
-// written, which line of a data file gives the data, and the undo lines the
-// uninstaller reads back.
+// written, and which line of a data file gives the data (the undo lines are the
+// journal's stored form).
 #pragma once
 
 #include <cstdint>
@@ -53,19 +53,5 @@ struct ConditionResult {
     bool badNumber = false;  // a DWORD condition that is no number
 };
 ConditionResult EvaluateCondition(const ConditionCheck& check);
-
-// Undo lines, each with the view marker of the view the statement ran in
-// and the key path as the statement wrote it.
-std::wstring ViewMarker(int viewWidth);
-std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_view name);
-std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name,
-                          std::wstring_view data, bool dword);
-// A value whose data a text line cannot carry (binary, multi-string, a
-// string with a line break) is given back byte for byte: the data as
-// hexadecimal digits, two per byte, and "<TYPE>HEX(" + registry type + ")".
-std::wstring UndoSetRawValue(int viewWidth, std::wstring_view key, std::wstring_view name, unsigned long type,
-                             const std::vector<unsigned char>& bytes);
-std::wstring UndoCreateKey(int viewWidth, std::wstring_view key);
-std::wstring UndoDeleteKey(int viewWidth, std::wstring_view key);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "engine/registry_rules.h"
+#include "journal/stored_forms.h"
 #include "fileio/code_pages.h"
 #include "session/log.h"
 #include "session/registry.h"
@@ -53,68 +54,80 @@ public:
     const std::wstring& subkey() const { return split_.subkey; }
     const std::wstring& hiveName() const { return split_.hiveName; }
 
+    // The undo lines of the change about to be made go into the journal
+    // first; a statement the package keeps is taken back only by a rollback.
+    void Prepare(const std::vector<std::wstring>& undo, bool keepAnyway = false) {
+        for (const std::wstring& line : undo) {
+            journal::Change change{journal::ChangeKind::RegistryUndo, {}, line};
+            change.rollbackOnly = st_.Keep && !keepAnyway;
+            recorded_.push_back(s_.journal.Record(std::move(change)));
+        }
+    }
     void Failed(LONG code) {
+        for (journal::Journal::Id id : recorded_) s_.journal.Retract(id);
+        recorded_.clear();
         session::WriteLogEvent(s_, L" - Failed (Error #" + std::to_wstring(code) + L")");
     }
-    // Logs the success and records the undo lines, unless the change is to stay.
-    void Succeeded(const std::vector<std::wstring>& undo) {
-        if (st_.Keep) {
-            session::WriteLogEvent(s_, kKeepNote);
-            return;
-        }
-        session::WriteLogEvent(s_, L" - Success");
-        for (const std::wstring& line : undo) s_.items.UninstallRegistryLines.push_back(line);
+    void Succeeded() {
+        session::WriteLogEvent(s_, st_.Keep ? kKeepNote : L" - Success");
     }
 
 private:
     session::Session& s_;
     const RegistryStatement& st_;
     HiveSplit split_;
+    std::vector<journal::Journal::Id> recorded_;
 };
 
-// The undo line that gives a deleted value back: text and numbers in the
-// plain forms, anything a text line cannot carry (binary data, several
-// strings, a line break) byte for byte.  A value that could not be read at
-// all gets the plain form with nothing after "<TO>".
+// The undo line that gives a value back exactly as it was: a number or a
+// plain one-line text in the readable forms, anything else (binary data,
+// several strings, an expandable string, a line break) byte for byte.  A
+// value that could not be read at all gets the plain form with nothing
+// after "<TO>".
 std::wstring RestoringLine(int view, const std::wstring& key, const std::wstring& name,
                            const std::optional<session::RawRegistryValue>& old) {
-    if (!old) return UndoSetValue(view, key, name, L"", false);
+    if (!old) return journal::UndoSetValue(view, key, name, L"", false);
     if (old->type == REG_DWORD && old->bytes.size() == sizeof(DWORD)) {
         DWORD number = 0;
         std::memcpy(&number, old->bytes.data(), sizeof number);
-        return UndoSetValue(view, key, name, std::to_wstring(static_cast<std::int32_t>(number)), true);
+        return journal::UndoSetValue(view, key, name, std::to_wstring(static_cast<std::int32_t>(number)), true);
     }
-    if (old->type == REG_SZ || old->type == REG_EXPAND_SZ) {
+    if (old->type == REG_SZ) {
         std::wstring text(old->bytes.size() / sizeof(wchar_t), L'\0');
         std::memcpy(text.data(), old->bytes.data(), text.size() * sizeof(wchar_t));
         text.resize(std::wcslen(text.c_str()));
-        if (text.find_first_of(L"\r\n") == std::wstring::npos)
-            return UndoSetValue(view, key, name, base::TrimmedCopy(text), false);
+        // Text that would be read back as expandable, or with blanks trimmed
+        // off, only survives byte for byte.
+        if (text.find_first_of(L"\r\n") == std::wstring::npos && !session::IsExpandableText(text) &&
+            text == base::TrimmedCopy(text))
+            return journal::UndoSetValue(view, key, name, text, false);
     }
-    return UndoSetRawValue(view, key, name, old->type, old->bytes);
+    return journal::UndoSetRawValue(view, key, name, old->type, old->bytes);
 }
 
 void DeleteValue(session::Session& s, const RegistryStatement& st) {
     Statement run(s, st, L"DELETEVALUE:" + st.Key + L"<VALUE>" + st.ValueName);
     const auto old = session::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
+    run.Prepare({RestoringLine(run.view(), st.Key, st.ValueName, old)});
     const LONG rc = session::DeleteValue(s, run.root(), run.subkey(), st.ValueName);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
-    run.Succeeded({RestoringLine(run.view(), st.Key, st.ValueName, old)});
+    run.Succeeded();
 }
 
-// The uninstaller works through the undo lines from the last to the first,
-// so the key's values are listed before the line that brings the key back.
+// The undo goes from the last line to the first, so the key's values are
+// listed before the line that brings the key back.
 void DeleteKey(session::Session& s, const RegistryStatement& st) {
     Statement run(s, st, L"DELETEKEY:" + st.Key);
     const auto [parent, name] = SplitLastName(run.subkey());
     const std::vector<session::RawRegistryValue> values = session::ReadKeyValues(s, run.root(), run.subkey());
-    const LONG rc = session::DeleteKey(s, run.root(), parent, name);
-    if (rc != ERROR_SUCCESS) return run.Failed(rc);
     std::vector<std::wstring> undo;
     for (const session::RawRegistryValue& value : values)
         undo.push_back(RestoringLine(run.view(), st.Key, value.name, value));
-    undo.push_back(UndoCreateKey(run.view(), st.Key));
-    run.Succeeded(undo);
+    undo.push_back(journal::UndoCreateKey(run.view(), st.Key));
+    run.Prepare(undo);
+    const LONG rc = session::DeleteKey(s, run.root(), parent, name);
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    run.Succeeded();
 }
 
 void CreateKey(session::Session& s, const RegistryStatement& st) {
@@ -127,15 +140,16 @@ void CreateKey(session::Session& s, const RegistryStatement& st) {
         session::WriteLogEvent(s, L" - Failed (key already exists)");
         return;
     }
-    const LONG rc = session::CreateKey(s, run.root(), run.subkey());
-    if (rc != ERROR_SUCCESS) return run.Failed(rc);
     std::vector<std::wstring> undo;
     for (std::size_t i = firstMissing; i < levels.size(); ++i) {
         // A path that names no hive is kept as written, as its statement was.
         const std::wstring path = run.hiveName().empty() ? levels[i] : run.hiveName() + L"\\" + levels[i];
-        undo.push_back(UndoDeleteKey(run.view(), path));
+        undo.push_back(journal::UndoDeleteKey(run.view(), path));
     }
-    run.Succeeded(undo);
+    run.Prepare(undo);
+    const LONG rc = session::CreateKey(s, run.root(), run.subkey());
+    if (rc != ERROR_SUCCESS) return run.Failed(rc);
+    run.Succeeded();
 }
 
 // The data line of the statement's data file; nothing when the file cannot
@@ -167,14 +181,17 @@ void SetKeyValue(session::Session& s, const RegistryStatement& st) {
         if (!EvaluateCondition(check).holds) return run.Failed(-1);
     }
 
+    // A value that was there before is given back as it was (its own type
+    // and bytes), even for a statement that is to stay: the uninstaller only
+    // restores it, it never removes it.
+    const auto oldRaw = session::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
+    if (oldRaw) run.Prepare({RestoringLine(run.view(), st.Key, st.ValueName, oldRaw)}, true);
+    else run.Prepare({journal::UndoDeleteValue(run.view(), st.Key, st.ValueName)});
     const LONG rc = isDword ? session::SetValue(s, run.root(), run.subkey(), st.ValueName, DWORD{*number})
                             : session::SetValue(s, run.root(), run.subkey(), st.ValueName, data);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
-    if (!old.read()) return run.Succeeded({UndoDeleteValue(run.view(), st.Key, st.ValueName)});
-    // A value that was there before is given back even for a statement that
-    // is to stay: the uninstaller only restores, it never removes it.
-    session::WriteLogEvent(s, L" - Success");
-    s.items.UninstallRegistryLines.push_back(UndoSetValue(run.view(), st.Key, st.ValueName, old.text, isDword));
+    if (oldRaw) session::WriteLogEvent(s, L" - Success");
+    else run.Succeeded();
 }
 
 }  // namespace

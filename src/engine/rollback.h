@@ -1,24 +1,16 @@
-// Undoing an installation that failed or was cancelled before its uninstall
-// definition file was written: new files and folders go, replaced files
-// come back from their backups.
+// Taking back an installation that failed or was cancelled: its journal
+// undone from the last change to the first, so new files, folders, registry
+// values, fonts, shortcuts and the Add/Remove Programs entry go, and
+// replaced files come back from their backups.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "session/session.h"
 
 namespace engine {
 
-// Every error is ignored: the rollback goes on with the next entry, and it
-// never deletes a backup that it could not put back.
+// Every error is ignored: the rollback goes on with the next change, and it
+// never deletes a backup that it could not put back.  The journal is empty
+// afterwards, so a second call does nothing.
 void RollBackInstallation(session::Session& s);
-
-// The "backup<TO>original" lines of a backup index, in file order.
-struct BackupEntry {
-    std::wstring backupName;
-    std::wstring originalPath;
-};
-std::vector<BackupEntry> ParseBackupIndex(const std::wstring& text);
 
 }  // namespace engine

@@ -33,8 +33,11 @@ void CreateFolderRecorded(session::Session& s, const std::wstring& folder) {
         path.resize(slash);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!::CreateDirectoryW(it->c_str(), nullptr)) return;
-        s.CreatedFolders.push_back(*it);
+        const journal::Journal::Id record = s.journal.Record({journal::ChangeKind::FolderCreated, *it});
+        if (!::CreateDirectoryW(it->c_str(), nullptr)) {
+            s.journal.Retract(record);
+            return;
+        }
     }
 }
 
@@ -107,6 +110,7 @@ public:
 
         const std::wstring path = folder + L"\\" + name + extension;
         session::WriteLogEvent(s_, L" - Ready to create link");
+        s_.journal.Record({journal::ChangeKind::ExtraFile, path});
         if (web) {
             SaveInternetShortcut(s_, path, InternetShortcutText(item.Target, item.IconIndex, item.IconFile));
         } else {
@@ -123,7 +127,6 @@ public:
             session::WriteLogEvent(s_, L" - ERROR: The link was supposed to be created, but an error occurred and it "
                                        L"was not. Full link path: " + path);
         }
-        s_.items.ExtraUninstallFiles.push_back(path);
     }
 
     bool failed() const { return error_; }

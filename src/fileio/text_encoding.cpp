@@ -89,6 +89,12 @@ std::optional<Bytes> EncodeText(std::wstring_view text, std::int32_t codePage) {
     }
 }
 
+bool CodePageCarries(std::wstring_view text, std::int32_t codePage) {
+    if (CodeUnitSize(codePage) > 1 || codePage == kCodePageUtf8) return true;
+    const std::optional<Bytes> bytes = EncodeText(text, codePage);
+    return bytes && DecodeText(*bytes, codePage) == text;
+}
+
 std::wstring DecodeText(ByteView bytes, std::int32_t codePage) {
     switch (codePage) {
         case kCodePageUtf16Le: return DecodeUtf16(bytes, false);

@@ -20,6 +20,10 @@ inline constexpr std::wstring_view kAnsiReadError = L"<<***ERROR ON ANSI READ***
 // Nothing when the system cannot convert to the code page.
 std::optional<Bytes> EncodeText(std::wstring_view text, std::int32_t codePage);
 
+// The code page holds every character of the text: it comes back the same
+// after encoding and decoding.
+bool CodePageCarries(std::wstring_view text, std::int32_t codePage);
+
 // A trailing incomplete UTF-16 or UTF-32 unit is ignored.  ANSI text that
 // holds a NUL more than 4 characters before its end was not ANSI (a UTF-16
 // file without a mark, usually) and yields kAnsiReadError.

@@ -47,14 +47,17 @@ void WriteAddRemoveProgramsEntry(session::Session& s) {
     const bool perUser = s.InstallScope == 2;
     const std::wstring keyName = s.ProgramName + s.VersionSuffix;
     const std::wstring subkey = std::wstring(kUninstallKeyPath) + L"\\" + keyName;
+    // Recorded first: an entry half written is still taken away again.
+    const journal::Journal::Id record =
+        s.journal.Record({journal::ChangeKind::RegistryUndo, {}, AddRemoveProgramsUndoLine(perUser, keyName)});
     base::RegKey key;
     if (::RegCreateKeyExW(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr,
                           REG_OPTION_NON_VOLATILE, s.RegistryAccess.write, nullptr, key.put(),
-                          nullptr) != ERROR_SUCCESS)
+                          nullptr) != ERROR_SUCCESS) {
+        s.journal.Retract(record);
         return;
-    LONG last = ERROR_SUCCESS;
-    for (const ArpValue& value : AddRemoveProgramsValues(GatherFacts(s))) last = SetValue(key.get(), value);
-    if (last == ERROR_SUCCESS) s.items.UninstallRegistryLines.push_back(AddRemoveProgramsUndoLine(perUser, keyName));
+    }
+    for (const ArpValue& value : AddRemoveProgramsValues(GatherFacts(s))) SetValue(key.get(), value);
 }
 
 }  // namespace records

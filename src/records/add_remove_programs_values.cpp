@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "journal/stored_forms.h"
 #include "records/add_remove_programs.h"
 
 namespace records {
@@ -55,9 +56,11 @@ std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& f) {
     return values;
 }
 
+// Without a view marker: the uninstaller removes the entry in the view the
+// installation wrote it in.
 std::wstring AddRemoveProgramsUndoLine(bool perUser, std::wstring_view keyName) {
-    return std::wstring(L"DELETEKEY:") + (perUser ? L"HKEY_CURRENT_USER\\" : L"HKEY_LOCAL_MACHINE\\") +
-           kUninstallKeyPath + L"\\" + std::wstring(keyName);
+    return journal::UndoDeleteKey(0, std::wstring(perUser ? L"HKEY_CURRENT_USER\\" : L"HKEY_LOCAL_MACHINE\\") +
+                                         kUninstallKeyPath + L"\\" + std::wstring(keyName));
 }
 
 }  // namespace records

@@ -7,6 +7,8 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
+#include "fileio/text_encoding.h"
+#include "journal/stored_forms.h"
 #include "records/uninstall_definition_layout.h"
 #include "session/abort.h"
 #include "session/command_line.h"
@@ -35,11 +37,33 @@ bool IsUpgradeIntoOldFolder(const session::Session& s) {
            base::EqualsNoCase(base::WithoutTrailingBackslash(s.FoundFolder), s.InstallFolder);
 }
 
-bool CreatedProgramFolder(const session::Session& s) {
-    if (s.ProgramFolderCreated) return true;
-    for (const std::wstring& folder : s.CreatedFolders)
-        if (base::EqualsNoCase(base::WithoutTrailingBackslash(folder), s.InstallFolder)) return true;
+bool CreatedProgramFolder(const std::vector<journal::Change>& changes, const std::wstring& programFolder) {
+    for (const journal::Change& change : changes)
+        if (change.kind == journal::ChangeKind::FolderCreated &&
+            base::EqualsNoCase(base::WithoutTrailingBackslash(change.path), programFolder))
+            return true;
     return false;
+}
+
+// What the journal holds for the records, in the order it happened.
+struct RecordedLists {
+    std::vector<std::wstring> files, extraFiles, folders, registryLines;
+};
+RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
+    RecordedLists lists;
+    for (const journal::Change& change : changes) {
+        if (change.rollbackOnly) continue;
+        switch (change.kind) {
+            case journal::ChangeKind::FileInstalled:
+            case journal::ChangeKind::ReplacedAtRestart: lists.files.push_back(journal::FileLine(change)); break;
+            case journal::ChangeKind::ExtraFile: lists.extraFiles.push_back(change.path); break;
+            case journal::ChangeKind::FolderCreated: lists.folders.push_back(change.path); break;
+            case journal::ChangeKind::RegistryUndo: lists.registryLines.push_back(change.data); break;
+            case journal::ChangeKind::FileBackedUp:
+            case journal::ChangeKind::BackupIndex: break;
+        }
+    }
+    return lists;
 }
 
 std::wstring AccountRightLine(const definition::AccountRightItem& item) {
@@ -86,6 +110,8 @@ bool AdminRequired(const session::Session& s) {
 }
 
 UninstallDefinitionFacts GatherFacts(const session::Session& s) {
+    const std::vector<journal::Change> changes = s.journal.Changes();
+    RecordedLists recorded = ListsOf(changes);
     UninstallDefinitionFacts f;
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
@@ -95,7 +121,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
         f.uninstallerFileName = s.OldUninstallerPath.substr(s.OldUninstallerPath.rfind(L'\\') + 1);
     f.uninstallerFullPath = s.UninstallerExeName.empty() ? std::wstring() : s.UninstallerPath;
     f.declaredType = s.DeclaredInstallType;
-    f.removeProgramFolder = CreatedProgramFolder(s);
+    f.removeProgramFolder = CreatedProgramFolder(changes, s.InstallFolder);
     f.upgradeIntoOldFolder = IsUpgradeIntoOldFolder(s);
     f.adminRequired = AdminRequired(s);
     f.installMode = s.UsedInstallMode;
@@ -127,19 +153,22 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.taskBlocks = TaskBlocks(s);
     f.aclLines = AclLines(s);
 
-    f.installedFiles = s.UninstallFiles;
+    f.installedFiles = std::move(recorded.files);
     f.listUninstaller = s.DeclaredInstallType != L"Patch" && !s.UninstallerExeName.empty();
+    // The definition's own clean-up lines, then what the phases made.
     f.extraFiles = s.items.ExtraUninstallFiles;
+    f.extraFiles.insert(f.extraFiles.end(), recorded.extraFiles.begin(), recorded.extraFiles.end());
     if (session::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile)
         f.keptLogCopy = base::JoinPath(s.InstallFolder, session::KeptLogName(s.InstallType, s.DeclaredInstallType));
-    f.createdFolders = s.CreatedFolders;
+    f.createdFolders = std::move(recorded.folders);
     f.keepFiles = s.items.KeepFiles;
 
+    // The old version's lines, the definition's own, then this run's.
     f.registryLines = s.OldRegistryLines;
     f.registryLines.insert(f.registryLines.end(), s.items.UninstallRegistryLines.begin(),
                            s.items.UninstallRegistryLines.end());
+    f.registryLines.insert(f.registryLines.end(), recorded.registryLines.begin(), recorded.registryLines.end());
     f.runPrograms = s.items.UninstallRunPrograms;
-    f.parentFolders = s.CreatedParentFolders;
     return f;
 }
 
@@ -148,7 +177,16 @@ void WriteLines(session::Session& s, const std::vector<std::wstring>& lines) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const int slot = s.files.FreeSlot();
     if (slot == 0) throw base::RuntimeError(67, L"WriteUninstallDefinitionFile", L"Too many files");
-    s.files.OpenForOutput(path, slot, fileio::kCodePageAuto, true);
+    // The file takes the definition's encoding, unless that cannot hold a
+    // path it records: then UTF-16, which the reader knows by its mark.
+    std::int32_t codePage = s.files.DefaultCodePage();
+    for (const std::wstring& line : lines) {
+        if (!fileio::CodePageCarries(line, codePage)) {
+            codePage = fileio::kCodePageUtf16Le;
+            break;
+        }
+    }
+    s.files.OpenForOutput(path, slot, codePage, true);
     try {
         for (const std::wstring& line : lines) s.files.WriteText(slot, line, fileio::kCodePageAuto, true);
     } catch (...) {
@@ -181,6 +219,10 @@ void WriteUninstallDefinitionFile(session::Session& s) {
         session::WriteLogEvent(s, L" - WARNING: The following file was specified by the creator of this installer "
                                   L"to NOT be uninstalled and will not be added to be uninstalled: " + kept);
     }
+    // The records are part of the installation: a rollback takes them away.
+    journal::Change records{journal::ChangeKind::FileInstalled, s.UninstallDefinitionPath};
+    records.rollbackOnly = true;
+    s.journal.Record(std::move(records));
     try {
         WriteLines(s, definition.lines);
     } catch (const base::RuntimeError& error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/handles.h"
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
 #include "definition/language.h"
@@ -20,23 +21,13 @@
 #include "controls/event_loop.h"
 #include "engine/progress.h"
 #include "fileio/text_files.h"
+#include "journal/journal.h"
 #include "prerequisites/os_info.h"
 
 namespace session {
 
 struct ExeVersionInfo {
     int major = 0, minor = 0, revision = 0;
-};
-
-// A font this run put into the system font table and the Fonts key, with
-// what each registry view held under its value name before, so that a
-// rollback can take the font out again.
-struct InstalledFontRecord {
-    std::wstring path;       // the installed font file
-    std::wstring valueName;  // its Fonts value name
-    bool resourceAdded = false;
-    bool wrote64 = false, wroteDefault = false;
-    std::optional<std::wstring> previous64, previousDefault;
 };
 
 // Registry access masks and view width chosen for this run.
@@ -104,18 +95,11 @@ struct SessionState {
     DWORD LastStartedProcessId = 0;
     HANDLE UserToken = nullptr;         // the logged-on user's token, for starting programs as that user
 
-    // What the file phase installed and made: written into the uninstall
-    // definition file, and undone by a rollback.  A library's line carries
-    // "<64BIT>"/"<32BIT>" and "<YESREG>"/"<NOREG>" after its path.
-    std::vector<std::wstring> UninstallFiles;
-    std::vector<std::wstring> CreatedFolders;  // every folder made, at most 30,000
+    // Every change of the run is in the journal (Session::journal); these
+    // count what the file phase did.
+    int CreatedFolderCount = 0;                // folders made, at most 30,000
     double InstalledSizeKb = 0;                // verified copies, for the estimated size
     int OverwrittenFileCount = 0;
-    // The uninstaller this run put where there was none (the uninstall
-    // definition file records it, so it is not in UninstallFiles).
-    std::wstring InstalledUninstaller;
-    // Fonts added in this run, in order (a rollback removes them).
-    std::vector<InstalledFontRecord> InstalledFonts;
     // A CreateFolder failure kept for the file phase to report as fatal.
     std::optional<base::RuntimeError> CreateFolderError;
 
@@ -168,14 +152,9 @@ struct SessionState {
     bool WizardLoaded = false;           // progress only moves when the wizard was loaded
     bool RestorePointRequested = false;  // Alt+F11 in the wizard or the patch dialog
     bool RestorePointRefused = false;    // Alt+F11 on a Windows without System Restore
-    // Folders the wizard made for the chosen installation folder, deepest
-    // first, for the uninstall definition file.
-    std::vector<std::wstring> WizardCreatedFolders;
     // What the installation did, for the uninstall definition file and the
     // Add/Remove Programs entry.  The phases append; the records only read.
     int UninstallDefinitionNumber = 0;            // 0 for KVXun.dat, n for KVXun<n>.dat
-    std::vector<std::wstring> CreatedParentFolders;  // made above the program folder, deepest first
-    bool ProgramFolderCreated = false;            // this run made the program folder itself
     std::vector<std::wstring> OldRegistryLines;   // an upgraded version's undo lines, carried over
     struct UninstallTaskRecord {
         bool nonAdmin = false;  // created while impersonating the logged-on user
@@ -194,6 +173,13 @@ struct Session : SessionState, definition::ProgramSettings {
     definition::DefinitionText definition;
     definition::SectionTable sections;
     definition::InstallItems items;
+    // Every change this run makes, recorded just before it acts.
+    journal::Journal journal;
+    // Held while this process may install the package: another run of it
+    // that sees the mutex taken leaves its journal alone.
+    base::KernelHandle RunMutex;
+    // What the start found of an earlier run that ended mid-way, for the log.
+    std::vector<std::wstring> RecoveryNotes;
     // Set by the form that runs the installation; null when nobody shows progress.
     engine::InstallProgress* progress = nullptr;
     // The forms' message loop; a click handler's error or end of the run

@@ -46,6 +46,8 @@ public:
     // InstallProgress: the driver's steps and phase titles.
     void Advance() override;
     void ShowStatus(std::wstring_view text) override;
+    bool CancelRequested() const override;
+    void Cancelled(const std::wstring& message) override;
 
     void UpdateProgBar();
     void ResetProgBar(bool resetAtEnd);
@@ -84,11 +86,8 @@ private:
     // Installation (wizard_install.cpp).
     void StartInstallation();
     bool PrepareInstallFolder(std::wstring& folder);
-    void RunDriver();
     void EndAfterUnattendedRun();
     void ShowFinishScreen();
-    void CancelDuringInstallation();
-    void FailInstallation(int errorNumber);
     void WaitMinimumDisplayTime(DWORD startTicks);
     void StopAnimationPlayer();
 
@@ -110,6 +109,7 @@ private:
     bool folderCreationConfirmed_ = false;
     bool finishing_ = false;
     bool installing_ = false;
+    bool cancelRequested_ = false;  // Cancel while installing: taken at the driver's next safe point
     bool classicBar_ = false;
     bool animation_ = false;  // the player was made and plays while installing
     controls::ClassicBarState classic_;

@@ -10,11 +10,8 @@
 #include "base/text.h"
 #include "controls/animation_player.h"
 #include "definition/well_known_folders.h"
-#include "engine/install_driver.h"
-#include "engine/rollback.h"
-#include "engine/run_program.h"
+#include "engine/install_run.h"
 #include "prerequisites/restart.h"
-#include "records/companions.h"
 #include "session/abort.h"
 #include "session/command_line.h"
 #include "session/exit.h"
@@ -46,28 +43,6 @@ void TaskbarProgress(void* taskbar, HWND window, int value, int maximum) {
     auto* vtbl = *static_cast<TaskbarList3Vtbl**>(taskbar);
     if (maximum < 0) vtbl->SetProgressState(taskbar, window, 0);
     else vtbl->SetProgressValue(taskbar, window, static_cast<ULONGLONG>(value), static_cast<ULONGLONG>(maximum));
-}
-
-bool FolderExistsOrUnreadable(const std::wstring& folder) {
-    if (::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    const DWORD error = ::GetLastError();
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-// Makes the folder with its parents; the ones made are added deepest first.
-bool MakeFolderChain(const std::wstring& folder, std::vector<std::wstring>& made) {
-    std::vector<std::wstring> missing;
-    for (std::wstring path = folder; !path.empty() && !FolderExistsOrUnreadable(path);) {
-        missing.push_back(path);
-        const std::size_t slash = path.find_last_of(L"\\/");
-        if (slash == std::wstring::npos || slash < 3) break;
-        path.resize(slash);
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!::CreateDirectoryW(it->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    made.insert(made.begin(), missing.begin(), missing.end());
-    return true;
 }
 
 // Started without waiting; a program that cannot be started must not hold
@@ -160,18 +135,11 @@ bool Wizard::PrepareInstallFolder(std::wstring& folder) {
     if (DiskSpaceStopsInstall(s_, folder)) return false;
     if (base::EqualsNoCase(folder, s_.BaseFolder))
         folder += L"\\" + (!s_.InitialFolder.empty() ? s_.InitialFolder : ProductLabel());
-    if (!FolderExistsOrUnreadable(folder)) {
+    // The installation makes the folder (and records it); a person is asked
+    // first when the folder is not the default one.
+    if (!base::FolderExistsOrUnreadable(folder)) {
         const bool isDefault = base::EqualsNoCase(folder, s_.ProgramFolder);
         if (!isDefault && !folderCreationConfirmed_ && s_.RunMode == 0 && !AskCreateFolder(s_, hwnd())) return false;
-        if (!MakeFolderChain(folder, s_.WizardCreatedFolders)) {
-            loop().Wait(100);
-            if (!MakeFolderChain(folder, s_.WizardCreatedFolders)) {
-                session::Abort(s_,
-                               L"Error: Could not create the installation folder " + folder +
-                                   L". Install has been cancelled and will now end.",
-                               L"Could not create the installation folder.", 28);
-            }
-        }
     }
     return true;
 }
@@ -238,8 +206,9 @@ void Wizard::StartInstallation() {
         passiveNotice_->Open();
     }
     s_.InstallRunning = true;
-    RunDriver();
-    if (!s_.InstallRunning) {
+    s_.progress = this;
+    cancelRequested_ = false;
+    if (engine::RunInstall(s_, 28) == engine::InstallOutcome::SentBack) {
         passiveNotice_.reset();
         if (s_.RunMode != 0) session::ExitSetup(s_);
         // The user chooses again: the refusal's exit code must not outlive
@@ -248,7 +217,6 @@ void Wizard::StartInstallation() {
         // rollback removed the folders made for it; the second half of the
         // start-up reads the items afresh, so the next folder is the one used.
         s_.ExitCode = 0;
-        s_.WizardCreatedFolders.clear();
         session::InitialLoad(s_);
         ResetObjectsToFirstScreen();
         return;
@@ -268,27 +236,6 @@ void Wizard::StartInstallation() {
         return;
     }
     ShowFinishScreen();
-}
-
-void Wizard::RunDriver() {
-    s_.progress = this;
-    try {
-        engine::RunInstallation(s_);
-    } catch (const base::RuntimeError& error) {
-        FailInstallation(error.number());
-    }
-}
-
-void Wizard::FailInstallation(int errorNumber) {
-    s_.PendingMessage = s_.LangText(LangString::InstallError);
-    if (!s_.LogPath.empty()) {
-        session::WriteCriticalError(s_, base::RuntimeError(errorNumber, L"RunInstallation", s_.PendingMessage));
-        session::CloseLog(s_);
-    }
-    engine::RollBackInstallation(s_);
-    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-    passiveNotice_.reset();
-    session::Abort(s_, s_.PendingMessage, L"An error occurred while trying to install.", 28);
 }
 
 void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
@@ -375,31 +322,14 @@ void Wizard::PressOk() {
     session::ExitSetup(s_);
 }
 
-void Wizard::CancelDuringInstallation() {
+bool Wizard::CancelRequested() const { return cancelRequested_; }
+
+void Wizard::Cancelled(const std::wstring& message) {
     Show(kCancel, false);
     Enable(kCancel, false);
-    s_.PendingMessage = s_.LangText(LangString::InstallationCancelled);
-    session::WriteLog(s_, L"**USER CANCELLED INSTALLATION!**");
-    session::WriteLog(s_, L"");
-    session::WriteLog(s_, L"**INSTALL FAILED!**");
-    if (s_.RollbackByUninstaller) {
-        session::CloseLog(s_);
-        const std::wstring uninstaller = base::JoinPath(s_.InstallFolder, s_.UninstallerExeName);
-        // The definition path goes quoted, as in the Add/Remove Programs
-        // entry, so a folder name with " /" in it cannot cut it short.
-        records::UninstallerOptions options;
-        options.automatic = true;
-        if (!engine::RunAndWait(s_, uninstaller, records::UninstallerArguments(s_.UninstallDefinitionPath, options)))
-            return;
-    } else {
-        engine::RollBackInstallation(s_);
-        session::CloseLog(s_);
-    }
     StopAnimationPlayer();
     passiveNotice_.reset();
-    if (s_.RunMode != 2) MsgBoxCustom(s_, s_.PendingMessage);
-    if (!s_.RollbackByUninstaller) session::FinishLog(s_);
-    session::ExitWith(s_, 22);
+    if (s_.RunMode != 2) MsgBoxCustom(s_, message);
 }
 
 }  // namespace ui

@@ -194,8 +194,10 @@ void Wizard::GoCancel() {
         }
         session::ExitSetup(s_);
     }
-    if (s_.CancelAllowed) CancelDuringInstallation();
-    else s_.ExitCode = previous;
+    // The installation takes the request at its next safe point; while the
+    // records are being written a cancel is ignored.
+    s_.ExitCode = previous;
+    if (s_.CancelAllowed) cancelRequested_ = true;
 }
 
 void Wizard::ChangeFolder() {

@@ -4,6 +4,7 @@
 
 #include "base/handles.h"
 #include "records/add_remove_programs.h"
+#include "journal_test_support.h"
 
 namespace {
 
@@ -106,8 +107,9 @@ TEST(AddRemovePrograms, EntryLandsInTheRunsHiveAndViewWithItsUndoLine) {
         s.InstallScope = c.scope;
         session::SelectRegistryAccess(s, c.view64);
         records::WriteAddRemoveProgramsEntry(s);
-        ASSERT_EQ(s.items.UninstallRegistryLines.size(), 1u);
-        EXPECT_EQ(s.items.UninstallRegistryLines[0], records::AddRemoveProgramsUndoLine(c.scope == 2, L"ArpUnitProbe 3.0"));
+        const auto undo = journal_test::Listed(s.journal, journal::ChangeKind::RegistryUndo);
+        ASSERT_EQ(undo.size(), 1u);
+        EXPECT_EQ(undo[0], records::AddRemoveProgramsUndoLine(c.scope == 2, L"ArpUnitProbe 3.0"));
         const REGSAM view = c.view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
         const REGSAM other = c.view64 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
         base::RegKey opened;
@@ -127,7 +129,7 @@ TEST(AddRemovePrograms, EntryLandsInTheRunsHiveAndViewWithItsUndoLine) {
     session::Session none;
     none.ProgramName = L"ArpUnitProbe";
     records::WriteAddRemoveProgramsEntry(none);  // no uninstaller: no entry
-    EXPECT_TRUE(none.items.UninstallRegistryLines.empty());
+    EXPECT_TRUE(none.journal.Empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/file_copy.h"
 #include "engine/file_listing.h"
 #include "session/session.h"
+#include "journal_test_support.h"
 
 namespace {
 
@@ -41,13 +42,14 @@ TEST_F(FileOperations, CreateFolderRecordsOnlyTheFoldersItMade) {
     definition::FileItem item;
     ASSERT_TRUE(engine::CreateFolder(s, root + L"\\a\\b\\c", &item, 0, false, false, 0));
     EXPECT_TRUE(base::FolderExists(root + L"\\a\\b\\c"));
-    EXPECT_EQ(s.CreatedFolders, (std::vector<std::wstring>{root + L"\\a", root + L"\\a\\b", root + L"\\a\\b\\c"}));
+    const auto created = [this] { return journal_test::Listed(s.journal, journal::ChangeKind::FolderCreated); };
+    EXPECT_EQ(created(), (std::vector<std::wstring>{root + L"\\a", root + L"\\a\\b", root + L"\\a\\b\\c"}));
     ASSERT_TRUE(engine::CreateFolder(s, root + L"\\a\\d", &item, 0, true, false, 0));
-    EXPECT_EQ(s.CreatedFolders.size(), 3u) << "noRecord";
+    EXPECT_EQ(created().size(), 3u) << "noRecord";
 }
 
 TEST_F(FileOperations, CreateFolderStopsAtThirtyThousandFolders) {
-    s.CreatedFolders.assign(engine::kMaxCreatedFolders, L"C:\\x");
+    s.CreatedFolderCount = static_cast<int>(engine::kMaxCreatedFolders);
     EXPECT_THROW(engine::CreateFolder(s, root + L"\\one-too-many", nullptr, 0, false, false, 0), base::RuntimeError);
 }
 

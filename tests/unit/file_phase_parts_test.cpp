@@ -12,6 +12,8 @@
 #include "engine/fonts.h"
 #include "engine/rollback.h"
 #include "engine/shared_dlls.h"
+#include "journal/shared_dll_count.h"
+#include "journal/stored_forms.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ TEST(BackupNames, LowestFreeFolderNumber) {
 }
 
 TEST(BackupIndex, LinesWithTheirTargetAndNoBitnessMark) {
-    const auto entries = engine::ParseBackupIndex(L"a.txt<TO>C:\\p\\a.txt\r\nx\r\nb.dll1<TO>C:\\w\\b.dll<64BIT>\r\n");
+    const auto entries = journal::ParseBackupIndex(L"a.txt<TO>C:\\p\\a.txt\r\nx\r\nb.dll1<TO>C:\\w\\b.dll<64BIT>\r\n");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].backupName, L"a.txt");
     EXPECT_EQ(entries[0].originalPath, L"C:\\p\\a.txt");
@@ -73,27 +75,27 @@ TEST(BackupIndex, LinesWithTheirTargetAndNoBitnessMark) {
 
 TEST(SharedDllCounts, InstallAndRemoval) {
     // mode 0: +1, or +2 for a file that was there without a count.
-    EXPECT_EQ(engine::NextSharedDllCount(0, false, 0, true), 2);
-    EXPECT_EQ(engine::NextSharedDllCount(0, false, 0, false), 1);
-    EXPECT_EQ(engine::NextSharedDllCount(3, true, 0, true), 4);
+    EXPECT_EQ(journal::NextSharedDllCount(0, false, 0, true), 2);
+    EXPECT_EQ(journal::NextSharedDllCount(0, false, 0, false), 1);
+    EXPECT_EQ(journal::NextSharedDllCount(3, true, 0, true), 4);
     // mode -1: one less; nothing left removes the value.
-    EXPECT_EQ(engine::NextSharedDllCount(3, true, -1, false), 2);
-    EXPECT_EQ(engine::NextSharedDllCount(1, true, -1, false), -1);
-    EXPECT_EQ(engine::NextSharedDllCount(0, false, -1, false), -1);
+    EXPECT_EQ(journal::NextSharedDllCount(3, true, -1, false), 2);
+    EXPECT_EQ(journal::NextSharedDllCount(1, true, -1, false), -1);
+    EXPECT_EQ(journal::NextSharedDllCount(0, false, -1, false), -1);
 }
 
 TEST(UninstallLines, LibraryMarks) {
-    const auto plain = engine::ParseUninstallLine(L"C:\\p\\a.txt");
+    const auto plain = journal::ParseFileLine(L"C:\\p\\a.txt");
     EXPECT_FALSE(plain.library);
     EXPECT_EQ(plain.path, L"C:\\p\\a.txt");
-    const auto lib = engine::ParseUninstallLine(L"C:\\w\\b.dll<64BIT><YESREG>");
+    const auto lib = journal::ParseFileLine(L"C:\\w\\b.dll<64BIT><YESREG>");
     EXPECT_TRUE(lib.library);
-    EXPECT_TRUE(lib.is64);
+    EXPECT_EQ(lib.view, 64);
     EXPECT_TRUE(lib.registered);
     EXPECT_EQ(lib.path, L"C:\\w\\b.dll");
-    const auto lib32 = engine::ParseUninstallLine(L"C:\\w\\c.ocx<32BIT><NOREG>");
+    const auto lib32 = journal::ParseFileLine(L"C:\\w\\c.ocx<32BIT><NOREG>");
     EXPECT_TRUE(lib32.library);
-    EXPECT_FALSE(lib32.is64);
+    EXPECT_EQ(lib32.view, 32);
     EXPECT_FALSE(lib32.registered);
     EXPECT_EQ(lib32.path, L"C:\\w\\c.ocx");
 }

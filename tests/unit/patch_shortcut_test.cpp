@@ -10,6 +10,7 @@
 
 #include "engine/patch_shortcut.h"
 #include "engine/shortcuts.h"
+#include "journal_test_support.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ TEST(PatchShortcut, JoinsThePatchedGroupFoundByDisplayNameBelowInstalledUpdates)
     engine::CreateShortcuts(p.s);
     const std::wstring link = group + L"\\Installed Updates\\Uninstall Update - Fix 1.1.lnk";
     EXPECT_EQ(::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES, true);
-    EXPECT_EQ(p.s.items.ExtraUninstallFiles, std::vector<std::wstring>{link});
-    EXPECT_EQ(p.s.CreatedFolders, std::vector<std::wstring>{group + L"\\Installed Updates"})
+    EXPECT_EQ(journal_test::Listed(p.s.journal, journal::ChangeKind::ExtraFile), std::vector<std::wstring>{link});
+    EXPECT_EQ(journal_test::Listed(p.s.journal, journal::ChangeKind::FolderCreated),
+              std::vector<std::wstring>{group + L"\\Installed Updates"})
         << "the product's group is not the patch's to remove";
 
     ::DeleteFileW(link.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/registry_rules.h"
+#include "journal/stored_forms.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(RegistryRules, ConditionTable) {
 }
 
 TEST(RegistryRules, UndoLinesCarryTheViewMarkerAndTheKeyAsWritten) {
+    using namespace journal;
     EXPECT_EQ(UndoDeleteValue(32, L"HKEY_CURRENT_USER\\Software\\A", L"Name"),
               L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Name");
     EXPECT_EQ(UndoSetValue(64, L"SOFTWARE\\A", L"", L"abc", false), L"SETKEYVALUE:[64BIT]SOFTWARE\\A<VALUE><TO>abc");

@@ -12,6 +12,7 @@
 
 #include "engine/registry_statements.h"
 #include "session/registry.h"
+#include "journal_test_support.h"
 
 namespace {
 
@@ -98,7 +99,11 @@ protected:
         return st;
     }
     void Run(RegistryPass pass) { engine::ProcessRegistryStatements(s, pass); }
-    Lines TakeUndo() { return std::exchange(s.items.UninstallRegistryLines, {}); }
+    Lines TakeUndo() {
+        Lines undo = journal_test::Listed(s.journal, journal::ChangeKind::RegistryUndo);
+        s.journal.Clear();
+        return undo;
+    }
     void Prepare(std::vector<RegistryStatement> createKeys) {
         s.items.CreateKeyStatements = std::move(createKeys);
         Run(RegistryPass::CreateKey);
@@ -141,7 +146,8 @@ TEST_F(RegistryStatements, DeletingValuesRecordsTheirRestoringLines) {
         s.items.DeleteValueStatements.push_back(st);
     }
     Run(RegistryPass::DeleteValue);
-    EXPECT_EQ(TakeUndo(), (Lines{L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Str<TO>abc",
+    // Blanks a text line would lose bring the value back byte for byte too.
+    EXPECT_EQ(TakeUndo(), (Lines{L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Str<TO>200061006200630020000000<TYPE>HEX(1)",
                                  L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Num<TO>5<TYPE>DWORD",
                                  // What no text line carries comes back byte for byte.
                                  L"SETKEYVALUE:[32BIT]" + Cu() + L"<VALUE>Bin<TO>0102AB<TYPE>HEX(3)",

@@ -6,6 +6,7 @@
 
 #include "engine/shell_link.h"
 #include "engine/shortcuts.h"
+#include "journal_test_support.h"
 
 namespace {
 
@@ -74,8 +75,9 @@ TEST(ShellLink, UninstallerShortcutIsRecordedWithItsFolders) {
     engine::CreateShortcuts(s);
 
     const std::wstring path = top + L"\\Group\\Uninstall App.lnk";
-    EXPECT_EQ(s.items.ExtraUninstallFiles, (std::vector<std::wstring>{path}));
-    EXPECT_EQ(s.CreatedFolders, (std::vector<std::wstring>{top, top + L"\\Group"}));
+    EXPECT_EQ(journal_test::Listed(s.journal, journal::ChangeKind::ExtraFile), (std::vector<std::wstring>{path}));
+    EXPECT_EQ(journal_test::Listed(s.journal, journal::ChangeKind::FolderCreated),
+              (std::vector<std::wstring>{top, top + L"\\Group"}));
     IShellLinkW* link = nullptr;
     ASSERT_EQ(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                  reinterpret_cast<void**>(&link)), S_OK);

@@ -6,6 +6,7 @@
 #include "fileio_test_support.h"
 #include "records/uninstall_definition_file.h"
 #include "records/uninstall_definition_layout.h"
+#include "journal/stored_forms.h"
 #include "records/patch_removal.h"
 
 namespace {
@@ -109,14 +110,21 @@ protected:
         s.PermissionItems.push_back({L"a", L"RESTORE", L"", L"", L"", L"", L"restore one"});
         s.PermissionItems.push_back({L"b", L"UNINSTALL", L"", L"", L"", L"", L"on uninstall"});
         s.PermissionItems.push_back({L"c", L"restore", L"", L"", L"", L"", L"restore two"});
-        s.UninstallFiles = {program + L"\\a.exe", program + L"\\sub\\b.dll<32BIT><YESREG>",
-                            program + L"\\kept.ini", program + L"\\sub\\deep\\c.txt"};
+        // What the phases recorded, in the order they would have: folders and
+        // files, then registry changes; the rollback-only records stay out.
+        using journal::ChangeKind;
+        for (const std::wstring& folder : {program, program + L"\\sub", program + L"\\sub\\deep"})
+            s.journal.Record({ChangeKind::FolderCreated, folder});
+        for (const wchar_t* line : {L"\\a.exe", L"\\sub\\b.dll<32BIT><YESREG>", L"\\kept.ini", L"\\sub\\deep\\c.txt"})
+            s.journal.Record(journal::ParseFileLine(program + line));
+        journal::Change backup{ChangeKind::FileBackedUp, program + L"\\a.exe", program + L"\\OverwriteFileBackups\\1\\a.exe"};
+        backup.rollbackOnly = true;
+        s.journal.Record(backup);
+        s.journal.Record({ChangeKind::ExtraFile, program + L"\\extra.dat"});
         s.items.KeepFiles = {L" " + program + L"\\KEPT.ini "};
-        s.items.ExtraUninstallFiles = {program + L"\\extra.dat"};
-        s.CreatedFolders = {program, program + L"\\sub", program + L"\\sub\\deep"};
-        s.items.UninstallRegistryLines = {
-            L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\Sample<VALUE>Name",
-            L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Sample App 2.1"};
+        s.items.UninstallRegistryLines = {L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\Sample<VALUE>Name"};
+        s.journal.Record({ChangeKind::RegistryUndo, {},
+                          L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Sample App 2.1"});
         s.items.UninstallRunPrograms = {L"  " + program + L"\\app.exe /cleanup "};
     }
 

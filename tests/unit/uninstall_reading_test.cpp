@@ -2,6 +2,7 @@
 // and the registry undo lines.
 #include <gtest/gtest.h>
 
+#include "journal/installed_record.h"
 #include "records/uninstall_reading.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(UninstallReading, CommandLineQuotedUnquotedAndSwitches) {
 }
 
 TEST(UninstallReading, DefinitionSectionsAndMarkers) {
-    const auto record = records::ParseInstalledRecord(
+    const auto record = journal::ParseInstalledRecord(
         L"****\r\n\r\n<PROGRAMINFO>\r\nNAME:My App\r\nVERSION:2.0\r\nREMPROGFOLDER:1\r\n64BITMODE:1\r\n"
         L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\nOVFOLDERNUM:2\r\n"
         L"UNINSTALLSHELLREFRESH:1\r\nOPENURLUNINSTALL:https://example.org/bye\r\n"
@@ -54,9 +55,9 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_EQ(record->openUrl, L"https://example.org/bye");
     ASSERT_EQ(record->files.size(), 3u);
     EXPECT_EQ(record->files[2].path, L"C:\\Windows\\System32\\x.sys");
-    EXPECT_TRUE(record->files[2].is64Bit);
+    EXPECT_EQ(record->files[2].view, 64);
     EXPECT_EQ(record->files[0].path, L"C:\\P\\b.dll");
-    EXPECT_TRUE(record->files[0].is64Bit);
+    EXPECT_EQ(record->files[0].view, 64);
     EXPECT_TRUE(record->files[0].registered);
     EXPECT_FALSE(record->files[1].registered);
     EXPECT_EQ(record->keptFiles, std::vector<std::wstring>{L"C:\\P\\user.ini"});
@@ -66,12 +67,12 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_EQ(record->parentFolders, std::vector<std::wstring>{L"C:\\Q"});
     EXPECT_EQ(record->notHandled.size(), 1u);
 
-    EXPECT_FALSE(records::ParseInstalledRecord(L"<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n").has_value());
-    EXPECT_FALSE(records::ParseInstalledRecord(L"").has_value());
+    EXPECT_FALSE(journal::ParseInstalledRecord(L"<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n").has_value());
+    EXPECT_FALSE(journal::ParseInstalledRecord(L"").has_value());
 }
 
 TEST(UninstallReading, BackupIndexLines) {
-    const auto lines = records::ParseBackupIndex(L"config.ini<TO>C:\\P\\config.ini\r\n"
+    const auto lines = journal::ParseBackupIndex(L"config.ini<TO>C:\\P\\config.ini\r\n"
                                                  L"a.dll1<TO>C:\\Windows\\System32\\a.dll<64BIT>\r\n\r\nbroken\r\n");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].backupName, L"config.ini");
@@ -81,8 +82,8 @@ TEST(UninstallReading, BackupIndexLines) {
 }
 
 TEST(UninstallReading, UndoLines) {
-    using Kind = records::UndoLine::Kind;
-    auto u = records::ParseUndoLine(L"SETKEYVALUE:[64BIT]HKEY_LOCAL_MACHINE\\Software\\A<VALUE>Count<TO>5<TYPE>DWORD");
+    using Kind = journal::UndoLine::Kind;
+    auto u = journal::ParseUndoLine(L"SETKEYVALUE:[64BIT]HKEY_LOCAL_MACHINE\\Software\\A<VALUE>Count<TO>5<TYPE>DWORD");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->kind, Kind::SetValue);
     EXPECT_EQ(u->view, 64);
@@ -92,48 +93,48 @@ TEST(UninstallReading, UndoLines) {
     EXPECT_EQ(u->data, L"5");
     EXPECT_TRUE(u->dword);
 
-    u = records::ParseUndoLine(L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>(DEFAULT)");
+    u = journal::ParseUndoLine(L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>(DEFAULT)");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->kind, Kind::DeleteValue);
     EXPECT_EQ(u->view, 32);
     EXPECT_EQ(u->valueName, L"");
 
-    u = records::ParseUndoLine(
+    u = journal::ParseUndoLine(
         L"[64BIT]DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>Probe (TrueType)");
     ASSERT_TRUE(u.has_value()) << "a font's line has its view in front";
     EXPECT_EQ(u->kind, Kind::DeleteValue);
     EXPECT_EQ(u->view, 64);
     EXPECT_EQ(u->valueName, L"Probe (TrueType)");
 
-    u = records::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Old<TO>");
+    u = journal::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Old<TO>");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->data, L"");
     EXPECT_FALSE(u->dword);
 
-    u = records::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Bin<TO>00ff0A<TYPE>HEX(3)");
+    u = journal::ParseUndoLine(L"SETKEYVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\A<VALUE>Bin<TO>00ff0A<TYPE>HEX(3)");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->rawType, 3u);
-    EXPECT_EQ(records::BytesFromHex(u->data), (std::vector<unsigned char>{0x00, 0xFF, 0x0A}));
+    EXPECT_EQ(journal::BytesFromHex(u->data), (std::vector<unsigned char>{0x00, 0xFF, 0x0A}));
     EXPECT_FALSE(u->dword);
     // Damaged byte data is not guessed at.
     for (const wchar_t* bad : {L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>B<TO>0F0<TYPE>HEX(3)",
                                L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>B<TO>0G<TYPE>HEX(3)",
                                L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>B<TO>00<TYPE>HEX(x)"})
-        EXPECT_FALSE(records::ParseUndoLine(bad).has_value()) << testing::PrintToString(std::wstring(bad));
+        EXPECT_FALSE(journal::ParseUndoLine(bad).has_value()) << testing::PrintToString(std::wstring(bad));
 
-    u = records::ParseUndoLine(L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\A 1");
+    u = journal::ParseUndoLine(L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\A 1");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->kind, Kind::DeleteKey);
     EXPECT_EQ(u->view, 0);
     EXPECT_EQ(u->subkey, L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\A 1");
 
-    u = records::ParseUndoLine(L"CREATEKEY:Software\\NoHive");
+    u = journal::ParseUndoLine(L"CREATEKEY:Software\\NoHive");
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->hive, L"HKEY_LOCAL_MACHINE");
     EXPECT_EQ(u->subkey, L"Software\\NoHive");
 
-    EXPECT_FALSE(records::ParseUndoLine(L"SOMETHING:else").has_value());
-    EXPECT_FALSE(records::ParseUndoLine(L"DELETEVALUE:HKEY_CURRENT_USER\\X").has_value());
+    EXPECT_FALSE(journal::ParseUndoLine(L"SOMETHING:else").has_value());
+    EXPECT_FALSE(journal::ParseUndoLine(L"DELETEVALUE:HKEY_CURRENT_USER\\X").has_value());
 }
 
 }  // namespace

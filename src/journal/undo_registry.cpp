@@ -1,5 +1,5 @@
-#include "registry_undo.h"
-
+// Undoing registry changes, and the registration tool that unregisters a
+// library before it goes.
 #include <windows.h>
 
 #include <vector>
@@ -7,8 +7,9 @@
 #include "base/dynamic_api.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "journal/undo.h"
 
-namespace uninstaller {
+namespace journal {
 
 namespace {
 
@@ -21,8 +22,9 @@ HKEY HiveKey(const std::wstring& hive) {
     return HKEY_LOCAL_MACHINE;
 }
 
-// Deletes one key without subkeys in the view; Windows XP (32-bit) has no
-// RegDeleteKeyEx and no second view either.
+// Deletes one key without subkeys in the view; a 32-bit process's
+// RegDeleteKey always works in the 32-bit view, and Windows XP (32-bit) has
+// no RegDeleteKeyEx and no second view either.
 LONG DeleteOneKey(HKEY parent, const std::wstring& name, REGSAM view) {
     static const auto deleteKeyEx = base::ResolveSystem<RegDeleteKeyExFn>(L"advapi32.dll", "RegDeleteKeyExW");
     if (deleteKeyEx != nullptr) return deleteKeyEx(parent, name.c_str(), view, 0);
@@ -53,9 +55,9 @@ LONG DeleteTree(HKEY root, const std::wstring& subkey, REGSAM view) {
     return DeleteOneKey(parent.get(), subkey.substr(slash + 1), view);
 }
 
-LONG SetValue(HKEY key, const records::UndoLine& line) {
+LONG SetValue(HKEY key, const UndoLine& line) {
     if (line.rawType) {
-        const std::vector<unsigned char> bytes = records::BytesFromHex(line.data).value_or(std::vector<unsigned char>{});
+        const std::vector<unsigned char> bytes = BytesFromHex(line.data).value_or(std::vector<unsigned char>{});
         return ::RegSetValueExW(key, line.valueName.c_str(), 0, *line.rawType, bytes.data(),
                                 static_cast<DWORD>(bytes.size()));
     }
@@ -74,36 +76,62 @@ LONG SetValue(HKEY key, const records::UndoLine& line) {
 
 }  // namespace
 
-long ApplyUndoLine(const records::UndoLine& line, bool defaultView64) {
+long ApplyUndoLine(const UndoLine& line, bool defaultView64) {
     const bool use64 = line.view == 64 || (line.view == 0 && defaultView64);
     const REGSAM view = use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     const HKEY root = HiveKey(line.hive);
     LONG result = ERROR_SUCCESS;
     switch (line.kind) {
-    case records::UndoLine::Kind::DeleteKey:
+    case UndoLine::Kind::DeleteKey:
         // A first-level key (SOFTWARE, a class root) is shared by every
         // program: never taken away as a whole.
         if (line.subkey.find(L'\\') == std::wstring::npos) return ERROR_ACCESS_DENIED;
         result = DeleteTree(root, line.subkey, view);
         break;
-    case records::UndoLine::Kind::CreateKey: {
+    case UndoLine::Kind::CreateKey: {
         base::RegKey key;
         result = ::RegCreateKeyExW(root, line.subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                    KEY_ALL_ACCESS | view, nullptr, key.put(), nullptr);
         break;
     }
-    case records::UndoLine::Kind::DeleteValue:
-    case records::UndoLine::Kind::SetValue: {
+    case UndoLine::Kind::DeleteValue:
+    case UndoLine::Kind::SetValue: {
         base::RegKey key;
         result = ::RegOpenKeyExW(root, line.subkey.c_str(), 0, KEY_SET_VALUE | view, key.put());
         if (result != ERROR_SUCCESS) break;
-        result = line.kind == records::UndoLine::Kind::SetValue ? SetValue(key.get(), line)
-                                                                 : ::RegDeleteValueW(key.get(), line.valueName.c_str());
+        result = line.kind == UndoLine::Kind::SetValue ? SetValue(key.get(), line)
+                                                       : ::RegDeleteValueW(key.get(), line.valueName.c_str());
         break;
     }
     }
-    if (result == ERROR_FILE_NOT_FOUND && line.kind != records::UndoLine::Kind::SetValue) result = ERROR_SUCCESS;
+    if (result == ERROR_FILE_NOT_FOUND && line.kind != UndoLine::Kind::SetValue) result = ERROR_SUCCESS;
     return result;
 }
 
-}  // namespace uninstaller
+// A 32-bit process reaches the 64-bit tool through Sysnative.
+bool RunRegistrationTool(const std::wstring& path, bool is64Bit, bool unregister,
+                         const std::function<void(const std::wstring&)>& log) {
+    wchar_t windows[MAX_PATH];
+    const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring tool =
+        std::wstring(windows, length) + (is64Bit ? L"\\Sysnative" : L"\\System32") + L"\\regsvr32.exe";
+    std::wstring commandLine =
+        L"\"" + tool + L"\"" + (unregister ? L" /u" : L"") + L" /s \"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        if (log) log(L"Could not start (Error #" + std::to_wstring(::GetLastError()) + L"): " + commandLine);
+        return false;
+    }
+    base::KernelHandle processHandle(process.hProcess);
+    base::KernelHandle thread(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    if (log) log(L"Ran (exit code " + std::to_wstring(code) + L"): " + commandLine);
+    return code == 0;
+}
+
+}  // namespace journal

@@ -1,0 +1,144 @@
+#include "engine/install_run.h"
+
+#include <algorithm>
+
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/create_folder.h"
+#include "engine/install_driver.h"
+#include "engine/rollback.h"
+#include "engine/run_program.h"
+#include "fileio/code_pages.h"
+#include "journal/undo.h"
+#include "records/companions.h"
+#include "session/abort.h"
+#include "session/exit.h"
+#include "session/log.h"
+
+namespace engine {
+
+namespace {
+
+bool IsFailure(int code) { return code != 0 && code != 3010; }
+
+std::wstring ProductKey(const session::Session& s) { return definition::MakeProgramId(s.ProgramName); }
+
+// One journal per package in the temporary folder: the next start of the
+// same package finds it there.
+std::wstring JournalPath(const session::Session& s) {
+    return base::JoinPath(s.TempFolder, L"KVXJournal-" + ProductKey(s) + L".dat");
+}
+
+// Taken for the whole process; a second run of the package finds it held.
+bool TakeRunMutex(session::Session& s) {
+    if (s.RunMutex) return true;
+    const std::wstring name = L"KVXSetupRun-" + ProductKey(s);
+    s.RunMutex.reset(::CreateMutexW(nullptr, FALSE, name.c_str()));
+    if (!s.RunMutex) return false;
+    if (::WaitForSingleObject(s.RunMutex.get(), 0) == WAIT_TIMEOUT) {
+        s.RunMutex.reset();
+        return false;
+    }
+    return true;
+}
+
+// The installation folder with its missing parents, each recorded before
+// it is made; a folder that cannot be made ends the run.
+void MakeInstallFolder(session::Session& s) {
+    // Windows takes "/" for "\\" in a path; the records compare folders as
+    // text, so the folder is written one way only.
+    std::replace(s.InstallFolder.begin(), s.InstallFolder.end(), L'/', L'\\');
+    const std::wstring& folder = s.InstallFolder;
+    if (base::FolderExistsOrUnreadable(folder)) return;
+    for (int attempt = 0; attempt < 2 && !base::FolderExists(folder); ++attempt) {
+        if (attempt > 0) ::Sleep(100);
+        CreateFolder(s, folder, nullptr, 1, false, false, 0);
+    }
+    if (base::FolderExists(folder)) return;
+    session::Abort(s,
+                   L"Error: Could not create the installation folder " + folder +
+                       L". Install has been cancelled and will now end.",
+                   L"Could not create the installation folder.", 28);
+}
+
+[[noreturn]] void CancelInstallation(session::Session& s) {
+    s.PendingMessage = s.LangText(definition::LangString::InstallationCancelled);
+    session::WriteLog(s, L"**USER CANCELLED INSTALLATION!**");
+    session::WriteLog(s, L"");
+    session::WriteLog(s, L"**INSTALL FAILED!**");
+    bool byUninstaller = false;
+    if (s.RollbackByUninstaller) {
+        // The records exist: the new uninstaller removes what they list, and
+        // the journal then takes back whatever only a rollback reverses.
+        session::CloseLog(s);
+        records::UninstallerOptions options;
+        options.automatic = true;
+        byUninstaller = RunAndWait(s, base::JoinPath(s.InstallFolder, s.UninstallerExeName),
+                                   records::UninstallerArguments(s.UninstallDefinitionPath, options))
+                            .has_value();
+    }
+    RollBackInstallation(s);
+    session::CloseLog(s);
+    if (s.progress) s.progress->Cancelled(s.PendingMessage);
+    if (!byUninstaller) session::FinishLog(s);
+    session::ExitWith(s, 22);
+}
+
+}  // namespace
+
+void ActOnCancelRequest(session::Session& s) {
+    if (s.progress == nullptr || !s.CancelAllowed || !s.progress->CancelRequested()) return;
+    CancelInstallation(s);
+}
+
+InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
+    try {
+        TakeRunMutex(s);
+        s.journal.Clear();
+        s.journal.OpenFile(JournalPath(s), s.ProgramName, s.LogPath);
+        MakeInstallFolder(s);
+        RunInstallation(s);
+    } catch (const base::RuntimeError& error) {
+        session::WriteCriticalError(s, error);
+        RollBackInstallation(s);
+        session::Abort(s, s.LangText(definition::LangString::InstallError),
+                       L"An error occurred while trying to install.", errorExitCode);
+    } catch (const base::SetupExit& exit) {
+        // Whatever phase ended the run with a failure, the computer is left
+        // as it was before.
+        if (IsFailure(exit.code)) RollBackInstallation(s);
+        throw;
+    }
+    if (!s.InstallRunning) return InstallOutcome::SentBack;
+    s.journal.Flush();
+    s.journal.Discard();
+    return InstallOutcome::Completed;
+}
+
+void RecoverInterruptedRun(session::Session& s) {
+    if (s.TempFolder.empty() || s.ProgramName.empty() || !TakeRunMutex(s)) return;
+    const std::wstring path = JournalPath(s);
+    if (!base::FileExistsPlain(path)) return;
+    std::optional<journal::JournalFile> interrupted;
+    try {
+        interrupted = journal::ParseJournalFile(s.files.GetContents(path, fileio::kCodePageAuto).text);
+    } catch (const base::RuntimeError&) {
+    }
+    std::vector<std::wstring>& notes = s.RecoveryNotes;
+    notes.push_back(L" - An earlier installation of this package ended before it was complete (its journal: " + path +
+                    L"); rolling it back");
+    if (interrupted) {
+        journal::UndoOptions options;
+        options.mode = journal::UndoMode::Rollback;
+        options.defaultView64 = s.InstallAs64Bit && s.os.OsIs64Bit;
+        options.log = [&notes](const std::wstring& text) { notes.push_back(L" - Rollback: " + text); };
+        const journal::UndoResult result = journal::UndoChanges(interrupted->changes, options);
+        for (const std::wstring& left : result.notUndone) notes.push_back(L" - Rollback could not undo: " + left);
+    } else {
+        notes.push_back(L" - The journal could not be read; nothing was changed");
+    }
+    notes.push_back(L" - The interrupted installation was rolled back");
+    base::DeleteFileQuietly(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+// The one entry point of an installation, for the wizard, the patch dialog
+// and the unattended start alike: the journal, the installation folder, the
+// install driver, and what happens when any of it fails, is cancelled or was
+// interrupted by an earlier run's end.
+#pragma once
+
+#include "session/session.h"
+
+namespace engine {
+
+enum class InstallOutcome {
+    Completed,  // installed; the journal's file is gone
+    SentBack,   // the file phase refused to overwrite: everything is taken back, the user chooses again
+};
+
+// Installs into s.InstallFolder (made here, with its missing parents).  An
+// unexpected error is written to the log, the installation is taken back and
+// the run ends with errorExitCode (28 from the wizard, 23 from the patch
+// dialog); any other end of the run with a failure code takes the
+// installation back too, whichever phase it came from.
+InstallOutcome RunInstall(session::Session& s, int errorExitCode);
+
+// Acts on a cancel the front end asked for, when the driver is at a safe
+// point and cancelling is allowed; otherwise returns at once.
+void ActOnCancelRequest(session::Session& s);
+
+// A run of this package that was killed or lost its power left its journal:
+// it is undone now, before this run changes anything, and the log of this
+// run will say so.  A run of the package still going on is left alone.
+void RecoverInterruptedRun(session::Session& s);
+
+}  // namespace engine

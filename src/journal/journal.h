@@ -1,0 +1,69 @@
+// The journal of one installation run: every change, recorded immediately
+// before it acts, in memory and in a file on disk.  The file is written
+// through on every record, so a process that is killed mid-way leaves the
+// journal of everything it began; the next start reads it and puts the
+// computer back.  A rollback undoes the journal in reverse; the uninstall
+// definition file is written from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/handles.h"
+#include "journal/change.h"
+
+namespace journal {
+
+class Journal {
+public:
+    using Id = std::size_t;
+
+    // Starts a journal file (replacing any file of that name).  Recording
+    // works without one too (in memory only), as for a test.
+    void OpenFile(const std::wstring& path, const std::wstring& product, const std::wstring& logPath);
+    // Records a change that is about to be made.  A change that can
+    // half-happen is recorded all the same: its undo copes with whatever part
+    // of it took place.
+    Id Record(Change change);
+    // The change recorded under id did not take place after all (a registry
+    // write that failed): nothing to reverse, and nothing for the records.
+    void Retract(Id id);
+    // Forces what was written to the disk (the records survive a killed
+    // process without it; a power failure only with it).
+    void Flush();
+    // Closes the file and deletes it: the run ended and nothing is left for
+    // a later start to reverse.
+    void Discard();
+    // Forgets every change (after a rollback that the user follows with a
+    // second attempt).
+    void Clear();
+
+    // The changes in the order they were recorded, retracted ones left out.
+    std::vector<Change> Changes() const;
+    bool Empty() const;
+    const std::wstring& FilePath() const { return path_; }
+
+private:
+    void Append(const std::wstring& line);
+
+    struct Entry {
+        Change change;
+        bool retracted = false;
+    };
+    std::vector<Entry> entries_;
+    base::FileHandle file_;
+    std::wstring path_;
+};
+
+// A journal file that a run left behind, as read back.
+struct JournalFile {
+    std::wstring product;
+    std::wstring logPath;
+    std::vector<Change> changes;  // retracted ones left out
+};
+std::optional<JournalFile> ParseJournalFile(std::wstring_view text);
+// The text of a record line (the file's own form), for the tests.
+std::wstring RecordLine(const Change& change);
+
+}  // namespace journal

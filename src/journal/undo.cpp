@@ -1,0 +1,225 @@
+#include "journal/undo.h"
+
+#include <windows.h>
+
+#include "base/handles.h"
+#include "base/redirection_scope.h"
+#include "base/text.h"
+#include "journal/shared_dll_count.h"
+
+namespace journal {
+
+namespace {
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// A line whose last name holds "*" or "?" stands for the files it matches
+// in its folder (the program's log files, say, made after the installation).
+bool IsPattern(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return path.find_first_of(L"*?", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
+}
+
+// A wildcard before the last name is no path Windows could have made: the
+// records lost characters they could not hold.  Nothing of it can be found.
+bool IsUnusablePath(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash != std::wstring::npos && path.find_first_of(L"*?") < slash;
+}
+
+std::vector<std::wstring> PatternMatches(const std::wstring& pattern) {
+    std::vector<std::wstring> files;
+    const std::wstring folder = pattern.substr(0, pattern.rfind(L'\\') + 1);
+    WIN32_FIND_DATAW data;
+    base::FindHandle find(::FindFirstFileW(pattern.c_str(), &data));
+    if (!find) return files;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + data.cFileName);
+    } while (::FindNextFileW(find.get(), &data));
+    return files;
+}
+
+class Undoer {
+public:
+    explicit Undoer(const UndoOptions& options) : o_(options) {}
+
+    void Undo(const Change& change) {
+        switch (change.kind) {
+            case ChangeKind::FileInstalled:
+            case ChangeKind::ExtraFile: return UndoFile(change);
+            case ChangeKind::ReplacedAtRestart:
+                // Taking the run back leaves the file in use as it is and
+                // drops the staged copy, so the move at the restart finds
+                // nothing to move.  Removing the installation removes the file.
+                if (o_.mode == UndoMode::Rollback) return RemoveQuietly(change.data);
+                return UndoFile(change);
+            case ChangeKind::FileBackedUp: return PutBack(change);
+            case ChangeKind::BackupIndex: return RemoveIndexWhenAlone(change.path);
+            case ChangeKind::FolderCreated: return RemoveFolderIfEmpty(change.path);
+            case ChangeKind::RegistryUndo: return UndoRegistry(change.data);
+        }
+    }
+
+    UndoResult TakeResult() { return std::move(r_); }
+
+private:
+    void Log(const std::wstring& text) const {
+        if (o_.log) o_.log(text);
+    }
+
+    bool IsKept(const std::wstring& path) const {
+        if (o_.mode != UndoMode::Uninstall) return false;
+        for (const std::wstring& kept : o_.keptFiles)
+            if (base::EqualsNoCase(base::Trim(kept), path)) return true;
+        return false;
+    }
+
+    bool IsOwnFile(const std::wstring& path) {
+        if (o_.ownPath.empty() || !base::EqualsNoCase(path, o_.ownPath)) return false;
+        r_.ownFileListed = true;
+        return true;
+    }
+
+    void UndoFile(const Change& change) {
+        const std::wstring& path = change.path;
+        if (path.empty() || IsOwnFile(path)) return;
+        if (IsKept(path)) return Log(L"Kept, as the installation asks: " + path);
+        if (IsUnusablePath(path)) {
+            Log(L"Recorded path cannot be found as written: " + path);
+            r_.notUndone.push_back(path);
+            return;
+        }
+        base::NativeFileSystemScope view(change.view == 64);
+        if (IsPattern(path)) {
+            for (const std::wstring& match : PatternMatches(path)) {
+                if (IsOwnFile(match)) continue;
+                if (IsKept(match)) Log(L"Kept, as the installation asks: " + match);
+                else RemoveFile(match);
+            }
+            return;
+        }
+        if (!Exists(path)) return;
+        if (change.library) {
+            // A shared library stays while other programs still count on it.
+            long left = 0;
+            switch (CountSharedDll(path, change.view == 64, -1, false, &left)) {
+                case CountResult::Removed: break;
+                case CountResult::Written:
+                    return Log(L"Shared library kept (still used by " + std::to_wstring(left) + L" programs): " + path);
+                case CountResult::Failed:
+                    // Without its count nobody can tell who else uses it.
+                    Log(L"Shared library kept (its count could not be read): " + path);
+                    r_.notUndone.push_back(path);
+                    return;
+            }
+            if (change.registered) RunRegistrationTool(path, change.view == 64, true, o_.log);
+        }
+        ReleaseFont(path);
+        RemoveFile(path);
+    }
+
+    void RemoveFile(const std::wstring& path) {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (::DeleteFileW(path.c_str())) return Log(L"File removed: " + path);
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+        if (::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            r_.restartNeeded = true;
+            return Log(L"File in use, removed at the next restart (Error #" + std::to_wstring(error) + L"): " + path);
+        }
+        Log(L"File could not be removed (Error #" + std::to_wstring(error) + L"): " + path);
+        r_.notUndone.push_back(path);
+    }
+
+    static void RemoveQuietly(const std::wstring& path) {
+        if (path.empty()) return;
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+    }
+
+    // A font the installation added is held by the system's font table until
+    // it is released; only then can its file go now rather than at the restart.
+    void ReleaseFont(const std::wstring& path) {
+        wchar_t windows[MAX_PATH];
+        const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return;
+        if (!base::EqualsNoCase(FolderOf(path), std::wstring(windows, length) + L"\\Fonts")) return;
+        if (!::RemoveFontResourceW(path.c_str())) return;
+        Log(L"Font released: " + path);
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored);
+    }
+
+    // A file that is there again (kept, or the installed one could not go)
+    // is not replaced, and its backup stays where the user can find it.
+    void PutBack(const Change& change) {
+        const std::wstring& original = change.path;
+        const std::wstring& backup = change.data;
+        if (!Exists(backup)) return;
+        if (Exists(original)) return Log(L"Not put back, a file is there; its backup stays: " + original);
+        if (::MoveFileExW(backup.c_str(), original.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+            return Log(L"Put back from its backup: " + original);
+        Log(L"Could not be put back from its backup (Error #" + std::to_wstring(::GetLastError()) + L"): " + original);
+        r_.notUndone.push_back(original);
+    }
+
+    // The index goes once every backup it lists is back in its place.
+    void RemoveIndexWhenAlone(const std::wstring& index) {
+        const std::wstring folder = FolderOf(index);
+        WIN32_FIND_DATAW data;
+        base::FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+        if (find) {
+            do {
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    !base::EqualsNoCase(folder + L"\\" + data.cFileName, index)) {
+                    Log(L"Backups kept (not every one could be put back): " + folder);
+                    return;
+                }
+            } while (::FindNextFileW(find.get(), &data));
+        }
+        RemoveQuietly(index);
+    }
+
+    // A folder that still holds files waiting for the restart goes at the
+    // restart too: the delayed deletes run in the order they were registered,
+    // so its files are gone by the time the folder's turn comes.
+    void RemoveFolderIfEmpty(const std::wstring& folder) {
+        if (folder.empty() || IsUnusablePath(folder) || !Exists(folder)) return;
+        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (::RemoveDirectoryW(folder.c_str())) return Log(L"Folder removed: " + folder);
+        if (r_.restartNeeded && ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+            return Log(L"Folder removed at the next restart when it is empty then: " + folder);
+        ::SetFileAttributesW(folder.c_str(), attributes);
+        Log(L"Folder kept (not empty or in use): " + folder);
+        r_.foldersLeft.push_back(folder);
+    }
+
+    void UndoRegistry(const std::wstring& text) {
+        if (o_.keepRegistry) return;
+        const auto line = ParseUndoLine(text);
+        if (!line) return Log(L"Registry line not understood: " + text);
+        const long code = ApplyUndoLine(*line, o_.defaultView64);
+        if (code == 0) return Log(L"Registry: " + text);
+        Log(L"Registry failed (Error #" + std::to_wstring(code) + L"): " + text);
+        r_.notUndone.push_back(text);
+    }
+
+    const UndoOptions& o_;
+    UndoResult r_;
+};
+
+}  // namespace
+
+UndoResult UndoChanges(const std::vector<Change>& changes, const UndoOptions& options) {
+    Undoer undoer(options);
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) undoer.Undo(*change);
+    return undoer.TakeResult();
+}
+
+}  // namespace journal
