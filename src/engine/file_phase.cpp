@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
+#include "engine/fault_points.h"
 #include "engine/file_backups.h"
 #include "engine/file_items.h"
 #include "engine/file_phase_state.h"
@@ -174,6 +175,7 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
             RetryFailedFileStepAsLoggedOnUser(s, error);
             if (s.items.InstallFiles[n - 1].ErrorMode > 0) FailInstallation(st, error);
         }
+        CheckFaultPoint(FaultPoint::AfterFileItem, n);
     }
 
     // The phase always makes its full number of steps.

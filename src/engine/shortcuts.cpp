@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
+#include "engine/file_backups.h"
 #include "engine/patch_shortcut.h"
 #include "engine/shell_link.h"
 #include "engine/shortcut_rules.h"
@@ -165,6 +166,16 @@ private:
         const std::wstring existing = folder + L"\\" + name + extension;
         if (!s_.ProgramName.empty() && base::ContainsNoCase(name, s_.ProgramName)) {
             session::WriteLogEvent(s_, L" - Link already exists but it contains the program name so it will be overwritten");
+            // Kept like any file the installation overwrites: a rollback and
+            // the uninstaller put it back.  Without a backup it stays.
+            try {
+                ++s_.OverwrittenFileCount;
+                BackupOverwritten(s_, existing, name + extension);
+                FlushBackupIndexes(s_);
+            } catch (const base::RuntimeError&) {
+                Error(L" - Link cannot be created because the existing link could not be backed up");
+                return false;
+            }
             ::SetFileAttributesW(existing.c_str(), FILE_ATTRIBUTE_NORMAL);
             ::DeleteFileW(existing.c_str());
             if (!FileExists(existing)) return true;

@@ -7,6 +7,7 @@
 #include "definition/load_definition.h"
 #include "definition/program_settings_parser.h"
 #include "definition/well_known_folders.h"
+#include "engine/install_run.h"
 #include "engine/upgrade_recovery.h"
 #include "session/abort.h"
 #include "session/animation.h"
@@ -100,6 +101,9 @@ void ReadDefinitionAndPrepare(Session& s) {
         s.PendingMessage = s.MsgOnStartup;
         ShowPendingMessage(s);
     }
+    // Before anything else can change the computer, an earlier run of this
+    // package that ended mid-way is taken back.
+    engine::RecoverInterruptedRun(s);
     engine::RecoverFailedUpgrade(s);
     s.SourceFolder = base::WithoutTrailingBackslash(s.SourceFolder);
     s.FromCdFlag = base::FileExistsPlain(base::JoinPath(s.SourceFolder, L"cdflag.dat"));

@@ -1,0 +1,16 @@
+// Places where the installation can be made to fail on purpose, so that a
+// test build shows a failure at any of them leaves the computer as it was.
+// The shipped program links the definition that does nothing
+// (fault_points.cpp); only the test build links one that fails.
+#pragma once
+
+namespace engine {
+
+enum class FaultPoint {
+    AfterPhase,     // number: the driver's step, 1 to 34
+    AfterFileItem,  // number: the file item, from 1
+};
+
+void CheckFaultPoint(FaultPoint where, int number);
+
+}  // namespace engine
