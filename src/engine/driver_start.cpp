@@ -7,6 +7,7 @@
 #include "engine/later_phases.h"
 #include "engine/redirection.h"
 #include "engine/restore_point.h"
+#include "prerequisites/requirement_actions.h"
 #include "session/log.h"
 
 namespace engine::phases {
@@ -123,7 +124,7 @@ void RestorePoint(session::Session& s) {
 void Prerequisites(session::Session& s) {
     TurnRedirectionOff(s);
     AdvanceProgress(s);
-    InstallMissingPrerequisites(s);
+    prerequisites::RunPreinstallPrerequisites(s);
 }
 
 void AccessFolder(session::Session&) {

@@ -21,6 +21,7 @@
 #include "engine/progress.h"
 #include "fileio/text_files.h"
 #include "prerequisites/os_info.h"
+#include "prerequisites/requirement_state.h"
 
 namespace session {
 
@@ -187,7 +188,7 @@ struct SessionState {
     std::wstring OldUninstallDefinitionPath, OldUninstallerPath, OldDisplayName;
 };
 
-struct Session : SessionState, definition::ProgramSettings {
+struct Session : SessionState, definition::ProgramSettings, prerequisites::RequirementState {
     fileio::TextFiles files;
     prerequisites::OsInfo os;
     definition::Language language;
