@@ -41,7 +41,9 @@ std::vector<ListEntry> ParseRequirementList(std::wstring_view text) {
     std::vector<ListEntry> list;
     while (!text.empty()) {
         const std::size_t end = text.find(L'\n');
-        const std::wstring_view line = base::Trim(text.substr(0, end));
+        std::wstring_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);  // CR LF lists
+        line = base::Trim(line);
         text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end + 1);
         if (line.empty() || line.front() == L';') continue;
         const std::size_t first = line.find(L'|');

@@ -155,7 +155,9 @@ bool DiskMeetsRequirement(std::wstring_view freeText, std::wstring_view requirem
 double RequiredMegahertz(std::wstring_view requirement) {
     const auto size = ReadSize(requirement, L".");
     if (!size) return 0;
-    return Holds(requirement, L'G') && !Holds(requirement, L'M') ? size->number * 1000 : size->number;
+    // Whole megahertz: 2.4G read digit by digit is a hair above 2.4, and a
+    // 2400 MHz processor must not fall short of it.
+    return std::round(Holds(requirement, L'G') && !Holds(requirement, L'M') ? size->number * 1000 : size->number);
 }
 
 std::wstring RequiredSpeedText(std::wstring_view requirement) {

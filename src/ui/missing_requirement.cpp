@@ -34,8 +34,8 @@ public:
         SetCaption(hwnd(), options.caption);
         band_ = s.os.OsMajor >= 6;
         AddLabel(kTitle, {240, 120, 6420, 360});
-        AddLabel(kLine1, {240, 600, 6420, 330});
-        AddLabel(kLine2, {240, 1020, 6420, 1380});
+        AddLabel(kLine1, {240, 600, 6420, 600});
+        AddLabel(kLine2, {240, 1260, 6420, 1140});
         AddLabel(kLine3, {240, kLine3Top, 6420, 660});
         AddButton(kWebPage, {240, kFullButtonTop, 3135, 495});
         AddButton(kInstall, {240, kFullButtonTop, 3135, 495});

@@ -172,9 +172,9 @@ TEST(CustomPrerequisites, InternetUpdateHelperInstallsTheListedComponent) {
                                                     L"IUFILE:" + list + L"\r\nWEBPAGE:https://runtime.example/download");
         ::CopyFileW((e2e::ShippedDir() + L"\\KVXInternetUpdater.exe").c_str(),
                     p.pkg.path(L"KVXInternetUpdater.exe").c_str(), FALSE);
+        const auto narrow = [](const std::wstring& text) { return std::string(text.begin(), text.end()); };
         const std::string line = std::string(listed ? "PROBERUNTIME" : "OTHER") + "|" +
-                                 std::string(p.pkg.path(L"probe.exe").begin(), p.pkg.path(L"probe.exe").end()) +
-                                 "|install \"" + std::string(marker.begin(), marker.end()) + "\"\r\n";
+                                 narrow(p.pkg.path(L"probe.exe")) + "|install \"" + narrow(marker) + "\"\r\n";
         {
             HANDLE file = ::CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             DWORD written = 0;
@@ -184,10 +184,11 @@ TEST(CustomPrerequisites, InternetUpdateHelperInstallsTheListedComponent) {
         const e2e::RunResult result = p.run();
         EXPECT_EQ(result.exitCode, listed ? 0u : 18u) << (listed ? "listed" : "not listed");
         EXPECT_EQ(e2e::PathExists(marker), listed);
-        if (!listed)
+        if (!listed) {
             EXPECT_EQ(p.silentShort(), L"Probe Runtime is required but has not been installed on this system. Download "
                                        L"and installation through the internet update helper was attempted but was "
                                        L"not successful.");
+        }
     }
 }
 

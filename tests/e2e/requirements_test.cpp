@@ -53,8 +53,9 @@ TEST(SystemRequirements, EachRequirementAboveThisMachineEndsASilentRun) {
     for (const auto& c : cases) {
         const Outcome checked = RunWith(L"requirement", c.requirement, L"");
         EXPECT_EQ(checked.exitCode, c.exitCode) << c.requirement;
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_EQ(checked.silentShort.rfind(c.silentStart, 0), 0u) << c.requirement << ": " << checked.silentShort;
+        }
         EXPECT_EQ(RunWith(L"requirement-bypassed", c.requirement, L"/BYPASSCHECKS").exitCode, 0u)
             << c.requirement << " with /BYPASSCHECKS";
     }
