@@ -48,6 +48,11 @@ struct CustomPrerequisite {
     // Evaluation result, not read from the definition: the lines that
     // describe each check, kept until the log header has written them.
     std::vector<std::wstring> ResultText;
+    bool Failed = false;
+    std::int32_t CheckerExitCode = 0;  // of the block's first checker program
+    // What an Office/Access checker reported about a failure: the version it
+    // saw, and the service pack that is missing with its web page's name.
+    std::wstring CheckerAccessVersion, ServicePackOffice, ServicePackLevel, ServicePackPage;
 };
 
 // Who a task item applies to, and in whose context a non-administrator run

@@ -8,6 +8,7 @@
 #include "engine/later_phases.h"
 #include "engine/redirection.h"
 #include "engine/restore_point.h"
+#include "prerequisites/requirement_actions.h"
 #include "session/log.h"
 
 namespace engine::phases {
@@ -127,7 +128,7 @@ void RestorePoint(session::Session& s) {
 void Prerequisites(session::Session& s) {
     TurnRedirectionOff(s);
     AdvanceProgress(s);
-    InstallMissingPrerequisites(s);
+    prerequisites::RunPreinstallPrerequisites(s);
 }
 
 void AccessFolder(session::Session&) {

@@ -12,9 +12,6 @@ namespace engine {
 // not built yet, so associations are not made.
 void AddFileTypeAssociationStatements(session::Session& s);
 
-// Installers of missing components; not built yet, nothing is installed.
-void InstallMissingPrerequisites(session::Session& s);
-
 // Scheduled-task items (create/delete, then run); not built yet.
 enum class TaskPass { CreateDelete, Run };
 void ProcessTaskItems(session::Session& s, TaskPass pass);

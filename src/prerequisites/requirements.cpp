@@ -1,9 +1,140 @@
 #include "prerequisites/requirements.h"
 
+#include "base/text.h"
+#include "prerequisites/size_rules.h"
+#include "session/abort.h"
+#include "session/log_measurements.h"
+
 namespace prerequisites {
 
-void CheckSystemRequirements(session::Session&) {}
+namespace {
 
-void EvaluateCustomPrerequisites(session::Session&) {}
+using definition::LangString;
+
+struct Measurements {
+    std::wstring memoryTotal;
+    session::ProcessorFacts processors;
+    std::uint32_t measuredMegahertz = 0;
+    int width = 0, height = 0, bits = -1;
+};
+
+Measurements Measure(const session::Session& s) {
+    Measurements m;
+    const std::wstring separator = session::DecimalSeparator();
+    if (!s.RamRequired.empty()) m.memoryTotal = SnapMemoryText(session::MeasureMemory().total, separator);
+    if (!s.CpuRequired.empty() || s.CpuCount > 0) {
+        m.processors = session::MeasureProcessors();
+        m.measuredMegahertz = s.CpuAll || m.processors.firstMegahertz == 0 ? m.processors.totalMegahertz
+                                                                           : m.processors.firstMegahertz;
+    }
+    session::MeasureDisplay(m.width, m.height, m.bits);
+    return m;
+}
+
+// English texts name both sides; other languages say what is needed with
+// the translated "must have" and "or greater".
+std::wstring Needed(const session::Session& s, const std::wstring& english, const std::wstring& item) {
+    if (s.LanguageIsEnglish()) return english;
+    return s.LangText(LangString::ComputerMustHave) + L" " +
+           s.FillLangText(LangString::OrGreater, item, L"");
+}
+
+[[noreturn]] void Fail(session::Session& s, const std::wstring& english, const std::wstring& item,
+                       const std::wstring& silent, int exitCode) {
+    session::Abort(s, Needed(s, english, item), silent, exitCode);
+}
+
+void CheckMemory(session::Session& s, const Measurements& m) {
+    if (s.RamRequired.empty()) return;
+    if (MemoryMeetsRequirement(m.memoryTotal, s.RamRequired, session::DecimalSeparator())) return;
+    const std::wstring ram = base::TrimmedCopy(s.RamRequired);
+    const std::wstring tail = L"your computer must have " + ram + L"B of memory (RAM). Your computer only has " +
+                              m.memoryTotal + L"B of memory.";
+    Fail(s, L"Error: To install this program, " + tail, ram + L"B RAM (memory)",
+         L"Not enough memory (RAM). Your computer must have " + ram + L"B of memory (RAM). Your computer only has " +
+             m.memoryTotal + L"B of memory.",
+         31);
+}
+
+void CheckSpeed(session::Session& s, const Measurements& m) {
+    if (s.CpuRequired.empty() || m.measuredMegahertz == 0) return;  // no speed known: cannot tell
+    if (m.measuredMegahertz >= RequiredMegahertz(s.CpuRequired)) return;
+    const std::wstring required = RequiredSpeedText(s.CpuRequired);
+    const std::wstring which = s.CpuAll ? L"CPU speed (total of all processors/cores)" : L"CPU speed";
+    const std::wstring tail = L"your computer's " + which + L" must be at least " + required +
+                              L". Your computer's CPU speed is " + std::to_wstring(m.measuredMegahertz) + L" Mhz.";
+    Fail(s, L"Error: To install this program, " + tail, required + L" CPU",
+         L"Not enough CPU speed. Your computer's " + which + L" must be at least " + required +
+             L". Your computer's CPU speed is " + std::to_wstring(m.measuredMegahertz) + L" Mhz.",
+         32);
+}
+
+void CheckCores(session::Session& s, const Measurements& m) {
+    const int found = m.processors.count;
+    if (s.CpuCount <= 0 || found <= 0 || found >= s.CpuCount) return;
+    const std::wstring required = std::to_wstring(s.CpuCount);
+    session::Abort(s, s.FillLangText(LangString::NotEnoughProcessors, required, std::to_wstring(found)),
+                   L"Not enough CPU cores/processors. You must have at least " + required + L". You only have " +
+                       std::to_wstring(found) + L".",
+                   32);
+}
+
+void CheckResolution(session::Session& s, const Measurements& m) {
+    if (s.VideoResWidth <= 0) return;
+    if (m.width >= s.VideoResWidth && m.height >= s.VideoResHeight) return;
+    const std::wstring needed = std::to_wstring(s.VideoResWidth) + L"x" + std::to_wstring(s.VideoResHeight);
+    const std::wstring actual = std::to_wstring(m.width) + L"x" + std::to_wstring(m.height);
+    const std::wstring tail = L"a display resolution of at least " + needed +
+                              L". Your computer's display resolution is " + actual + L".";
+    Fail(s, L"Error: To install this program, your computer must have " + tail,
+         needed + L" " + s.LangText(LangString::DisplayResolution),
+         L"Display resolution inadequate. Your computer must have " + tail, 33);
+}
+
+void CheckColourDepth(session::Session& s, const Measurements& m) {
+    if (s.VideoBit <= 0 || m.bits <= 0 || m.bits >= s.VideoBit) return;
+    const std::wstring bits = std::to_wstring(s.VideoBit);
+    const std::wstring tail = L"a display resolution with at least " + bits +
+                              L" bits. Your computer's display resolution only has " + std::to_wstring(m.bits) +
+                              L" bits.";
+    Fail(s, L"Error: To install this program, your computer must have " + tail,
+         std::to_wstring(s.VideoResWidth) + L"x" + std::to_wstring(s.VideoResHeight) + L"x" + bits + L" " +
+             s.LangText(LangString::DisplayResolution),
+         L"Display color depth inadequate. Your computer must have " + tail, 34);
+}
+
+}  // namespace
+
+void CheckSystemRequirements(session::Session& s) {
+    const Measurements m = Measure(s);
+    CheckMemory(s, m);
+    CheckSpeed(s, m);
+    CheckCores(s, m);
+    CheckResolution(s, m);
+    CheckColourDepth(s, m);
+}
+
+DiskSpaceCheck CheckDiskSpace(wchar_t driveLetter, const std::wstring& requirement) {
+    DiskSpaceCheck check;
+    const session::SizeTexts disk = session::MeasureDisk(std::wstring(1, driveLetter));
+    if (disk.free.empty()) return check;  // an unreadable drive does not stop the installation
+    check.freeText = disk.free;
+    check.totalText = disk.total;
+    check.result = DiskMeetsRequirement(disk.free, requirement, session::DecimalSeparator()) ? 1 : 0;
+    return check;
+}
+
+DiskSpaceMessages DiskSpaceFailure(const session::Session& s, const std::wstring& freeText) {
+    const std::wstring hd = base::TrimmedCopy(s.HdRequired);
+    DiskSpaceMessages texts;
+    texts.shown = s.LanguageIsEnglish()
+                      ? L"Error: The drive you selected does not have enough disk space to install this program. "
+                        L"This program requires " + hd + L"B of space.  The drive you selected has " + freeText +
+                            L"B of space. Please select a different drive."
+                      : s.LangText(LangString::ComputerMustHave) + L" " + hd + L"B HD disk space.";
+    texts.silent = L"Not enough disk space to install. " + hd + L"B of space is required, but your default drive "
+                   L"only has " + freeText + L"B of space.";
+    return texts;
+}
 
 }  // namespace prerequisites

@@ -1,16 +1,31 @@
+// The computer the package needs: memory, processor speed and cores,
+// display resolution and colour depth (checked at start-up), and free disk
+// space on the chosen drive (checked when the installation starts).
 #pragma once
+
+#include <string>
 
 #include "session/session.h"
 
 namespace prerequisites {
 
-// Memory, processor, display and colour-depth requirements of the package.
-// The measurements come with the system-requirements checks; until then no
-// requirement stops a run.
+// Measures everything first, then ends the run with the first failure in the
+// order memory (31), speed and cores (32), resolution (33), colour depth
+// (34).  The caller skips it for "/BYPASSCHECKS" and the diagnostic run.
 void CheckSystemRequirements(session::Session& s);
 
-// Custom prerequisite blocks and the handling of missing components; not
-// evaluated yet, so none stops a run.
-void EvaluateCustomPrerequisites(session::Session& s);
+struct DiskSpaceCheck {
+    int result = -1;  // 1 enough, 0 not enough, -1 cannot tell
+    std::wstring freeText, totalText;
+};
+// Free space of the drive with this letter against an "HD:" requirement.
+DiskSpaceCheck CheckDiskSpace(wchar_t driveLetter, const std::wstring& requirement);
+
+// The texts of a failed disk check: the message shown, and the silent
+// report's short text.
+struct DiskSpaceMessages {
+    std::wstring shown, silent;
+};
+DiskSpaceMessages DiskSpaceFailure(const session::Session& s, const std::wstring& freeText);
 
 }  // namespace prerequisites

@@ -6,15 +6,16 @@
 
 namespace session {
 
-void ShowPendingMessage(Session& s) { ui::MsgBoxCustom(s, s.PendingMessage); }
+void ShowPendingMessage(Session& s, const std::wstring& title) { ui::MsgBoxCustom(s, s.PendingMessage, title); }
 
 void ShowSystemBox(const std::wstring& text, const std::wstring& title) {
     ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail) {
+void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail,
+                          const std::wstring& title) {
     if (s.RunMode == 2) WriteReturnError(s, silentShort, silentDetail);
-    else ShowPendingMessage(s);
+    else ShowPendingMessage(s, title);
 }
 
 void Abort(Session& s, const std::wstring& message, const std::wstring& silentShort, int exitCode) {

@@ -10,16 +10,17 @@
 
 namespace session {
 
-// Shows PendingMessage in the program's message box (title "Notice", one
-// OK button).
-void ShowPendingMessage(Session& s);
+// Shows PendingMessage in the program's message box (one OK button; an
+// empty title is "Notice").
+void ShowPendingMessage(Session& s, const std::wstring& title = L"");
 // A plain system message box, used for the few start-up errors that come
 // before the program's own dialogs can work.
 void ShowSystemBox(const std::wstring& text, const std::wstring& title);
 
 // Shows PendingMessage, or in a silent run records silentShort and
 // silentDetail in the silent error report; the run goes on.
-void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail);
+void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail,
+                          const std::wstring& title = L"");
 
 // Sets the pending message; shows it, or in a silent run records silentShort
 // (with the message as detail) in the silent error report; then ends the run.

@@ -8,6 +8,7 @@
 #include "base/dynamic_api.h"
 #include "prerequisites/os_list.h"
 #include "prerequisites/os_name.h"
+#include "prerequisites/custom_prerequisites.h"
 #include "prerequisites/requirements.h"
 #include "records/detection.h"
 #include "session/abort.h"
@@ -20,6 +21,7 @@
 #include "session/return_error.h"
 #include "session/startup.h"
 #include "session/system_facts.h"
+#include "ui/missing_requirement.h"
 
 namespace session {
 
@@ -133,7 +135,10 @@ void InitialLoadSteps(Session& s) {
     if (s.InstallType == L"ApplicationWithUpgradeSupport" && s.FoundProduct.empty())
         s.NoUpgradeFolder = true;
     definition::ParseProgramSettingsKeepingAccounts(s);
-    if (!Bypassed(s)) prerequisites::EvaluateCustomPrerequisites(s);
+    if (!Bypassed(s)) {
+        ui::MissingRequirementDialog dialog;
+        prerequisites::EvaluateCustomPrerequisites(s, dialog);
+    }
     if (s.AudioState == 2) {
         StartAudio(s);
         s.AudioState = 1;

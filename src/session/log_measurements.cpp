@@ -13,12 +13,6 @@ namespace session {
 
 namespace {
 
-std::wstring DecimalSeparator() {
-    wchar_t buffer[8] = L"";
-    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) <= 1) return L".";
-    return buffer;
-}
-
 // A "~MHz" value: a number, or a text that may be written in hexadecimal.
 std::uint32_t ReadMegahertz(HKEY key) {
     BYTE data[64] = {};
@@ -33,6 +27,12 @@ std::uint32_t ReadMegahertz(HKEY key) {
 }
 
 }  // namespace
+
+std::wstring DecimalSeparator() {
+    wchar_t buffer[8] = L"";
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) <= 1) return L".";
+    return buffer;
+}
 
 std::wstring LogDateTime() {
     SYSTEMTIME now;

@@ -15,6 +15,9 @@ namespace session {
 // and long time formats.
 std::wstring LogDateTime();
 
+// The user's decimal separator; "." when the locale does not say.
+std::wstring DecimalSeparator();
+
 // File version of the C run-time library this process uses; empty when it
 // cannot be read.
 std::wstring RuntimeLibraryVersion();

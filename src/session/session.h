@@ -23,6 +23,7 @@
 #include "fileio/text_files.h"
 #include "journal/journal.h"
 #include "prerequisites/os_info.h"
+#include "prerequisites/requirement_state.h"
 
 namespace session {
 
@@ -166,7 +167,7 @@ struct SessionState {
     std::wstring OldUninstallDefinitionPath, OldUninstallerPath, OldDisplayName;
 };
 
-struct Session : SessionState, definition::ProgramSettings {
+struct Session : SessionState, definition::ProgramSettings, prerequisites::RequirementState {
     fileio::TextFiles files;
     prerequisites::OsInfo os;
     definition::Language language;

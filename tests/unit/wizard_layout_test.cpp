@@ -5,7 +5,6 @@
 #include "controls/pixels.h"
 #include "controls/progress_bar.h"
 #include "controls/twips.h"
-#include "ui/disk_space.h"
 #include "ui/notice_rules.h"
 #include "ui/wizard_layout.h"
 
@@ -136,16 +135,6 @@ TEST(Resample, BilinearBlendAndWhiteEdges) {
     tiny.height = 1;
     tiny.data = {0xFF000000u};
     EXPECT_EQ(controls::ResampleBilinear(tiny, 2, 2).data[0], 0xFFFFFFFFu) << "no neighbours: white";
-}
-
-TEST(DiskSpace, RequirementsAndCounts) {
-    EXPECT_EQ(ui::RequiredBytes(L"50M"), 50ull * 1024 * 1024);
-    EXPECT_EQ(ui::RequiredBytes(L"1.5g"), 1536ull * 1024 * 1024);
-    EXPECT_EQ(ui::RequiredBytes(L"700"), 700ull);
-    EXPECT_FALSE(ui::RequiredBytes(L"lots").has_value());
-    EXPECT_EQ(ui::ByteCountText(512), L"512B");
-    EXPECT_EQ(ui::ByteCountText(1536), L"1.5K");
-    EXPECT_EQ(ui::ByteCountText(5ull * 1024 * 1024 * 1024 + 1024ull * 1024 * 1024 / 4), L"5.25G");
 }
 
 }  // namespace

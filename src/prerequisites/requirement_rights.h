@@ -1,0 +1,29 @@
+// Whether installing a missing component needs rights this process lacks,
+// and which of its offers the dialog can really make.
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace prerequisites {
+
+// The elevation code of the account decision: on Windows 6 and later,
+// elevated (0 no, 1 yes, 2 unknown) + 3 x UAC (0 off, 1 on, 2 unknown);
+// -1 before Windows 6 or when neither is known.
+int ElevationCode(const session::Session& s);
+
+// Something the handling starts must be elevated: a standard user, or an
+// administrator without an administrator token (codes 0, 3 and 6).
+bool InstallNeedsElevation(const session::Session& s);
+
+// Before the dialog: a standard user without UAC cannot install the
+// component; the web page is offered instead, or the run ends (exit 30).
+void CheckAdminForRequirement(session::Session& s);
+
+// The offer the dialog makes for an action, given the connection and
+// whether the internet-update helper is there: 1 becomes 3 on a LAN with
+// the helper, else 2; 3 becomes 2 offline or without the helper.
+int SettleRequirementAction(int action, bool connected, const std::wstring& connectionType, bool helperExists);
+
+}  // namespace prerequisites
