@@ -62,6 +62,9 @@ show_log() {
     fi | tr -d '\r' | sed 's/^/  /' | sed -n '1,80p'
 }
 
+# The whole log, whatever its encoding.
+show_log_all() { if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then iconv -f UTF-16 -t UTF-8 "$1"; else cat "$1"; fi | tr -d '\r'; }
+
 section "Installation log"
 log=$(find "$c" \( -name 'Install Log-*.txt' -o -name 'KVXLastInstallLog.txt' \) 2>/dev/null | head -n1)
 if [ -n "$log" ]; then
@@ -73,7 +76,6 @@ fi
 
 section "Registry statements and shortcuts in the installation log"
 if [ -n "$log" ]; then
-    show_log_all() { if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then iconv -f UTF-16 -t UTF-8 "$1"; else cat "$1"; fi | tr -d '\r'; }
     show_log_all "$log" | sed -n '/BEGIN Processing Links/,/END Processing Registry$/p' | sed 's/^/  /'
 fi
 
@@ -147,6 +149,40 @@ if [ -n "$uninstaller" ] && [ -f "$(wine winepath -u "$uninstaller" 2>/dev/null)
 else
     echo "  (the uninstaller is not in place)"
 fi
+
+section "A killed installation, taken back by the next start"
+# The sample again, with 3,000 more pages to copy, so that the setup can be
+# killed in the middle of its file phase, as a power cut or the task manager
+# would end it.  Every change is in its journal before it is made; the next
+# start of the package finds the journal and takes the half installation
+# back before it installs.
+kpkg="$c/KillDemo"
+cp -r "$pkg" "$kpkg"
+mkdir -p "$kpkg/files/docs/many"
+for i in $(seq 1 3000); do printf 'page %s\n' "$i" >"$kpkg/files/docs/many/page$i.txt"; done
+wine 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN </dev/null >/dev/null 2>&1 &
+page="docs/many/page300.txt"
+for _ in $(seq 1 3000); do
+    if [ -e "$c/Program Files (x86)/Hello Sample/$page" ] || [ -e "$c/Program Files/Hello Sample/$page" ]; then break; fi
+    sleep 0.01
+done
+pkill -9 -f 'KillDemo.Setup\.exe' && echo "  Setup.exe killed during its file phase"
+sleep 1
+target=$(find "$c/Program Files (x86)" "$c/Program Files" -maxdepth 1 -type d -name 'Hello Sample' 2>/dev/null | head -n1)
+echo "  files in the installation folder now: $( [ -n "$target" ] && find "$target" -type f | wc -l || echo 0)"
+journal=$(find "$c/users" -name 'KVXJournal-*.dat' 2>/dev/null | head -n1)
+echo "  journal left behind: ${journal:+$(basename "$journal"), $(iconv -f UTF-16 -t UTF-8 "$journal" | grep -c '^R') changes}"
+echo "  Setup.exe /SILENT again:"
+run 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN | sed 's/^/  /'
+klog=$(find "$kpkg" "$c/users" -name 'Install Log-*.txt' -newer "$kpkg/Setup.exe" 2>/dev/null | head -n1)
+if [ -n "$klog" ]; then
+    show_log_all "$klog" | grep -E 'earlier installation|interrupted installation|Rollback: (File|Folder) removed' |
+        sed -n '1,6p;$p' | sed 's/^/  /'
+fi
+echo "  files in the installation folder now: $(find "$target" -type f 2>/dev/null | wc -l)"
+run "$target/Uninstall-HelloSample.exe" "$(wine winepath -w "$target/KVXun.dat" 2>/dev/null)" /AUTO >/dev/null
+sleep 2
+echo "  after its removal the installation folder is: $( [ -e "$target" ] && echo "still there" || echo "(gone)")"
 
 section "The wizard, driven the way a person drives it"
 # The end-to-end test installs the sample through the wizard (splash, folder

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/exit_codes.h"
+
 namespace definition {
 
 // Every fault in the definition ends the run with this code.
-inline constexpr int kDefinitionExitCode = 2;
+inline constexpr int kDefinitionExitCode = base::kExitDefinitionError;
 
 enum class ErrorBox {
     Program,             // the program's own message box

@@ -1,6 +1,7 @@
 #include "definition/load_definition.h"
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/message_pump.h"
 #include "base/text.h"
@@ -62,7 +63,7 @@ ParseContext MakeContext(Session& s) {
 }
 
 [[noreturn]] void EndUnreadable(Session& s) {
-    session::Abort(s, s.LangText(definition::LangString::PackageFilesInaccessible), kPackageFilesInaccessibleEnglish, 1);
+    session::Abort(s, s.LangText(definition::LangString::PackageFilesInaccessible), kPackageFilesInaccessibleEnglish, base::kExitDefinitionMissing);
 }
 
 std::optional<std::string> ReadSourceBytes(Session& s) {
@@ -118,11 +119,13 @@ void ParseItems(Session& s) {
     context.NoUpgradeFolder = s.NoUpgradeFolder;
     context.NaNoUpgradeAdmin = s.NaNoUpgradeAdmin;
     context.LanguageName = s.LanguageName();
-    // A faulty registry statement is reported to the package author in
-    // every run mode; the installation goes on without it.
+    // A faulty registry statement is reported to the package author; the
+    // installation goes on without it.  A silent run has nobody to read a
+    // box: the text goes to the silent report and the log.
     context.showMessage = [&s](const std::wstring& text) {
         s.PendingMessage = text;
-        session::ShowPendingMessage(s);
+        if (s.RunMode == 2) s.LogNotes.push_back(L" - " + text);
+        session::ReportPendingMessage(s, text, text);
     };
     try {
         s.items = ParseInstallItems(s.definition.lines, ItemSectionsOf(s.sections), context);

@@ -1,6 +1,7 @@
 // Stage 1 as the real run does it: the values come from the shell, the
 // registry, the clock and the environment of the user the installation is
 // for.
+#include "base/exit_codes.h"
 #include "base/message_pump.h"
 #include "definition/placeholders.h"
 
@@ -136,7 +137,7 @@ PlaceholderInputs InputsOf(const Session& s) {
                                   L"An error occurred while working with the folders on your "
                                   L"computer (correctfolders error).",
                                   L"");
-    session::ExitWith(s, 4);
+    session::ExitWith(s, base::kExitPlaceholderError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/text.h"
 #include "session/abort.h"
 #include "session/exit.h"
@@ -114,7 +115,7 @@ void ResolveProgramPaths(Session& s, int mode) {
                                       L"An error occurred while working with the folders on your "
                                       L"computer (programpaths error).",
                                       L"");
-        session::ExitWith(s, 5);
+        session::ExitWith(s, base::kExitProgramPathError);
     }
 }
 

@@ -1,5 +1,6 @@
 // Phases 12-18: the uninstaller, upgrade processing around the files, the
 // files the driver adds, and the file phase itself.
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
@@ -72,7 +73,7 @@ void ReportUninstallerMissing(session::Session& s) {
     if (s.RunMode == 2) session::WriteReturnError(s, kUninstallerMissing, L"");
     else session::ShowPendingMessage(s);
     session::CloseLog(s);
-    session::ExitWith(s, 28);
+    session::ExitWith(s, base::kExitWizardError);
 }
 
 void PreinstallUpgrade(session::Session& s) {

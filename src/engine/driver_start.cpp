@@ -39,10 +39,10 @@ void Start(session::Session& s) {
     s.RollbackByUninstaller = false;
     session::CreateLog(s);
     session::WriteLogHeader(s, session::LogHeaderMode::Normal);
-    if (!s.RecoveryNotes.empty()) {
-        for (const std::wstring& note : s.RecoveryNotes) session::WriteLogEvent(s, note);
+    if (!s.LogNotes.empty()) {
+        for (const std::wstring& note : s.LogNotes) session::WriteLogEvent(s, note);
         session::WriteLog(s, L"");
-        s.RecoveryNotes.clear();
+        s.LogNotes.clear();
     }
     AddFileTypeAssociationStatements(s);
 }

@@ -1,5 +1,6 @@
 #include "engine/file_phase.h"
 
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
@@ -73,7 +74,7 @@ void ReportFilesExist(session::Session& s) {
     s.PendingMessage = s.LangText(definition::LangString::FilesExistInTargetFolder);
     if (s.RunMode == 0) session::ShowPendingMessage(s);
     else if (s.RunMode == 2) session::WriteReturnError(s, kFilesExistShort, s.PendingMessage);
-    s.ExitCode = 35;
+    s.ExitCode = base::kExitFilesExist;
 }
 
 [[noreturn]] void FailInstallation(files::PhaseState& st, const base::RuntimeError& error) {
@@ -87,7 +88,7 @@ void ReportFilesExist(session::Session& s) {
     session::CloseLog(s);
     RollBackInstallation(s);
     session::Abort(s, s.LangText(definition::LangString::InstallError), L"An error occurred while trying to install.",
-                   3);
+                   base::kExitInstallError);
 }
 
 void RunItem(files::PhaseState& st, std::size_t index) {

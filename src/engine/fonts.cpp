@@ -46,15 +46,27 @@ void SetString(HKEY key, const std::wstring& name, const std::wstring& data) {
                      static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
 }
 
-// Writes the Fonts value in one registry view (64 or 32) and reads it back;
-// how to give the value back as it was is recorded first.
-bool WriteFontsValue(session::Session& s, const std::wstring& name, const std::wstring& data, int viewWidth) {
+std::optional<std::wstring> ReadFontsValue(const std::wstring& name, int viewWidth) {
     base::RegKey key;
-    if (!OpenFontsKey(key, KEY_SET_VALUE | KEY_QUERY_VALUE, viewWidth == 64 ? KEY_WOW64_64KEY : 0)) return false;
-    const std::optional<std::wstring> previous = ReadString(key.get(), name);
+    if (!OpenFontsKey(key, KEY_QUERY_VALUE, viewWidth == 64 ? KEY_WOW64_64KEY : 0)) return std::nullopt;
+    return ReadString(key.get(), name);
+}
+
+// Records how to give the Fonts value back as it was in one registry view.
+// Both views are read before either is written: on Windows the Fonts key is
+// shared between them, so the second view would otherwise "remember" the
+// value this run has just written.
+void RecordFontsValue(session::Session& s, const std::wstring& name, const std::optional<std::wstring>& previous,
+                      int viewWidth) {
     s.journal.Record({journal::ChangeKind::RegistryUndo, {},
                       previous ? journal::UndoSetValue(viewWidth, kFontsKeyPath, name, *previous, false)
                                : journal::UndoDeleteValue(viewWidth, kFontsKeyPath, name)});
+}
+
+// Writes the Fonts value in one registry view (64 or 32) and reads it back.
+bool WriteFontsValue(const std::wstring& name, const std::wstring& data, int viewWidth) {
+    base::RegKey key;
+    if (!OpenFontsKey(key, KEY_SET_VALUE | KEY_QUERY_VALUE, viewWidth == 64 ? KEY_WOW64_64KEY : 0)) return false;
     SetString(key.get(), name, data);
     return ReadString(key.get(), name) == data;
 }
@@ -76,11 +88,18 @@ int InstallFont(session::Session& s, const std::wstring& path, const std::wstrin
     if (FontDescription(path)) return -2;
     // Taking the file back out of the font table is part of removing the
     // file (the journal's undo of an installed file in the Fonts folder).
+    // The Fonts values are read before the font is added: Wine writes the
+    // value itself when a font in the Fonts folder is added.
+    const std::wstring name = FontDisplayName(FontDescription(path).value_or(L""), fileName);
+    const std::optional<std::wstring> previous64 =
+        s.os.OsIs64Bit ? ReadFontsValue(name, 64) : std::optional<std::wstring>();
+    const std::optional<std::wstring> previous32 = ReadFontsValue(name, 32);
+    if (s.os.OsIs64Bit) RecordFontsValue(s, name, previous64, 64);
+    RecordFontsValue(s, name, previous32, 32);
     const int added = ::AddFontResourceW(path.c_str());
     if (added > 0) AnnounceFontChange();
-    const std::wstring name = FontDisplayName(FontDescription(path).value_or(L""), fileName);
-    if (s.os.OsIs64Bit) WriteFontsValue(s, name, fileName, 64);
-    if (!WriteFontsValue(s, name, fileName, 32)) {
+    if (s.os.OsIs64Bit) WriteFontsValue(name, fileName, 64);
+    if (!WriteFontsValue(name, fileName, 32)) {
         session::WriteLogEvent(
             s, L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
                L"NT\\CURRENTVERSION\\Fonts registry key. If you are not an Admin user, make sure you have the necessary "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/create_folder.h"
@@ -18,8 +19,6 @@
 namespace engine {
 
 namespace {
-
-bool IsFailure(int code) { return code != 0 && code != 3010; }
 
 std::wstring ProductKey(const session::Session& s) { return definition::MakeProgramId(s.ProgramName); }
 
@@ -58,10 +57,12 @@ void MakeInstallFolder(session::Session& s) {
     session::Abort(s,
                    L"Error: Could not create the installation folder " + folder +
                        L". Install has been cancelled and will now end.",
-                   L"Could not create the installation folder.", 28);
+                   L"Could not create the installation folder.", base::kExitWizardError);
 }
 
 [[noreturn]] void CancelInstallation(session::Session& s) {
+    // Taken once: the waits below are safe points too.
+    s.CancelAllowed = false;
     s.PendingMessage = s.LangText(definition::LangString::InstallationCancelled);
     session::WriteLog(s, L"**USER CANCELLED INSTALLATION!**");
     session::WriteLog(s, L"");
@@ -81,7 +82,7 @@ void MakeInstallFolder(session::Session& s) {
     session::CloseLog(s);
     if (s.progress) s.progress->Cancelled(s.PendingMessage);
     if (!byUninstaller) session::FinishLog(s);
-    session::ExitWith(s, 22);
+    session::ExitWith(s, base::kExitCancelled);
 }
 
 }  // namespace
@@ -106,11 +107,18 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
     } catch (const base::SetupExit& exit) {
         // Whatever phase ended the run with a failure, the computer is left
         // as it was before.
-        if (IsFailure(exit.code)) RollBackInstallation(s);
+        if (base::IsFailureExit(exit.code)) RollBackInstallation(s);
         throw;
     }
-    if (!s.InstallRunning) return InstallOutcome::SentBack;
-    s.journal.Flush();
+    if (!s.InstallRunning) {
+        // The user chooses again; what this attempt changed is taken back so
+        // that the next one starts from the computer as it was.
+        TakeBackJournal(s);
+        return InstallOutcome::SentBack;
+    }
+    // Complete: what waited aside for a rollback is not needed any more.
+    for (const journal::Change& change : s.journal.Changes())
+        if (change.kind == journal::ChangeKind::FileSetAside) base::DeleteFileQuietly(change.data);
     s.journal.Discard();
     return InstallOutcome::Completed;
 }
@@ -124,7 +132,7 @@ void RecoverInterruptedRun(session::Session& s) {
         interrupted = journal::ParseJournalFile(s.files.GetContents(path, fileio::kCodePageAuto).text);
     } catch (const base::RuntimeError&) {
     }
-    std::vector<std::wstring>& notes = s.RecoveryNotes;
+    std::vector<std::wstring>& notes = s.LogNotes;
     notes.push_back(L" - An earlier installation of this package ended before it was complete (its journal: " + path +
                     L"); rolling it back");
     if (interrupted) {

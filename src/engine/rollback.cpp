@@ -21,6 +21,18 @@ void RemoveRestorePoint(session::Session& s) {
 
 }  // namespace
 
+void TakeBackJournal(session::Session& s) {
+    if (!s.journal.Empty()) {
+        journal::UndoOptions options;
+        options.mode = journal::UndoMode::Rollback;
+        options.defaultView64 = s.InstallAs64Bit && s.os.OsIs64Bit;
+        options.log = [&s](const std::wstring& text) { session::WriteLogEvent(s, L" - Rollback: " + text); };
+        journal::UndoChanges(s.journal.Changes(), options);
+    }
+    s.journal.Clear();
+    s.journal.Discard();
+}
+
 void RollBackInstallation(session::Session& s) {
     // Both indexes are written out first: a backup the index lists must be
     // complete before anything is put back.
@@ -31,15 +43,7 @@ void RollBackInstallation(session::Session& s) {
         }
         *slot = 0;
     }
-    if (!s.journal.Empty()) {
-        journal::UndoOptions options;
-        options.mode = journal::UndoMode::Rollback;
-        options.defaultView64 = s.InstallAs64Bit && s.os.OsIs64Bit;
-        options.log = [&s](const std::wstring& text) { session::WriteLogEvent(s, L" - Rollback: " + text); };
-        journal::UndoChanges(s.journal.Changes(), options);
-    }
-    s.journal.Clear();
-    s.journal.Discard();
+    TakeBackJournal(s);
     s.CreatedFolderCount = 0;
     s.OverwriteBackupFolder = s.VersionedBackupFolder = s.VersionedBackupCount = 0;
 

@@ -13,4 +13,8 @@ namespace engine {
 // afterwards, so a second call does nothing.
 void RollBackInstallation(session::Session& s);
 
+// Only the journal's changes, undone and forgotten; the run's temporary
+// helpers stay for the next attempt.
+void TakeBackJournal(session::Session& s);
+
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "engine/install_run.h"
 #include "engine/office_silent.h"
 #include "session/log.h"
 
@@ -85,9 +86,11 @@ void WaitFor(session::Session& s, HANDLE process, const LaunchRequest& r, Launch
                                                        r.method == LaunchMethod::Polled ? 250 : 1000,
                                                        QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) break;
-        // The session's own loop: a Cancel taken here ends the run at once
-        // instead of letting the later phases go on after the rollback.
+        // The session's own loop keeps the window alive; waiting is a safe
+        // point, so a Cancel asked for meanwhile ends the run here instead of
+        // letting the later phases go on.
         s.events.Pump();
+        ActOnCancelRequest(s);
         if (wait != WAIT_TIMEOUT) continue;
         ++seconds;
         if (r.bringToFront && seconds % 3 == 0) {

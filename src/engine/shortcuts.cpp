@@ -8,7 +8,6 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
-#include "engine/file_backups.h"
 #include "engine/patch_shortcut.h"
 #include "engine/shell_link.h"
 #include "engine/shortcut_rules.h"
@@ -166,18 +165,14 @@ private:
         const std::wstring existing = folder + L"\\" + name + extension;
         if (!s_.ProgramName.empty() && base::ContainsNoCase(name, s_.ProgramName)) {
             session::WriteLogEvent(s_, L" - Link already exists but it contains the program name so it will be overwritten");
-            // Kept like any file the installation overwrites: a rollback and
-            // the uninstaller put it back.  Without a backup it stays.
-            try {
-                ++s_.OverwrittenFileCount;
-                BackupOverwritten(s_, existing, name + extension);
-                FlushBackupIndexes(s_);
-            } catch (const base::RuntimeError&) {
-                Error(L" - Link cannot be created because the existing link could not be backed up");
-                return false;
-            }
+            // It waits aside until the installation completes, so that a
+            // rollback can put it back; it is not the uninstaller's to restore.
+            const std::wstring aside = base::JoinPath(
+                s_.TempFolder, L"KVXSetAside-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(++setAside_) + extension);
+            s_.journal.Record({journal::ChangeKind::FileSetAside, existing, aside});
             ::SetFileAttributesW(existing.c_str(), FILE_ATTRIBUTE_NORMAL);
-            ::DeleteFileW(existing.c_str());
+            ::MoveFileExW(existing.c_str(), aside.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
             if (!FileExists(existing)) return true;
             session::WriteLogEvent(s_, L" - Removal of existing link failed.");
         } else if (auto free = FreeShortcutName(name, [&](const std::wstring& candidate) {
@@ -197,6 +192,7 @@ private:
     }
 
     session::Session& s_;
+    int setAside_ = 0;  // shortcuts replaced in this run
     bool patch_;
     std::vector<std::wstring> patchedGroups_;
     ShortcutBoxes boxes_;
@@ -240,9 +236,10 @@ void CreateShortcuts(session::Session& s) {
     session::WriteLogEvent(s, L" - An error occurred trying to set one or more links so show message to user and then continue");
     const std::wstring text = s.LangText(definition::LangString::ShortcutsNotCreated);
     if (s.RunMode == 2 && phases::IsPatch(s)) {
-        // A patch's missing removal shortcut is worth a word even in a silent run.
+        // A patch's missing removal shortcut is worth a word even in a silent
+        // run: in its report, as nobody is there to read a box.
         s.PendingMessage = text;
-        session::ShowPendingMessage(s);
+        session::ReportPendingMessage(s, text, text);
     } else {
         session::Notify(s, text);
     }

@@ -14,6 +14,7 @@ enum class ChangeKind {
     FileInstalled,      // path: a file this run put in place (or began to)
     ExtraFile,          // path: a file a later phase made: a shortcut, a helper
     FileBackedUp,       // path: the original; data: its backup copy's full path
+    FileSetAside,       // path: a file replaced for this run only; data: where it waits until the run completes
     BackupIndex,        // path: a backup folder's index file
     ReplacedAtRestart,  // path: a file in use; data: the copy staged to replace it at the restart
     RegistryUndo,       // data: the undo line that reverses one registry change

@@ -20,6 +20,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {ChangeKind::FolderCreated, L"FOLDER"},     {ChangeKind::FileInstalled, L"FILE"},
     {ChangeKind::ExtraFile, L"EXTRA"},          {ChangeKind::FileBackedUp, L"BACKUP"},
+    {ChangeKind::FileSetAside, L"ASIDE"},
     {ChangeKind::BackupIndex, L"INDEX"},        {ChangeKind::ReplacedAtRestart, L"RESTART"},
     {ChangeKind::RegistryUndo, L"REGISTRY"},
 };
@@ -96,6 +97,7 @@ std::wstring RecordLine(const Change& change) {
 }
 
 void Journal::OpenFile(const std::wstring& path, const std::wstring& product, const std::wstring& logPath) {
+    file_.reset();  // a second attempt of the same run writes the file anew
     file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) throw base::Win32Error(L"CreateFileW", ::GetLastError(), path);

@@ -58,7 +58,8 @@ public:
                 // nothing to move.  Removing the installation removes the file.
                 if (o_.mode == UndoMode::Rollback) return RemoveQuietly(change.data);
                 return UndoFile(change);
-            case ChangeKind::FileBackedUp: return PutBack(change);
+            case ChangeKind::FileBackedUp:
+            case ChangeKind::FileSetAside: return PutBack(change);
             case ChangeKind::BackupIndex: return RemoveIndexWhenAlone(change.path);
             case ChangeKind::FolderCreated: return RemoveFolderIfEmpty(change.path);
             case ChangeKind::RegistryUndo: return UndoRegistry(change.data);

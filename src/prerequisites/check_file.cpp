@@ -1,5 +1,6 @@
 // File conditions: a file that must exist, optionally with a version, in a
 // given folder or in the 32-bit or 64-bit system folder.
+#include "base/exit_codes.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "engine/file_version.h"
@@ -31,7 +32,7 @@ enum class View { AsFound, System64, System32 };
 
 void SwitchTo(session::Session& s, bool off, const wchar_t* failure, ResultLines lines) {
     if (s.RedirectionOff == off) return;
-    if (!SetRedirectionOff(s, off)) session::AbortWithSystemBox(s, failure, L"Error", 15);
+    if (!SetRedirectionOff(s, off)) session::AbortWithSystemBox(s, failure, L"Error", base::kExitRedirectionBroken);
     AddLine(lines, off ? L"64-bit filesystem redirection is off." : L"64-bit filesystem redirection is on.");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "prerequisites/missing_requirement.h"
 #include "prerequisites/prerequisite_checks.h"
 #include "prerequisites/redirection_switch.h"
@@ -62,7 +63,7 @@ bool EvaluatePrerequisite(session::Session& s, int index) {
         session::Abort(s,
                        L"An unknown error occurred while processing custom prerequisites. The program cannot be "
                        L"installed. Error #" + std::to_wstring(e.number()) + L".",
-                       L"An unknown error occurred while processing custom prerequisites.", 16);
+                       L"An unknown error occurred while processing custom prerequisites.", base::kExitPrerequisiteError);
     }
 }
 

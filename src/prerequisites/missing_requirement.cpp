@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "prerequisites/requirement_actions.h"
@@ -31,7 +32,7 @@ std::wstring StopTitle(const session::Session& s) { return s.ProgramName + L" - 
     s.PendingMessage = message;
     session::ReportPendingMessage(s, silent, message, StopTitle(s));
     session::WriteAbortLog(s, abortText);
-    session::ExitWith(s, 17);
+    session::ExitWith(s, base::kExitComponentMissing);
 }
 
 void OfficeStops(session::Session& s, const CustomPrerequisite& block) {
@@ -65,7 +66,7 @@ void OfficeStops(session::Session& s, const CustomPrerequisite& block) {
         session::WriteAbortLog(s, L"A Microsoft Office Service Pack is required to install. Service Pack " +
                                       block.ServicePackLevel + L" or higher of Office " + block.ServicePackOffice +
                                       L" is required. Program installation cannot proceed and will now end.");
-        session::ExitWith(s, 17);
+        session::ExitWith(s, base::kExitComponentMissing);
     }
     default: return;
     }
@@ -90,7 +91,7 @@ void StandardStop(session::Session& s, const std::wstring& name) {
     session::WriteAbortLog(s, L"A required component, " + name +
                                   L", does not exist on the machine. Therefore program installation cannot proceed "
                                   L"and will now end.");
-    session::ExitWith(s, 17);
+    session::ExitWith(s, base::kExitComponentMissing);
 }
 
 void PrepareRequirement(session::Session& s, int index) {
@@ -141,10 +142,10 @@ void PrepareRequirement(session::Session& s, int index) {
         if (!block.WebPage.empty()) s.RequirementAction = kActionWebPage;
         else if (block.ActionToTake != kActionInstallers) StandardStop(s, block.Name);
     }
-    if (office && block.CheckerExitCode == 2 && !iuName.empty()) {
+    if (office && block.CheckerExitCode == base::kExitDefinitionError && !iuName.empty()) {
         s.RequirementDownloads = servicePack.empty() ? iuName : iuName + L" /DL:ACCESS" + servicePack;
         s.RequirementWebPage64.clear();
-    } else if (office && block.CheckerExitCode == 3 && !iuName64.empty()) {
+    } else if (office && block.CheckerExitCode == base::kExitInstallError && !iuName64.empty()) {
         s.RequirementDownloads = servicePack.empty() ? iuName64 : iuName64 + L" /DL:ACCESS" + servicePack + L"-64";
     }
     if (block.ActionToTake == kActionInstallers) s.RequirementAction = kActionInstallers;
@@ -178,10 +179,10 @@ void HandleFailedPrerequisites(session::Session& s, RequirementDialog& dialog) {
         CustomPrerequisite& block = s.CustomPrerequisites[j];
         if (block.ActionToTake == kActionInstallers) {
             if (IsOfficeChecker(block)) {
-                if (block.CheckerExitCode == 2 && !block.RunFile.empty()) {
+                if (block.CheckerExitCode == base::kExitDefinitionError && !block.RunFile.empty()) {
                     s.RequirementRunList = block.RunFile;
                     block.RunFile64.clear();
-                } else if (block.CheckerExitCode == 3) {
+                } else if (block.CheckerExitCode == base::kExitInstallError) {
                     if (!block.RunFile64.empty()) block.RunFile = block.RunFile64;
                     if (!block.RunFile.empty()) s.RequirementRunList = block.RunFile;
                 }

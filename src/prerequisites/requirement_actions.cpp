@@ -1,6 +1,7 @@
 #include "prerequisites/requirement_actions.h"
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/text.h"
 #include "engine/run_program_items.h"
 #include "prerequisites/custom_prerequisites.h"
@@ -44,7 +45,7 @@ std::wstring IsRequired(const std::wstring& name) {
 [[noreturn]] void FailureEnd(session::Session& s, const std::wstring& message, const std::wstring& silent) {
     s.PendingMessage = message;
     session::ReportPendingMessage(s, silent, message);
-    s.ExitCode = 18;
+    s.ExitCode = base::kExitComponentInstallFailed;
     if (GetConnectionState().connected) FollowWebPagePath(s);
     EndWithoutComponent(s, 18);
 }
@@ -169,7 +170,7 @@ void InstallWithHelper(session::Session& s) {
                                                  : failed;
         session::ReportPendingMessage(s, IsRequired(name) + L" The internet update helper could not be run.",
                                       s.PendingMessage);
-        s.ExitCode = 17;
+        s.ExitCode = base::kExitComponentMissing;
         FollowWebPagePath(s);
     }
     if (!EvaluatePrerequisite(s, s.RequirementIndex)) {
@@ -205,7 +206,7 @@ void RunPreinstallPrerequisites(session::Session& s) {
                                L" missing requirement. Because it could not run, this program can not be installed.";
             session::ReportPendingMessage(s, IsRequired(name) + L" The included installation program could not be run.",
                                           s.PendingMessage, s.ProgramName + L" - " + s.LangText(LangString::Notice));
-            session::ExitWith(s, 19);
+            session::ExitWith(s, base::kExitComponentInstallerNotRun);
         }
         session::WriteLogEvent(s, L" - Now retrying " + name + L" to see if it now exists.");
         if (!EvaluatePrerequisite(s, static_cast<int>(n) + 1)) {
@@ -220,7 +221,7 @@ void RunPreinstallPrerequisites(session::Session& s) {
                                       IsRequired(name) + L" Installation from included installation program was "
                                                          L"attempted but was not successful.",
                                       s.PendingMessage, s.ProgramName + L" - " + s.LangText(LangString::Notice));
-        s.ExitCode = 18;
+        s.ExitCode = base::kExitComponentInstallFailed;
         if (GetConnectionState().connected) {
             PrepareRequirement(s, static_cast<int>(n) + 1);
             FollowWebPagePath(s);

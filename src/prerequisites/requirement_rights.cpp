@@ -1,6 +1,7 @@
 #include "prerequisites/requirement_rights.h"
 
 #include "base/dynamic_api.h"
+#include "base/exit_codes.h"
 #include "base/handles.h"
 #include "fileio/file_checks.h"
 #include "prerequisites/requirement_state.h"
@@ -55,7 +56,7 @@ void CheckAdminForRequirement(session::Session& s) {
         return;
     }
     session::Abort(s, s.LangText(definition::LangString::AdministratorRequired),
-                   L"Administrator account required to install this.", 30);
+                   L"Administrator account required to install this.", base::kExitAdminRequired);
 }
 
 int SettleRequirementAction(int action, bool connected, const std::wstring& connectionType, bool helperExists) {

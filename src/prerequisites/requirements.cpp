@@ -1,5 +1,6 @@
 #include "prerequisites/requirements.h"
 
+#include "base/exit_codes.h"
 #include "base/text.h"
 #include "prerequisites/size_rules.h"
 #include "session/abort.h"
@@ -76,7 +77,7 @@ void CheckCores(session::Session& s, const Measurements& m) {
     session::Abort(s, s.FillLangText(LangString::NotEnoughProcessors, required, std::to_wstring(found)),
                    L"Not enough CPU cores/processors. You must have at least " + required + L". You only have " +
                        std::to_wstring(found) + L".",
-                   32);
+                   base::kExitProcessorTooSlow);
 }
 
 void CheckResolution(session::Session& s, const Measurements& m) {

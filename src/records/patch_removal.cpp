@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/text.h"
 #include "engine/rollback.h"
 #include "fileio/code_pages.h"
@@ -81,7 +82,7 @@ void AddPatchUninstallToTarget(session::Session& s) {
         session::WriteCriticalError(s, error);
         engine::RollBackInstallation(s);
         session::Abort(s, s.LangText(definition::LangString::InstallError),
-                       L"Could not modify the uninstall settings file for the program to patch.", 11);
+                       L"Could not modify the uninstall settings file for the program to patch.", base::kExitPatchedRecordsUnchangeable);
     }
     ::DeleteFileW(temp.c_str());
     session::WriteLogEvent(s, L" - END Modifying uninstall settings file for program we are patching");

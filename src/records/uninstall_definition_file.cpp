@@ -60,6 +60,7 @@ RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
             case journal::ChangeKind::FolderCreated: lists.folders.push_back(change.path); break;
             case journal::ChangeKind::RegistryUndo: lists.registryLines.push_back(change.data); break;
             case journal::ChangeKind::FileBackedUp:
+            case journal::ChangeKind::FileSetAside:
             case journal::ChangeKind::BackupIndex: break;
         }
     }

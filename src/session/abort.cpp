@@ -26,8 +26,9 @@ void Abort(Session& s, const std::wstring& message, const std::wstring& silentSh
 
 void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode) {
     s.PendingMessage = message;
+    // A silent run has nobody to click the box away: the report says it.
     if (s.RunMode == 2) WriteReturnError(s, message, message);
-    ShowPendingMessage(s);
+    else ShowPendingMessage(s);
     ExitWith(s, exitCode);
 }
 

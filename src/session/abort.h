@@ -26,8 +26,9 @@ void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std
 // (with the message as detail) in the silent error report; then ends the run.
 [[noreturn]] void Abort(Session& s, const std::wstring& message, const std::wstring& silentShort,
                         int exitCode);
-// As Abort, for the texts that Windows must show even in a silent run; the
-// silent report is written as well so callers still learn what happened.
+// As Abort, for the package author's texts that even a passive run shows;
+// a silent run writes them to the silent report only, as nobody could
+// answer a box there.
 [[noreturn]] void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode);
 // As Abort, but the message appears in a plain system box with this title.
 [[noreturn]] void AbortWithSystemBox(Session& s, const std::wstring& message,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
@@ -15,7 +16,7 @@ namespace session {
 namespace {
 
 [[noreturn]] void RefuseNonAdmin(Session& s) {
-    Abort(s, s.LangText(definition::LangString::AdministratorRequired), L"Administrator account required to install this.", 30);
+    Abort(s, s.LangText(definition::LangString::AdministratorRequired), L"Administrator account required to install this.", base::kExitAdminRequired);
 }
 
 // A standard user's own install: the per-user base folder, or the
@@ -100,7 +101,7 @@ void DecideAccounts(Session& s) {
                 L"KVXSET.DAT ERROR: You cannot use the BYPASSADMINCHECK:1 setting if you also use "
                 L"the ALLOWNONADMIN:1 setting.  If you want to allow a non-admin to install, just "
                 L"use the ALLOWNONADMIN:1 setting and remove the BYPASSADMINCHECK:1 setting.",
-                2);
+                base::kExitDefinitionError);
         }
     } else {
         s.IsAdmin = s.os.OsIsNt ? ProcessIsAdmin() : true;

@@ -1,3 +1,4 @@
+#include "base/exit_codes.h"
 #include "base/text.h"
 #include "session/abort.h"
 #include "session/command_line.h"
@@ -24,7 +25,7 @@ void ResolveInstallType(Session& s) {
         Abort(s, s.LangText(definition::LangString::NoPreviousInstallToUpgrade),
               L"Error: No previous installation could be found to upgrade. This installation is "
               L"an upgrade for prior versions and no such version could be found.",
-              20);
+              base::kExitNothingToUpgrade);
     }
 }
 

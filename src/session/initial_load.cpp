@@ -1,4 +1,5 @@
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "definition/load_definition.h"
@@ -53,7 +54,7 @@ void RefuseTooNewWindows(Session& s) {
     } else {
         WriteReturnError(s, kUnsupportedShort, s.PendingMessage);
     }
-    ExitWith(s, 29);
+    ExitWith(s, base::kExitWindowsNotSupported);
 }
 
 // Step 6: 64-bit installs need the file-system redirection switch to work.
@@ -70,7 +71,7 @@ void CheckRedirectionWorks(Session& s) {
         Abort(s,
               L"Error: 64-Bit file redirection not working correctly. You cannot install this "
               L"program.",
-              L"64-Bit file redirection is not working correctly.", 15);
+              L"64-Bit file redirection is not working correctly.", base::kExitRedirectionBroken);
     }
 }
 
@@ -98,7 +99,7 @@ void RefuseListedWindows(Session& s) {
     ::GetEnvironmentVariableW(L"PROCESSOR_ARCHITEW6432", arch6432, 64);
     const bool itanium = base::EqualsNoCase(arch, L"IA64") || base::EqualsNoCase(arch6432, L"IA64");
     if (prerequisites::MatchOsList(s.os, list) || itanium)
-        Abort(s, s.LangText(definition::LangString::WindowsNotSupported), kUnsupportedShort, 29);
+        Abort(s, s.LangText(definition::LangString::WindowsNotSupported), kUnsupportedShort, base::kExitWindowsNotSupported);
 }
 
 // Step 12: the internet-update helper, carried or lying beside the setup.
@@ -152,7 +153,7 @@ void InitialLoadSteps(Session& s) {
         Abort(s, s.LangText(definition::LangString::InsufficientUserRights),
               L"Insufficient user rights. This program can only be installed through an "
               L"Administrator account.",
-              30);
+              base::kExitAdminRequired);
     }
     s.ProgramFolder = base::JoinPath(
         s.BaseFolder, !s.InitialFolder.empty() ? s.InitialFolder : s.ProgramName + s.VersionSuffix);
@@ -170,7 +171,7 @@ void InitialLoad(Session& s) {
                            L"program cannot be installed. Error #" +
                            std::to_wstring(e.number()) + L".";
         ReportPendingMessage(s, s.PendingMessage, L"");
-        ExitWith(s, 28);
+        ExitWith(s, base::kExitWizardError);
     }
 }
 

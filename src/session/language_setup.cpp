@@ -1,6 +1,7 @@
 #include "session/language_setup.h"
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "definition/language_system.h"
 #include "fileio/code_pages.h"
 #include "session/abort.h"
@@ -11,7 +12,7 @@ namespace session {
 void LoadLanguage(Session& s, const std::wstring& request) {
     if (auto failure = definition::LoadLanguage(s.language, s.Instance, request)) {
         ShowSystemBox(failure->message, definition::kLanguageErrorTitle);
-        ExitWith(s, 1);
+        ExitWith(s, base::kExitDefinitionMissing);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "session/log.h"
 
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "session/abort.h"
@@ -16,7 +17,7 @@ namespace {
     s.PendingMessage =
         L"Setup Error: The Installation Log file cannot be created.  The program cannot be installed.";
     ReportPendingMessage(s, L"The Installation Log file cannot be created.", L"");
-    ExitWith(s, 6);
+    ExitWith(s, base::kExitLogNotCreated);
 }
 
 void DeleteHelperFiles(const Session& s) {

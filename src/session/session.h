@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/handles.h"
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
@@ -44,7 +45,7 @@ struct SessionState {
     ExeVersionInfo ExeVersion;
     std::wstring SourceFolder, LauncherFolder, SetupFolder;
     bool RunFromTemp = false;
-    std::int32_t ExitCode = 0;
+    std::int32_t ExitCode = base::kExitSuccess;
     std::wstring PendingMessage;
 
     std::wstring TempFolder, WindowsFolder, SystemFolder, FontsFolder, CommonAppDataFolder,
@@ -92,7 +93,7 @@ struct SessionState {
     void* RedirectionCookie = nullptr;  // what turning redirection off handed back
     bool RedirectionOff = false;        // this process now sees the native system folder
     std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
-    DWORD LastExitCode = 0;             // of the last program started and waited for
+    DWORD LastExitCode = base::kExitSuccess;             // of the last program started and waited for
     DWORD LastStartedProcessId = 0;
     HANDLE UserToken = nullptr;         // the logged-on user's token, for starting programs as that user
 
@@ -179,8 +180,10 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     // Held while this process may install the package: another run of it
     // that sees the mutex taken leaves its journal alone.
     base::KernelHandle RunMutex;
-    // What the start found of an earlier run that ended mid-way, for the log.
-    std::vector<std::wstring> RecoveryNotes;
+    // What the start found that the installation's log must say (an earlier
+    // run rolled back, a definition fault in a silent run); written after
+    // the log's header.
+    std::vector<std::wstring> LogNotes;
     // Set by the form that runs the installation; null when nobody shows progress.
     engine::InstallProgress* progress = nullptr;
     // The forms' message loop; a click handler's error or end of the run

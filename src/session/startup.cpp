@@ -2,6 +2,7 @@
 
 #include "base/dynamic_api.h"
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "definition/load_definition.h"
@@ -70,7 +71,7 @@ void StartWithoutDefinition(Session& s) {
         ShowSystemBox(L"This installer is not able to run on " + s.os.OsName +
                           L". Please run this installer on a newer version of Windows.",
                       L"Error");
-        ExitWith(s, 0);
+        ExitWith(s, base::kExitSuccess);
     }
     LoadLanguage(s, L"");
     ReadProgramFile(s);
@@ -139,7 +140,7 @@ void AbortSeriousStartupError(Session& s, int errorNumber) {
           L"ERROR: An unknown serious error occurred which prevents Setup from launching.  "
           L"This program cannot be installed on your computer. Error #: " +
               std::to_wstring(errorNumber) + L".",
-          L"An unknown serious error occurred which prevents Setup from launching.", 21);
+          L"An unknown serious error occurred which prevents Setup from launching.", base::kExitStartupError);
 }
 
 }  // namespace session

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/exit_codes.h"
 #include "fileio/text_files.h"
 #include "session/abort.h"
 #include "session/exit.h"
@@ -72,12 +73,12 @@ private:
         else if (id == kDisagree) Enable(kInstall, false);
         else if (id == kInstall) Hide();
         else if (id == kCancel) {
-            s_.ExitCode = 22;
+            s_.ExitCode = base::kExitCancelled;
             session::ExitSetup(s_);
         }
     }
     void OnCloseRequest() override {
-        if (s_.ExitCode == 0) s_.ExitCode = 22;
+        if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitCancelled;
         session::ExitSetup(s_);
     }
 
@@ -114,7 +115,7 @@ void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file)
                            L"The file: " + file +
                                L" that contains information about the program cannot be accessed or is having "
                                L"trouble being read correctly.  You cannot install this program.",
-                           L"The information file cannot be read.", 26);
+                           L"The information file cannot be read.", base::kExitInformationUnreadable);
         }
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     }

@@ -1,5 +1,6 @@
 #include "ui/disk_space.h"
 
+#include "base/exit_codes.h"
 #include "prerequisites/requirements.h"
 #include "session/abort.h"
 #include "ui/notice.h"
@@ -16,7 +17,7 @@ bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
         MsgBoxCustom(s, texts.shown);
         return true;
     }
-    session::Abort(s, texts.shown, texts.silent, 14);
+    session::Abort(s, texts.shown, texts.silent, base::kExitNoDiskSpace);
 }
 
 }  // namespace ui

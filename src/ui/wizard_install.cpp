@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include "base/errors.h"
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "controls/animation_player.h"
@@ -129,7 +130,7 @@ bool Wizard::PrepareInstallFolder(std::wstring& folder) {
         s_.PendingMessage = L"Error: You have not selected a folder to install to.";
         if (s_.RunMode == 2) session::WriteReturnError(s_, L"No folder was selected to install to.", s_.PendingMessage);
         else MsgBoxCustom(s_, s_.PendingMessage);
-        if (s_.RunMode != 0) session::ExitWith(s_, 28);
+        if (s_.RunMode != 0) session::ExitWith(s_, base::kExitWizardError);
         return false;
     }
     if (DiskSpaceStopsInstall(s_, folder)) return false;
@@ -175,7 +176,7 @@ void Wizard::StartInstallation() {
             session::WriteReturnError(s_, L"A version already resides in this folder location. Folder location is: " + folder,
                                       s_.PendingMessage);
         else MsgBoxCustom(s_, s_.PendingMessage);
-        if (s_.RunMode != 0) session::ExitWith(s_, 27);
+        if (s_.RunMode != 0) session::ExitWith(s_, base::kExitVersionInFolder);
         ResetObjectsToFirstScreen();
         return;
     }
@@ -208,7 +209,7 @@ void Wizard::StartInstallation() {
     s_.InstallRunning = true;
     s_.progress = this;
     cancelRequested_ = false;
-    if (engine::RunInstall(s_, 28) == engine::InstallOutcome::SentBack) {
+    if (engine::RunInstall(s_, base::kExitWizardError) == engine::InstallOutcome::SentBack) {
         passiveNotice_.reset();
         if (s_.RunMode != 0) session::ExitSetup(s_);
         // The user chooses again: the refusal's exit code must not outlive
@@ -216,7 +217,7 @@ void Wizard::StartInstallation() {
         // driver wrote the chosen folder into the install items and the
         // rollback removed the folders made for it; the second half of the
         // start-up reads the items afresh, so the next folder is the one used.
-        s_.ExitCode = 0;
+        s_.ExitCode = base::kExitSuccess;
         session::InitialLoad(s_);
         ResetObjectsToFirstScreen();
         return;
@@ -265,7 +266,7 @@ void Wizard::EndAfterUnattendedRun() {
     if (s_.RunMode != 0 && s_.Reboot == 1) {
         if (RestartForbidden(s_)) {
             s_.RestartDeferred = true;
-            s_.ExitCode = 3010;
+            s_.ExitCode = base::kExitRestartNeeded;
         } else {
             restartNeeded = true;
             prerequisites::RestartComputer(s_.os);
@@ -274,7 +275,7 @@ void Wizard::EndAfterUnattendedRun() {
     if (!restartNeeded && !s_.RestartDeferred && !s_.OpenProgram.empty() &&
         !session::HasSwitch(s_.CommandLine, L"/NOAUTORUN"))
         StartProgram(s_.OpenProgram, s_.WindowsFolder);
-    if (s_.RestartDeferred) s_.ExitCode = 3010;
+    if (s_.RestartDeferred) s_.ExitCode = base::kExitRestartNeeded;
     session::ExitSetup(s_);
 }
 

@@ -1,5 +1,6 @@
 // The wizard's screens and what its buttons, link and keys do before the
 // installation starts.
+#include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "fileio/text_files.h"
@@ -77,7 +78,7 @@ std::wstring Wizard::DisclaimerTextForScreen() {
                        L"install this program.\r\n\r\nNote for developers: Make sure you are running your install from "
                        L"the created distribution file and are not trying to just run Setup.exe by itself away from "
                        L"the files it needs to operate.",
-                       L"The license/disclaimer file cannot be found.", 26);
+                       L"The license/disclaimer file cannot be found.", base::kExitInformationUnreadable);
     }
     std::wstring text;
     if (!ReadUnicodeTextLines(s_, path, text)) {
@@ -85,7 +86,7 @@ std::wstring Wizard::DisclaimerTextForScreen() {
                        L"The file: " + path +
                            L" that contains information about the program cannot be accessed or is having trouble "
                            L"being read correctly.  You cannot install this program.",
-                       L"The information file cannot be read.", 26);
+                       L"The information file cannot be read.", base::kExitInformationUnreadable);
     }
     return text;
 }
@@ -186,7 +187,7 @@ void Wizard::GoBack() {
 void Wizard::GoCancel() {
     if (finishing_) return;
     const int previous = s_.ExitCode;
-    s_.ExitCode = 22;
+    s_.ExitCode = base::kExitCancelled;
     if (!installing_) {
         if (Visible(kOk)) {
             s_.ExitCode = previous == 22 ? 0 : previous;

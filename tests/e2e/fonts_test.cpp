@@ -88,8 +88,8 @@ TEST(Fonts, FontIsInstalledIntoTheFontTableAndTheFontsKeyAndUninstalled) {
     // The uninstaller removes both values again.
     const std::wstring record = e2e::ReadUtf16File(f.pkg.path(L"installed\\KVXun.dat"));
     for (const wchar_t* view : {L"[64BIT]", L"[32BIT]"})
-        EXPECT_NE(record.find(std::wstring(view) + L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
-                                                    L"NT\\CURRENTVERSION\\Fonts<VALUE>" + f.valueName),
+        EXPECT_NE(record.find(L"DELETEVALUE:" + std::wstring(view) + L"HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
+                                                                   L"NT\\CURRENTVERSION\\Fonts<VALUE>" + f.valueName),
                   std::wstring::npos)
             << view << record;
 

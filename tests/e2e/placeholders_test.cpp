@@ -21,7 +21,8 @@ TEST(Placeholders, DesignatedTempFolderLivesOnlyAsLongAsTheRun) {
     bool existedDuringRun = false;
     pkg.onDialog = [&](const std::wstring&) { existedDuringRun = e2e::PathExists(designated); };
 
-    auto r = pkg.run(L"/SILENT");
+    // A passive run shows the faulty statement's message: the moment to look.
+    auto r = pkg.run(L"/PASSIVE");
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
     ASSERT_EQ(r.dialogTexts.size(), 1u);
@@ -40,7 +41,8 @@ TEST(Placeholders, UnusedDesignatedTempFolderIsNeverMade) {
     pkg.onDialog = [&](const std::wstring&) {
         existedDuringRun = e2e::PathExists(pkg.tempFolder() + L"\\KVXTF1-1");
     };
-    auto r = pkg.run(L"/SILENT");
+    // A passive run shows the faulty statement's message: the moment to look.
+    auto r = pkg.run(L"/PASSIVE");
     EXPECT_EQ(r.exitCode, 0u);
     ASSERT_EQ(r.dialogTexts.size(), 1u);
     EXPECT_FALSE(existedDuringRun);

@@ -43,6 +43,7 @@ std::vector<Change> EveryKind() {
         Make(ChangeKind::ExtraFile, L"C:\\Users\\u\\Desktop\\App.lnk"),
         Make(ChangeKind::FileBackedUp, L"C:\\P\\config.ini", L"C:\\P\\OverwriteFileBackups\\1\\config.ini1", 0, false,
              false, true),
+        Make(ChangeKind::FileSetAside, L"C:\\Users\\u\\Desktop\\Old.lnk", L"C:\\Temp\\KVXSetAside-1-1.lnk"),
         Make(ChangeKind::BackupIndex, L"C:\\P\\OverwriteFileBackups\\1\\ovindex.dat", {}, 0, false, false, true),
         Make(ChangeKind::ReplacedAtRestart, L"C:\\P\\busy.exe", L"C:\\ProgramData\\x\\kvxprocren1.dat"),
         Make(ChangeKind::RegistryUndo, {},

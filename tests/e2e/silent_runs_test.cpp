@@ -1,0 +1,43 @@
+// A silent run never waits for a person: the messages that other runs show
+// go to the silent report (and the log), and the run goes on or ends with
+// its exit code.  The fixture fails any silent run that shows a window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Package;
+
+TEST(SilentRuns, DefinitionFaultsAreReportedWithoutAWindow) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* prerequisites;
+        const wchar_t* registry;
+        DWORD exitCode;
+        const wchar_t* reported;
+    } cases[] = {
+        // The faulty statement is left out; the installation goes on.
+        {L"setkeyvalue", L"", L"SETKEYVALUE:HKEY_CURRENT_USER\\Software\\KvxSilentFault<VALUE>NoData\r\n", 0,
+         L"does not have a <VALUE> statement"},
+        {L"bypass", L"BYPASSADMINCHECK:1\r\nALLOWNONADMIN:1\r\n", L"", 2, L"BYPASSADMINCHECK:1"},
+    };
+    for (const Case& c : cases) {
+        Package pkg(std::wstring(L"silentfault-") + c.name);
+        pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:Silent Fault ") + c.name + L"\r\n</PROGRAMINFO>\r\n"
+                            L"<PREREQUISITES>\r\n" + c.prerequisites + L"</PREREQUISITES>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
+                            L"<REGISTRY>\r\n" + c.registry + L"</REGISTRY>\r\n");
+        const e2e::RunResult r = pkg.run(L"/SILENT", std::chrono::seconds(30));
+        EXPECT_FALSE(r.timedOut) << c.name;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        const auto report = pkg.silentErrorReport();
+        ASSERT_TRUE(report.has_value()) << c.name;
+        std::wstring text;
+        for (const std::wstring& line : *report) text += line + L"\n";
+        EXPECT_NE(text.find(c.reported), std::wstring::npos) << c.name << ": " << testing::PrintToString(text);
+    }
+}
+
+}  // namespace
