@@ -41,11 +41,27 @@ wine_env_start() {
     # run, started outside ctest so no test inherits their output pipes.
     wineserver -p
     wine wineboot </dev/null >/dev/null 2>&1
+    wine_small_drive
     trap wine_env_stop EXIT
+}
+
+# A 20 MB drive S: for the full-drive tests, where this machine lets us mount
+# one (root, or a container allowed to); the tests skip without it.
+wine_small_drive() {
+    WINE_SMALL_DRIVE_DIR="$WINE_ENV_DIR/small-drive"
+    mkdir -p "$WINE_SMALL_DRIVE_DIR"
+    if mount -t tmpfs -o size=20m tmpfs "$WINE_SMALL_DRIVE_DIR" 2>/dev/null; then
+        ln -s "$WINE_SMALL_DRIVE_DIR" "$WINEPREFIX/dosdevices/s:"
+        export KVX_SMALL_DRIVE="S:"
+    else
+        WINE_SMALL_DRIVE_DIR=""
+    fi
 }
 
 wine_env_stop() {
     if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -n "${WINE_SMALL_DRIVE_DIR:-}" ]; then umount "$WINE_SMALL_DRIVE_DIR" 2>/dev/null || true; fi
+    WINE_SMALL_DRIVE_DIR=""
     if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
     if [ -n "${WINE_ENV_DIR:-}" ] && [ -z "${KEEP_WINE_PREFIX:-}" ]; then rm -rf "$WINE_ENV_DIR"; fi
     XVFB_PID=""; WINE_ENV_DIR=""

@@ -43,6 +43,7 @@ enum ExitCode : int {
     kExitFilesExist = 35,                 // files of the package exist and may not be overwritten
     kExitOtherVersionInstalled = 36,      // another or a newer version is installed
     kExitAdminFromStandardAccount = 37,   // started as administrator from a standard account, not allowed
+    kExitAlreadyRunning = 38,             // another run of the same package is going on
     kExitRestartNeeded = 3010,            // installed; a restart is needed and was not done
 };
 

@@ -142,7 +142,7 @@ void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::w
     s.journal.Record(std::move(change));
     // The original may be replaced only once a complete copy of it is safe.
     if (!BestFileCopy(s, targetPath, backup, false, false, -1, 0) || FileSize(backup) != FileSize(targetPath))
-        throw base::RuntimeError(61, L"BackupFile", L"The original file could not be backed up: " + targetPath);
+        throw base::RuntimeError(75, L"BackupFile", L"The original file could not be backed up: " + targetPath);
     s.files.WriteText(kind.indexSlot, journal::BackupIndexLine(backupName, targetPath, is64), fileio::kCodePageAuto, true);
 }
 

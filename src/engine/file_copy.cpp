@@ -11,6 +11,12 @@ namespace {
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+[[noreturn]] void ThrowDiskFull(const std::wstring& target) {
+    // A part-written file would pass for an installed one.
+    ::DeleteFileW(target.c_str());
+    throw DiskFullError(target);
+}
+
 // The second attempt after a failed CopyFileW: read and write the bytes
 // ourselves.  A missing source is an error of its own, because it means
 // the package is incomplete and installing on would leave a broken program.
@@ -30,8 +36,12 @@ void CopyByReading(const std::wstring& source, const std::wstring& target) {
     DWORD got = 0;
     while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
         DWORD written = 0;
-        if (!::WriteFile(out.get(), buffer.data(), got, &written, nullptr) || written != got) {
+        const bool wrote = ::WriteFile(out.get(), buffer.data(), got, &written, nullptr) != 0;
+        if (!wrote || written != got) {
+            // A short write without an error is a full drive as well.
+            const bool full = wrote || IsDiskFull(::GetLastError());
             out.reset();
+            if (full) ThrowDiskFull(target);
             ::DeleteFileW(target.c_str());
             return;
         }
@@ -39,6 +49,13 @@ void CopyByReading(const std::wstring& source, const std::wstring& target) {
 }
 
 }  // namespace
+
+base::RuntimeError DiskFullError(const std::wstring& target) {
+    return base::RuntimeError(kDiskFull, L"BestFileCopy function",
+                              L"Not enough disk space to install. The drive is full at: " + target);
+}
+
+bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
 std::int64_t FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -66,6 +83,7 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
         if (::CopyFileW(source.c_str(), target.c_str(), FALSE)) {
             done = true;
         } else {
+            if (IsDiskFull(::GetLastError())) ThrowDiskFull(target);
             session::WriteLogEvent(s, L" - Warning: File failed to be copied with API.");
             const bool existedBefore = Exists(target);
             CopyByReading(source, target);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errors.h"
 #include "session/session.h"
 
 namespace engine {
@@ -16,10 +17,18 @@ inline constexpr std::int32_t kCopyNotVerified = static_cast<std::int32_t>(0x800
 // Raised when the source of a copy does not exist (the payload is missing).
 inline constexpr std::int32_t kFileNotFound = 53;
 
+// The drive ran out of space.  No later file would fit either, so the
+// installation ends, and is taken back, whatever the item's error mode.
+inline constexpr std::int32_t kDiskFull = 61;
+base::RuntimeError DiskFullError(const std::wstring& target);
+bool IsDiskFull(DWORD error);
+
 // attributes < 0 leaves the attributes alone.  moveThreshold: 0 copy, 1 move
 // every file, otherwise move files larger than this many bytes.  Returns
 // whether the file was put in place; raises kCopyNotVerified when verify is
-// asked for and the sizes differ, kFileNotFound when the source is missing.
+// asked for and the sizes differ, kFileNotFound when the source is missing,
+// kDiskFull when the target's drive is full (no part of the target is
+// left behind).
 // sourceSize: the source's size when the caller's listing just gave it, else
 // -1 and it is read here.
 bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target,

@@ -9,6 +9,7 @@
 #include "engine/file_items.h"
 #include "engine/file_phase_state.h"
 #include "engine/later_phases.h"
+#include "engine/install_failure.h"
 #include "engine/rollback.h"
 #include "session/abort.h"
 #include "session/log.h"
@@ -86,9 +87,7 @@ void ReportFilesExist(session::Session& s) {
     const base::RuntimeError reported = s.CreateFolderError ? *s.CreateFolderError : error;
     session::WriteCriticalError(s, reported);
     session::CloseLog(s);
-    RollBackInstallation(s);
-    session::Abort(s, s.LangText(definition::LangString::InstallError), L"An error occurred while trying to install.",
-                   base::kExitInstallError);
+    EndFailedInstallation(s, error, base::kExitInstallError);
 }
 
 void RunItem(files::PhaseState& st, std::size_t index) {
@@ -174,7 +173,7 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
             FailInstallation(st, error);
         } catch (const base::RuntimeError& error) {
             RetryFailedFileStepAsLoggedOnUser(s, error);
-            if (s.items.InstallFiles[n - 1].ErrorMode > 0) FailInstallation(st, error);
+            if (s.items.InstallFiles[n - 1].ErrorMode > 0 || error.number() == kDiskFull) FailInstallation(st, error);
         }
         CheckFaultPoint(FaultPoint::AfterFileItem, n);
     }

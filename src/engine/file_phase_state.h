@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "definition/install_items.h"
+#include "engine/file_copy.h"
 #include "session/session.h"
 
 namespace engine::files {
@@ -41,7 +42,8 @@ void Step(const definition::FileItem& item, F&& step) {
         step();
     } catch (const FatalFileError&) {
         throw;
-    } catch (const base::RuntimeError&) {
+    } catch (const base::RuntimeError& error) {
+        if (error.number() == kDiskFull) throw;
     }
 }
 

@@ -7,7 +7,9 @@
 #include "base/text.h"
 #include "engine/create_folder.h"
 #include "engine/install_driver.h"
+#include "engine/install_failure.h"
 #include "engine/rollback.h"
+#include "engine/run_claim.h"
 #include "engine/run_program.h"
 #include "fileio/code_pages.h"
 #include "journal/undo.h"
@@ -26,19 +28,6 @@ std::wstring ProductKey(const session::Session& s) { return definition::MakeProg
 // same package finds it there.
 std::wstring JournalPath(const session::Session& s) {
     return base::JoinPath(s.TempFolder, L"KVXJournal-" + ProductKey(s) + L".dat");
-}
-
-// Taken for the whole process; a second run of the package finds it held.
-bool TakeRunMutex(session::Session& s) {
-    if (s.RunMutex) return true;
-    const std::wstring name = L"KVXSetupRun-" + ProductKey(s);
-    s.RunMutex.reset(::CreateMutexW(nullptr, FALSE, name.c_str()));
-    if (!s.RunMutex) return false;
-    if (::WaitForSingleObject(s.RunMutex.get(), 0) == WAIT_TIMEOUT) {
-        s.RunMutex.reset();
-        return false;
-    }
-    return true;
 }
 
 // The installation folder with its missing parents, each recorded before
@@ -94,16 +83,14 @@ void ActOnCancelRequest(session::Session& s) {
 
 InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
     try {
-        TakeRunMutex(s);
+        ClaimTheRun(s);
         s.journal.Clear();
         s.journal.OpenFile(JournalPath(s), s.ProgramName, s.LogPath);
         MakeInstallFolder(s);
         RunInstallation(s);
     } catch (const base::RuntimeError& error) {
         session::WriteCriticalError(s, error);
-        RollBackInstallation(s);
-        session::Abort(s, s.LangText(definition::LangString::InstallError),
-                       L"An error occurred while trying to install.", errorExitCode);
+        EndFailedInstallation(s, error, errorExitCode);
     } catch (const base::SetupExit& exit) {
         // Whatever phase ended the run with a failure, the computer is left
         // as it was before.
@@ -124,7 +111,7 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
 }
 
 void RecoverInterruptedRun(session::Session& s) {
-    if (s.TempFolder.empty() || s.ProgramName.empty() || !TakeRunMutex(s)) return;
+    if (s.TempFolder.empty() || s.ProgramName.empty() || !HoldsTheRun(s)) return;
     const std::wstring path = JournalPath(s);
     if (!base::FileExistsPlain(path)) return;
     std::optional<journal::JournalFile> interrupted;

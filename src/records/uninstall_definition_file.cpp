@@ -229,7 +229,10 @@ void WriteUninstallDefinitionFile(session::Session& s) {
     } catch (const base::RuntimeError& error) {
         session::WriteLogEvent(s, std::wstring(L" - ") + kWriteFailed + L" (Error # " +
                                       std::to_wstring(error.number()) + L": " + error.description() + L")");
-        session::Notify(s, kWriteFailed);
+        // An installation its uninstaller cannot take away again is not
+        // installed: the run fails and is rolled back.
+        throw base::RuntimeError(error.number(), L"WriteUninstallDefinitionFile",
+                                 std::wstring(kWriteFailed) + L" " + s.UninstallDefinitionPath);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "definition/program_settings_parser.h"
 #include "definition/well_known_folders.h"
 #include "engine/install_run.h"
+#include "engine/run_claim.h"
 #include "engine/upgrade_recovery.h"
 #include "session/abort.h"
 #include "session/animation.h"
@@ -98,6 +99,8 @@ void ReadDefinitionAndPrepare(Session& s) {
     definition::FillWellKnownFolders(s);
     s.RunFromTemp = s.LauncherFolder.empty() && !s.TempFolder.empty() &&
                     base::ContainsNoCase(s.SourceFolder, s.TempFolder);
+    // A second start of a package that is being installed goes no further.
+    engine::ClaimTheRun(s);
     if (!s.MsgOnStartup.empty() && s.RunMode == 0) {
         s.PendingMessage = s.MsgOnStartup;
         ShowPendingMessage(s);

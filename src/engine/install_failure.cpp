@@ -1,0 +1,25 @@
+#include "engine/install_failure.h"
+
+#include "base/exit_codes.h"
+#include "engine/file_copy.h"
+#include "engine/rollback.h"
+#include "session/abort.h"
+
+namespace engine {
+
+namespace {
+
+constexpr wchar_t kInstallErrorShort[] = L"An error occurred while trying to install.";
+
+}  // namespace
+
+void EndFailedInstallation(session::Session& s, const base::RuntimeError& error, int exitCode) {
+    RollBackInstallation(s);
+    const std::wstring general = s.LangText(definition::LangString::InstallError);
+    if (error.number() == kDiskFull)
+        session::Abort(s, general + L"\n\n" + error.description(), error.description(), base::kExitNoDiskSpace);
+    session::Abort(s, error.description().empty() ? general : general + L"\n\n" + error.description(),
+                   kInstallErrorShort, exitCode);
+}
+
+}  // namespace engine
