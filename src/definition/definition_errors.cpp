@@ -32,6 +32,12 @@ DefinitionError MissingNameError() {
             kDefinitionExitCode, ErrorBox::Program};
 }
 
+DefinitionError UnusableNameError() {
+    return {L"KVXset.dat error: The NAME and VERSION statements in the <PROGRAMINFO> section name the "
+            L"program's entry in Add/Remove Programs: they cannot contain a backslash (\\) or consist of dots only.",
+            kDefinitionExitCode, ErrorBox::Program};
+}
+
 DefinitionError HdUnitError() {
     return SystemBoxError(
         L"HD: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) "

@@ -30,6 +30,7 @@ DefinitionError MissingSectionsError();
 // last line, a whole-text number that is not one.
 DefinitionError MissingValuesError();
 DefinitionError MissingNameError();
+DefinitionError UnusableNameError();
 
 DefinitionError HdUnitError();
 DefinitionError RamUnitError();

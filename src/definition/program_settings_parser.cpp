@@ -6,6 +6,18 @@
 
 namespace definition {
 
+namespace {
+
+// The name becomes one key below the Uninstall key: a backslash would make it
+// a path (the Uninstall key itself for "\\"), dots alone a name Windows
+// tools cannot tell from a path segment.
+bool IsUsableEntryName(const std::wstring& name) {
+    return name.find(L'\\') == std::wstring::npos &&
+           name.find_first_not_of(L". ") != std::wstring::npos;
+}
+
+}  // namespace
+
 namespace detail {
 
 void BlankUpgradeFolderLines(DefinitionLines& lines, SectionBounds bounds,
@@ -88,6 +100,7 @@ void ParseProgramSettings(int pass, DefinitionLines& lines, const SectionTable& 
     }
 
     if (settings.ProgramName.empty()) throw MissingNameError();
+    if (!IsUsableEntryName(settings.ProgramName + settings.VersionSuffix)) throw UnusableNameError();
     SetUninstaller(context, settings);
     detail::ParseMiscellaneousPass2Keys(lines, sections[Section::Miscellaneous], context,
                                         settings);

@@ -44,9 +44,24 @@ std::vector<std::wstring> PatternMatches(const std::wstring& pattern) {
     return files;
 }
 
+// Where a deleted key is looked for: its view, hive and path, in capitals.
+std::wstring KeyPlace(const UndoLine& line, bool defaultView64) {
+    const bool use64 = line.view == 64 || (line.view == 0 && defaultView64);
+    std::wstring place = (use64 ? L"64:" : L"32:") + line.hive + L"\\" + line.subkey;
+    for (wchar_t& c : place) c = static_cast<wchar_t>(::towupper(c));
+    return place;
+}
+
 class Undoer {
 public:
-    explicit Undoer(const UndoOptions& options) : o_(options) {}
+    Undoer(const UndoOptions& options, const std::vector<Change>& changes) : o_(options) {
+        for (const Change& change : changes) {
+            if (change.kind != ChangeKind::RegistryUndo) continue;
+            const auto line = ParseUndoLine(change.data);
+            if (line && line->kind == UndoLine::Kind::DeleteKey)
+                deletedKeys_.push_back(KeyPlace(*line, o_.defaultView64));
+        }
+    }
 
     void Undo(const Change& change) {
         switch (change.kind) {
@@ -205,20 +220,32 @@ private:
         if (o_.keepRegistry) return;
         const auto line = ParseUndoLine(text);
         if (!line) return Log(L"Registry line not understood: " + text);
-        const long code = ApplyUndoLine(*line, o_.defaultView64);
+        const bool parent = line->kind == UndoLine::Kind::DeleteKey && IsParentOfAnotherKey(*line);
+        const long code = ApplyUndoLine(*line, o_.defaultView64, parent);
         if (code == 0) return Log(L"Registry: " + text);
+        if (code == ERROR_DIR_NOT_EMPTY) return Log(L"Registry key kept (other keys or values are in it): " + text);
         Log(L"Registry failed (Error #" + std::to_wstring(code) + L"): " + text);
         r_.notUndone.push_back(text);
     }
 
+    // Whether the records also delete a key below this one: then this key
+    // was made only to hold it.
+    bool IsParentOfAnotherKey(const UndoLine& line) const {
+        const std::wstring prefix = KeyPlace(line, o_.defaultView64) + L"\\";
+        for (const std::wstring& key : deletedKeys_)
+            if (key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    }
+
     const UndoOptions& o_;
     UndoResult r_;
+    std::vector<std::wstring> deletedKeys_;
 };
 
 }  // namespace
 
 UndoResult UndoChanges(const std::vector<Change>& changes, const UndoOptions& options) {
-    Undoer undoer(options);
+    Undoer undoer(options, changes);
     for (auto change = changes.rbegin(); change != changes.rend(); ++change) undoer.Undo(*change);
     return undoer.TakeResult();
 }

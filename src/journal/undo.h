@@ -41,8 +41,10 @@ struct UndoResult {
 UndoResult UndoChanges(const std::vector<Change>& changes, const UndoOptions& options);
 
 // Carries out one registry undo line: the Windows error code, 0 for
-// success; a key or value that is already gone counts as removed.
-long ApplyUndoLine(const UndoLine& line, bool defaultView64);
+// success; a key or value that is already gone counts as removed.  A key is
+// deleted with everything in it, or with onlyIfEmpty only when it holds
+// nothing (ERROR_DIR_NOT_EMPTY otherwise).
+long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty = false);
 
 // Registers (or unregisters) a library through the system's registration
 // tool of the library's bitness; true when it ended with exit code 0.

@@ -55,6 +55,27 @@ LONG DeleteTree(HKEY root, const std::wstring& subkey, REGSAM view) {
     return DeleteOneKey(parent.get(), subkey.substr(slash + 1), view);
 }
 
+// A key that the installation made only as the parent of another it made
+// (a vendor's key above the program's own): other programs may have put
+// their keys and values in it since, so it goes only when it is empty.
+LONG DeleteEmptyKey(HKEY root, const std::wstring& subkey, REGSAM view) {
+    {
+        base::RegKey key;
+        LONG result = ::RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ | view, key.put());
+        if (result != ERROR_SUCCESS) return result;
+        DWORD subkeys = 0, values = 0;
+        result = ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                    nullptr, nullptr, nullptr);
+        if (result != ERROR_SUCCESS) return result;
+        if (subkeys > 0 || values > 0) return ERROR_DIR_NOT_EMPTY;
+    }
+    const std::size_t slash = subkey.rfind(L'\\');
+    base::RegKey parent;
+    LONG result = ::RegOpenKeyExW(root, subkey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, parent.put());
+    if (result != ERROR_SUCCESS) return result;
+    return DeleteOneKey(parent.get(), subkey.substr(slash + 1), view);
+}
+
 LONG SetValue(HKEY key, const UndoLine& line) {
     if (line.rawType) {
         const std::vector<unsigned char> bytes = BytesFromHex(line.data).value_or(std::vector<unsigned char>{});
@@ -76,7 +97,7 @@ LONG SetValue(HKEY key, const UndoLine& line) {
 
 }  // namespace
 
-long ApplyUndoLine(const UndoLine& line, bool defaultView64) {
+long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty) {
     const bool use64 = line.view == 64 || (line.view == 0 && defaultView64);
     const REGSAM view = use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     const HKEY root = HiveKey(line.hive);
@@ -86,7 +107,7 @@ long ApplyUndoLine(const UndoLine& line, bool defaultView64) {
         // A first-level key (SOFTWARE, a class root) is shared by every
         // program: never taken away as a whole.
         if (line.subkey.find(L'\\') == std::wstring::npos) return ERROR_ACCESS_DENIED;
-        result = DeleteTree(root, line.subkey, view);
+        result = onlyIfEmpty ? DeleteEmptyKey(root, line.subkey, view) : DeleteTree(root, line.subkey, view);
         break;
     case UndoLine::Kind::CreateKey: {
         base::RegKey key;
