@@ -5,6 +5,7 @@
 
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
+#include "base/path_text.h"
 #include "base/text.h"
 #include "engine/create_folder.h"
 #include "engine/driver_phases.h"
@@ -34,7 +35,7 @@ std::wstring NameOf(const std::wstring& path) {
 }
 
 bool InProgramFolder(const session::Session& s, const std::wstring& path) {
-    return !s.InstallFolder.empty() && base::ContainsNoCase(path, s.InstallFolder);
+    return base::PathIsInside(path, s.InstallFolder);
 }
 
 bool AccessViewAllows(session::Session& s, const definition::FileItem& item) {

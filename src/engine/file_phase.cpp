@@ -2,6 +2,7 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/path_text.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
 #include "engine/fault_points.h"
@@ -64,8 +65,8 @@ bool ConflictingFileExists(const session::Session& s) {
         const definition::FileItem& item = s.items.InstallFiles[i];
         if (i == 0 && s.items.UninstallerSlot) continue;
         if (item.NoUpgrade == 2 || IsPatternSource(item.SourcePath)) continue;
-        if (!s.SystemFolder.empty() && base::ContainsNoCase(item.TargetPath, s.SystemFolder)) continue;
-        if (!base::ContainsNoCase(item.TargetPath, s.InstallFolder)) continue;
+        if (base::PathIsInside(item.TargetPath, s.SystemFolder)) continue;
+        if (!base::PathIsInside(item.TargetPath, s.InstallFolder)) continue;
         if (::GetFileAttributesW(item.TargetPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     }
     return false;
@@ -110,10 +111,20 @@ void RunItem(files::PhaseState& st, std::size_t index) {
         });
         return;
     }
+    // Compared from here on (program folder, system and fonts folders) as
+    // the place it names, however the definition spelled it.
+    item.TargetPath = base::NormalisePath(item.TargetPath);
+    if (base::IsDeviceName(item.TargetPath)) {
+        session::WriteLogEvent(s, L" - ERROR: The target names a device, not a file - NOT copied.");
+        files::Step(item, [&] {
+            throw base::RuntimeError(75, L"RunFileInstallation", L"Not a file name: " + item.TargetPath);
+        });
+        return;
+    }
     session::WriteLogEvent(s, L" - Getting just the folder path and just the filename of the TARGET");
     session::WriteLogEvent(s, L" - Getting just the folder path and just the filename of the SOURCE");
     const std::wstring targetFolder = files::FolderOf(item.TargetPath);
-    st.fontsMode = !s.FontsFolder.empty() && base::ContainsNoCase(targetFolder, s.FontsFolder);
+    st.fontsMode = base::PathIsInside(targetFolder, s.FontsFolder);
     if (st.fontsMode)
         session::WriteLogEvent(s, L" - Fonts folder detected for the target and the font(s) will be installed using "
                                   L"the Admin-mode processing.");

@@ -1,5 +1,6 @@
 // Libraries (".DLL", ".OCX") and system files: replaced only by a newer
 // version, backed up first, registered, and counted in SharedDLLs.
+#include "base/path_text.h"
 #include "base/text.h"
 #include "engine/file_backups.h"
 #include "engine/file_items.h"
@@ -17,7 +18,7 @@ bool IsVersionedLibrary(const std::wstring& target) {
 }
 
 bool IsSystemFile(const session::Session& s, const std::wstring& target) {
-    return (!s.SystemFolder.empty() && base::ContainsNoCase(target, s.SystemFolder)) ||
+    return base::PathIsInside(target, s.SystemFolder) ||
            base::ContainsNoCase(target, L"<SYSTEMFOLDER64BIT>") || base::ContainsNoCase(target, L"<SYSTEMFOLDER32BIT>");
 }
 

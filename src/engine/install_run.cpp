@@ -4,6 +4,8 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/protected_folders.h"
 #include "base/text.h"
 #include "engine/create_folder.h"
 #include "engine/install_driver.h"
@@ -30,13 +32,42 @@ std::wstring JournalPath(const session::Session& s) {
     return base::JoinPath(s.TempFolder, L"KVXJournal-" + ProductKey(s) + L".dat");
 }
 
+// A folder of Windows or of the user as a whole would become the program's
+// own: its removal would take what lies there.  And Windows cannot start a
+// program whose path is longer than MAX_PATH, so an uninstaller there could
+// never run.  Both are refused before anything is made.
+void RefuseUnusableFolder(session::Session& s, const std::wstring& folder) {
+    if (base::IsProtectedFolder(folder)) {
+        session::Abort(s,
+                       L"Error: " + folder + L" belongs to Windows or to all of your files, and cannot be this "
+                           L"program's own folder. Please choose a folder of its own, such as " +
+                           base::JoinPath(folder, s.ProgramName) + L".",
+                       L"The installation folder is a folder of Windows or of the user: " + folder,
+                       base::kExitWizardError);
+    }
+    if (base::FileExistsPlain(folder)) {
+        session::Abort(s, L"Error: A file named " + folder + L" is where the installation folder should be. Please "
+                          L"choose another folder.",
+                       L"A file is in the way of the installation folder: " + folder, base::kExitWizardError);
+    }
+    const std::size_t longestName = std::max<std::size_t>(s.UninstallerExeName.size(), 12);
+    if (folder.size() + 1 + longestName >= MAX_PATH) {
+        session::Abort(s,
+                       L"Error: The installation folder's path is too long: Windows could not start the program's "
+                       L"uninstaller from it. Please choose a folder whose path has at most " +
+                           std::to_wstring(MAX_PATH - 2 - longestName) + L" characters.",
+                       L"The installation folder's path is too long: " + folder, base::kExitWizardError);
+    }
+}
+
 // The installation folder with its missing parents, each recorded before
 // it is made; a folder that cannot be made ends the run.
 void MakeInstallFolder(session::Session& s) {
-    // Windows takes "/" for "\\" in a path; the records compare folders as
-    // text, so the folder is written one way only.
-    std::replace(s.InstallFolder.begin(), s.InstallFolder.end(), L'/', L'\\');
+    // Windows takes "/" for "\", "x\..\" for nothing and drops trailing dots;
+    // the records compare folders as text, so the folder is written one way only.
+    s.InstallFolder = base::NormalisePath(s.InstallFolder);
     const std::wstring& folder = s.InstallFolder;
+    RefuseUnusableFolder(s, folder);
     if (base::FolderExistsOrUnreadable(folder)) return;
     for (int attempt = 0; attempt < 2 && !base::FolderExists(folder); ++attempt) {
         if (attempt > 0) ::Sleep(100);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/handles.h"
+#include "base/protected_folders.h"
 #include "base/redirection_scope.h"
 #include "base/text.h"
 #include "journal/shared_dll_count.h"
@@ -112,6 +113,13 @@ private:
         }
         base::NativeFileSystemScope view(change.view == 64);
         if (IsPattern(path)) {
+            // A wildcard over a folder of Windows or of the user would take
+            // files the installation never made, whatever the record says.
+            if (base::IsProtectedFolder(FolderOf(path))) {
+                Log(L"Not removed (a wildcard over a folder of Windows or of the user): " + path);
+                r_.notUndone.push_back(path);
+                return;
+            }
             for (const std::wstring& match : PatternMatches(path)) {
                 if (IsOwnFile(match)) continue;
                 if (IsKept(match)) Log(L"Kept, as the installation asks: " + match);

@@ -94,11 +94,17 @@ std::wstring InstallFolderValue(std::wstring_view commandLine) {
     std::size_t at = base::FindNoCase(commandLine, key);
     if (at == std::wstring_view::npos) return {};
     std::wstring_view rest = commandLine.substr(at + key.size());
+    // Quoted as /D="C:\x y" or, as scripts write it, "/D=C:\x y".
+    const bool switchQuoted = at > 0 && commandLine[at - 1] == L'"';
     if (!rest.empty() && rest.front() == L'"') {
         rest.remove_prefix(1);
         return std::wstring(TrimAll(rest.substr(0, rest.find(L'"'))));
     }
-    return std::wstring(TrimAll(rest.substr(0, rest.find(L'/'))));
+    if (switchQuoted) return std::wstring(TrimAll(rest.substr(0, rest.find(L'"'))));
+    // A quote is no part of a folder name: a stray one at the end goes.
+    std::wstring value(TrimAll(rest.substr(0, rest.find(L'/'))));
+    while (!value.empty() && value.back() == L'"') value = std::wstring(TrimAll(value.substr(0, value.size() - 1)));
+    return value;
 }
 
 }  // namespace session

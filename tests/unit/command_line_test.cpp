@@ -61,6 +61,9 @@ TEST(CommandLine, SwitchValues) {
     EXPECT_EQ(session::InstallFolderValue(L"/D=\"C:\\a/b c\" /SILENT"), L"C:\\a/b c");
     EXPECT_EQ(session::InstallFolderValue(L"/SILENT /D= C:\\a b /NORESTART"), L"C:\\a b");
     EXPECT_EQ(session::InstallFolderValue(L"/D=C:\\x/y"), L"C:\\x");
+    // The quote forms scripts write, and a stray quote at the end.
+    EXPECT_EQ(session::InstallFolderValue(L"/SILENT \"/D=C:\\x y\" /NORESTART"), L"C:\\x y");
+    EXPECT_EQ(session::InstallFolderValue(L"/SILENT /D=C:\\x y\""), L"C:\\x y");
     EXPECT_EQ(session::InstallFolderValue(L"/SILENT"), L"");
 }
 
