@@ -18,6 +18,7 @@
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "records/companions.h"
+#include "records/record_digest.h"
 #include "journal/installed_record.h"
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
@@ -70,6 +71,17 @@ public:
                                  L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
         // From here on it speaks the language the installation spoke.
         texts_ = &records::UninstallerTextsFor(record->languageName);
+        // A record someone changed since the installation wrote it is not
+        // obeyed: it could name any file or key on the computer.
+        switch (records::CheckRecord(command_.definitionPath)) {
+            case records::RecordCheck::Changed:
+                return Fail(L"The uninstall information was changed after the program was installed:\r\n" +
+                            command_.definitionPath + L"\r\n\r\nFor your computer's safety nothing was removed.");
+            case records::RecordCheck::NoEntry:
+                log_.Line(L"No Add/Remove Programs entry runs this record; it is used as it is");
+                break;
+            case records::RecordCheck::Matches: break;
+        }
         const std::wstring product = record->name + (record->version.empty() ? L"" : L" " + record->version);
         if (!quiet_ && Ask(records::FillUninstallerText(texts_->confirm, product)) != IDYES) {
             log_.Line(L"The user chose not to remove " + product);

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "engine/rollback.h"
 #include "fileio/code_pages.h"
+#include "records/record_digest.h"
 #include "session/abort.h"
 #include "session/log.h"
 
@@ -68,6 +69,11 @@ void AddPatchUninstallToTarget(session::Session& s) {
     const std::wstring temp = base::JoinPath(s.InstallFolder, L"untemp.dat");
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     try {
+        // A record changed since its installation is not carried on: its new
+        // digest would make the change look genuine.
+        if (CheckRecord(target) == RecordCheck::Changed)
+            throw base::RuntimeError(75, L"AddPatchUninstallToTarget",
+                                     L"The uninstall information was changed since it was installed: " + target);
         std::int32_t codePage = fileio::kCodePageUtf16Le;
         const std::vector<std::wstring> lines = ReadLines(s, target, codePage);
         WriteLines(s, temp, LinesWithPatchRemoval(lines, uninstaller + L" " + s.UninstallDefinitionPath + L" /AUTO"),
@@ -76,6 +82,7 @@ void AddPatchUninstallToTarget(session::Session& s) {
         if (!::DeleteFileW(target.c_str()) || !::MoveFileW(temp.c_str(), target.c_str()))
             throw base::Win32Error(L"MoveFileW", ::GetLastError(), target);
         if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(target.c_str(), attributes);
+        if (FindEntryForRecord(target)) StoreRecordDigest(target);
     } catch (const base::RuntimeError& error) {
         ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
         ::DeleteFileW(temp.c_str());

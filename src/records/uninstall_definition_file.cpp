@@ -9,6 +9,7 @@
 #include "fileio/code_pages.h"
 #include "fileio/text_encoding.h"
 #include "journal/stored_forms.h"
+#include "records/record_digest.h"
 #include "records/uninstall_definition_layout.h"
 #include "session/abort.h"
 #include "session/command_line.h"
@@ -226,6 +227,10 @@ void WriteUninstallDefinitionFile(session::Session& s) {
     s.journal.Record(std::move(records));
     try {
         WriteLines(s, definition.lines);
+        // The uninstaller obeys the record only with its digest in the entry.
+        if (FindEntryForRecord(s.UninstallDefinitionPath) && !StoreRecordDigest(s.UninstallDefinitionPath))
+            throw base::RuntimeError(75, L"WriteUninstallDefinitionFile",
+                                     L"The record's digest could not be stored in its Add/Remove Programs entry");
     } catch (const base::RuntimeError& error) {
         session::WriteLogEvent(s, std::wstring(L" - ") + kWriteFailed + L" (Error # " +
                                       std::to_wstring(error.number()) + L": " + error.description() + L")");

@@ -69,4 +69,49 @@ TEST(RemovalSafety, AnEntryNameThatIsAPathIsADefinitionError) {
     }
 }
 
+void WriteUtf16File(const std::wstring& path, const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(h);
+}
+
+// Lines added to the installed record (by someone who can write in the
+// program folder but not in the machine's registry) are not obeyed: the
+// removal refuses the whole record, and says so.
+TEST(RemovalSafety, AChangedRecordIsRefusedAndNothingIsRemoved) {
+    Package pkg(L"tampered-record");
+    pkg.writeFile(L"victim.txt", "someone else's");
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Tamper Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+                        L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
+                        true);
+    ASSERT_EQ(pkg.run(L"/SILENT").exitCode, 0u);
+    const std::wstring recordPath = pkg.path(L"installed\\KVXun.dat");
+    std::wstring record = e2e::ReadUtf16File(recordPath);
+    const std::size_t files = record.find(L"<UNINSTALLFILES>\r\n");
+    ASSERT_NE(files, std::wstring::npos) << record;
+    record.insert(files + 18, pkg.path(L"victim.txt") + L"\r\n");
+    WriteUtf16File(recordPath, record);
+
+    bool found = false;
+    const e2e::RunResult r = e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, L"Tamper Probe 1.0", L"/AUTO", &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"victim.txt")), "someone else's");
+    EXPECT_TRUE(e2e::PathExists(pkg.path(L"installed\\app.exe"))) << "nothing of the record is obeyed";
+
+    // The record as it was installed is obeyed again.
+    record.erase(files + 18, pkg.path(L"victim.txt").size() + 2);
+    WriteUtf16File(recordPath, record);
+    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, L"Tamper Probe 1.0", L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(e2e::PathExists(pkg.path(L"installed\\app.exe")));
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"victim.txt")), "someone else's");
+}
+
 }  // namespace

@@ -1,0 +1,87 @@
+#include "records/record_digest.h"
+
+#include <vector>
+
+#include "base/handles.h"
+#include "base/sha256.h"
+#include "base/text.h"
+#include "records/add_remove_programs.h"
+
+namespace records {
+
+namespace {
+
+std::optional<std::wstring> ReadString(HKEY key, const wchar_t* name) {
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
+std::optional<RecordEntry> FindIn(HKEY root, REGSAM view, const std::wstring& recordPath) {
+    base::RegKey uninstall;
+    if (::RegOpenKeyExW(root, kUninstallKeyPath, 0, KEY_READ | view, uninstall.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    const std::wstring quoted = L"\"" + recordPath + L"\"";
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (::RegEnumKeyExW(uninstall.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return std::nullopt;
+        base::RegKey entry;
+        if (::RegOpenKeyExW(uninstall.get(), name, 0, KEY_QUERY_VALUE | view, entry.put()) != ERROR_SUCCESS) continue;
+        const auto command = ReadString(entry.get(), L"UninstallString");
+        if (command && base::ContainsNoCase(*command, quoted))
+            return RecordEntry{root, view, std::wstring(kUninstallKeyPath) + L"\\" + std::wstring(name, length)};
+    }
+}
+
+}  // namespace
+
+std::optional<std::wstring> RecordFileDigest(const std::wstring& recordPath) {
+    base::FileHandle file(::CreateFileW(recordPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return std::nullopt;
+    base::Sha256 hash;
+    std::vector<char> buffer(1 << 16);
+    DWORD got = 0;
+    while (::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0)
+        hash.Add(buffer.data(), got);
+    return L"sha256:" + base::DigestHex(hash.Finish());
+}
+
+std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath) {
+    for (REGSAM view : {REGSAM{KEY_WOW64_32KEY}, REGSAM{KEY_WOW64_64KEY}})
+        if (auto entry = FindIn(HKEY_LOCAL_MACHINE, view, recordPath)) return entry;
+    return FindIn(HKEY_CURRENT_USER, 0, recordPath);
+}
+
+bool StoreRecordDigest(const std::wstring& recordPath) {
+    const auto entry = FindEntryForRecord(recordPath);
+    const auto digest = RecordFileDigest(recordPath);
+    if (!entry || !digest) return false;
+    base::RegKey key;
+    if (::RegOpenKeyExW(entry->root, entry->subkey.c_str(), 0, KEY_SET_VALUE | entry->view, key.put()) != ERROR_SUCCESS)
+        return false;
+    return ::RegSetValueExW(key.get(), kRecordDigestValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(digest->c_str()),
+                            static_cast<DWORD>((digest->size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+RecordCheck CheckRecord(const std::wstring& recordPath) {
+    const auto entry = FindEntryForRecord(recordPath);
+    if (!entry) return RecordCheck::NoEntry;
+    const auto digest = RecordFileDigest(recordPath);
+    base::RegKey key;
+    if (!digest ||
+        ::RegOpenKeyExW(entry->root, entry->subkey.c_str(), 0, KEY_QUERY_VALUE | entry->view, key.put()) != ERROR_SUCCESS)
+        return RecordCheck::Changed;
+    const auto stored = ReadString(key.get(), kRecordDigestValue);
+    return stored && base::EqualsNoCase(*stored, *digest) ? RecordCheck::Matches : RecordCheck::Changed;
+}
+
+}  // namespace records

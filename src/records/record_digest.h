@@ -1,0 +1,40 @@
+// The digest of an installation's uninstall definition file, kept in its
+// Add/Remove Programs entry.  For a machine-wide installation only
+// administrators can write there, so a record that someone else changed
+// since is found out before the uninstaller, running as an administrator,
+// obeys it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace records {
+
+inline constexpr wchar_t kRecordDigestValue[] = L"KVXSetupRecordDigest";
+
+// "sha256:" and the file's digest; nothing when it cannot be read.
+std::optional<std::wstring> RecordFileDigest(const std::wstring& recordPath);
+
+// The Add/Remove Programs entry whose UninstallString runs this record.
+// The machine-wide entries are searched first (both registry views): an
+// entry of the user's own counts only when no machine-wide one names it.
+struct RecordEntry {
+    HKEY root = nullptr;
+    REGSAM view = 0;
+    std::wstring subkey;
+};
+std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath);
+
+// Writes the record's digest into its entry; false when either is missing.
+bool StoreRecordDigest(const std::wstring& recordPath);
+
+// Whether the record is the one its installation wrote.  Without an entry
+// (an installation without an Add/Remove Programs entry, run by hand)
+// there is nothing to compare with; an entry without the digest, or with
+// another, means the record was changed.
+enum class RecordCheck { NoEntry, Matches, Changed };
+RecordCheck CheckRecord(const std::wstring& recordPath);
+
+}  // namespace records
