@@ -51,6 +51,9 @@ ParseContext MakeContext(Session& s) {
 }
 
 [[noreturn]] void EndWithDefinitionError(Session& s, const DefinitionError& error) {
+    // The error may come before the settings pass reached the run mode: a
+    // silent run must still report it instead of waiting on a box.
+    s.RunMode = RunModeFromCommandLine(s.CommandLine);
     switch (error.box) {
     case ErrorBox::Program:
         session::Abort(s, error.message, error.message, error.exitCode);

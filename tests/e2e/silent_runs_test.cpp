@@ -14,19 +14,24 @@ using e2e::Package;
 TEST(SilentRuns, DefinitionFaultsAreReportedWithoutAWindow) {
     struct Case {
         const wchar_t* name;
+        const wchar_t* programInfo;
         const wchar_t* prerequisites;
         const wchar_t* registry;
         DWORD exitCode;
         const wchar_t* reported;
     } cases[] = {
         // The faulty statement is left out; the installation goes on.
-        {L"setkeyvalue", L"", L"SETKEYVALUE:HKEY_CURRENT_USER\\Software\\KvxSilentFault<VALUE>NoData\r\n", 0,
+        {L"setkeyvalue", L"", L"", L"SETKEYVALUE:HKEY_CURRENT_USER\\Software\\KvxSilentFault<VALUE>NoData\r\n", 0,
          L"does not have a <VALUE> statement"},
-        {L"bypass", L"BYPASSADMINCHECK:1\r\nALLOWNONADMIN:1\r\n", L"", 2, L"BYPASSADMINCHECK:1"},
+        {L"bypass", L"", L"BYPASSADMINCHECK:1\r\nALLOWNONADMIN:1\r\n", L"", 2, L"BYPASSADMINCHECK:1"},
+        // Numbers too large for the setting.
+        {L"uninstallsupport", L"UNINSTALLSUPPORT:40000\r\n", L"", L"", 2, L"missing some of the values"},
+        {L"upgradefoldermode", L"UPGRADEFOLDERMODE:32768\r\n", L"", L"", 2, L"missing some of the values"},
     };
     for (const Case& c : cases) {
         Package pkg(std::wstring(L"silentfault-") + c.name);
-        pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:Silent Fault ") + c.name + L"\r\n</PROGRAMINFO>\r\n"
+        pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:Silent Fault ") + c.name + L"\r\n" + c.programInfo +
+                            L"</PROGRAMINFO>\r\n"
                             L"<PREREQUISITES>\r\n" + c.prerequisites + L"</PREREQUISITES>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
                             L"<REGISTRY>\r\n" + c.registry + L"</REGISTRY>\r\n");
         const e2e::RunResult r = pkg.run(L"/SILENT", std::chrono::seconds(30));
