@@ -34,7 +34,7 @@ DefinitionError MissingNameError() {
 
 DefinitionError UnusableNameError() {
     return {L"KVXset.dat error: The NAME and VERSION statements in the <PROGRAMINFO> section name the "
-            L"program's entry in Add/Remove Programs: they cannot contain a backslash (\\) or consist of dots only.",
+            L"program's entry in Add/Remove Programs: they cannot contain a backslash (\\), consist of dots only or be longer than 255 characters together.",
             kDefinitionExitCode, ErrorBox::Program};
 }
 

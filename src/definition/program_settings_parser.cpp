@@ -10,9 +10,11 @@ namespace {
 
 // The name becomes one key below the Uninstall key: a backslash would make it
 // a path (the Uninstall key itself for "\\"), dots alone a name Windows
-// tools cannot tell from a path segment.
+// tools cannot tell from a path segment, and a key's name has at most 255
+// characters.
 bool IsUsableEntryName(const std::wstring& name) {
-    return name.find(L'\\') == std::wstring::npos &&
+    constexpr std::size_t kLongestKeyName = 255;
+    return name.size() <= kLongestKeyName && name.find(L'\\') == std::wstring::npos &&
            name.find_first_not_of(L". ") != std::wstring::npos;
 }
 

@@ -58,13 +58,17 @@ TEST(RemovalSafety, AVendorKeyAnotherProgramUsesStays) {
 
 TEST(RemovalSafety, AnEntryNameThatIsAPathIsADefinitionError) {
     const std::wstring uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-    for (const wchar_t* name : {L"\\", L"Vendor\\Tool", L"..", L" . "}) {
+    // A name longer than a registry key's may be (and that cost time in
+    // proportion to its square before it was refused).
+    const std::wstring tooLong(1u << 20, L'N');
+    for (const std::wstring& name : {std::wstring(L"\\"), std::wstring(L"Vendor\\Tool"), std::wstring(L".."),
+                                     std::wstring(L" . "), tooLong}) {
         Package pkg(L"entry-name");
-        pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:") + name +
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + name +
                             L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n");
-        const e2e::RunResult r = pkg.run(L"/SILENT");
-        EXPECT_EQ(r.exitCode, 2u) << testing::PrintToString(name);
-        EXPECT_FALSE(e2e::PathExists(pkg.path(L"installed"))) << testing::PrintToString(name);
+        const e2e::RunResult r = pkg.run(L"/SILENT", std::chrono::seconds(30));
+        EXPECT_EQ(r.exitCode, 2u) << testing::PrintToString(name.substr(0, 20));
+        EXPECT_FALSE(e2e::PathExists(pkg.path(L"installed"))) << testing::PrintToString(name.substr(0, 20));
         EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, uninstall));
     }
 }
