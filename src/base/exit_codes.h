@@ -44,10 +44,13 @@ enum ExitCode : int {
     kExitOtherVersionInstalled = 36,      // another or a newer version is installed
     kExitAdminFromStandardAccount = 37,   // started as administrator from a standard account, not allowed
     kExitAlreadyRunning = 38,             // another run of the same package is going on
+    kExitFilesNotInstalled = 39,          // installed, but files whose items allow it to go on are missing
     kExitRestartNeeded = 3010,            // installed; a restart is needed and was not done
 };
 
-// Every code but success and a pending restart means nothing was installed.
-constexpr bool IsFailureExit(int code) { return code != kExitSuccess && code != kExitRestartNeeded; }
+// Every code but these means nothing was installed.
+constexpr bool IsFailureExit(int code) {
+    return code != kExitSuccess && code != kExitRestartNeeded && code != kExitFilesNotInstalled;
+}
 
 }  // namespace base

@@ -138,9 +138,9 @@ bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, cons
     ++s.InUseCounter;
     if (versioned) {
         session::WriteLogEvent(s, st.bitness == 64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
-        Step(item, [&] { InUseProcess(s, s.InUseCounter, source, target, true, st.bitness == 64, noRegister); });
+        Step(st, item, [&] { InUseProcess(s, s.InUseCounter, source, target, true, st.bitness == 64, noRegister); });
     } else {
-        Step(item, [&] { InUseProcess(s, s.InUseCounter, source, target, false, false, false); });
+        Step(st, item, [&] { InUseProcess(s, s.InUseCounter, source, target, false, false, false); });
     }
     session::WriteLogEvent(s, L" - Done processing this file");
     return false;
@@ -154,10 +154,14 @@ bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::w
     change.rollbackOnly = record == CopyRecord::RollbackOnly;
     s.journal.Record(std::move(change));
     bool copied = false;
-    Step(item, [&] {
+    const int failedBefore = st.failedSteps;
+    Step(st, item, [&] {
         copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold, sourceSize);
     });
-    if (!copied) session::WriteLogEvent(s, L" - Warning: File was not copied successfully.");
+    if (!copied) {
+        session::WriteLogEvent(s, L" - Warning: File was not copied successfully.");
+        if (st.failedSteps == failedBefore) ++st.failedSteps;
+    }
     return copied;
 }
 

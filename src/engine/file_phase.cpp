@@ -106,7 +106,7 @@ void RunItem(files::PhaseState& st, std::size_t index) {
     }
     if (base::ContainsNoCase(item.TargetPath, L"<FOLDERNOTFOUND>")) {
         session::WriteLogEvent(s, L" - ERROR: The folder could not be located - NOT copied.");
-        files::Step(item, [&] {
+        files::Step(st, item, [&] {
             throw base::RuntimeError(76, L"RunFileInstallation", L"Path not found: " + item.TargetPath);
         });
         return;
@@ -116,7 +116,7 @@ void RunItem(files::PhaseState& st, std::size_t index) {
     item.TargetPath = base::NormalisePath(item.TargetPath);
     if (base::IsDeviceName(item.TargetPath)) {
         session::WriteLogEvent(s, L" - ERROR: The target names a device, not a file - NOT copied.");
-        files::Step(item, [&] {
+        files::Step(st, item, [&] {
             throw base::RuntimeError(75, L"RunFileInstallation", L"Not a file name: " + item.TargetPath);
         });
         return;
@@ -185,6 +185,7 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
         } catch (const base::RuntimeError& error) {
             RetryFailedFileStepAsLoggedOnUser(s, error);
             if (s.items.InstallFiles[n - 1].ErrorMode > 0 || error.number() == kDiskFull) FailInstallation(st, error);
+            ++st.failedSteps;
         }
         CheckFaultPoint(FaultPoint::AfterFileItem, n);
     }
@@ -199,7 +200,10 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
         FailInstallation(st, error);
     }
     FinishBackupFolders(s);
-    if (!st.goBack) return FilePhaseResult::Completed;
+    if (!st.goBack) {
+        s.FilesNotInstalled += st.failedSteps;
+        return FilePhaseResult::Completed;
+    }
     RollBackInstallation(s);
     ReportFilesExist(s);
     return FilePhaseResult::GoBack;

@@ -20,6 +20,7 @@ struct PhaseState {
     int folderStepsMade = 0;
     bool fontsMode = false;         // the target folder is the Fonts folder
     int bitness = 32;
+    int failedSteps = 0;            // steps that failed and were skipped (error mode 0)
 };
 
 // An error that ends the installation whatever the item's error mode
@@ -33,7 +34,7 @@ struct FatalFileError : base::RuntimeError {
 // fails and goes on with the next; otherwise the error ends the item (and,
 // in RunFileInstallation, the installation).
 template <typename F>
-void Step(const definition::FileItem& item, F&& step) {
+void Step(PhaseState& st, const definition::FileItem& item, F&& step) {
     if (item.ErrorMode > 0) {
         step();
         return;
@@ -44,6 +45,7 @@ void Step(const definition::FileItem& item, F&& step) {
         throw;
     } catch (const base::RuntimeError& error) {
         if (error.number() == kDiskFull) throw;
+        ++st.failedSteps;
     }
 }
 

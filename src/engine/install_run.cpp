@@ -19,6 +19,7 @@
 #include "session/abort.h"
 #include "session/exit.h"
 #include "session/log.h"
+#include "session/return_error.h"
 
 namespace engine {
 
@@ -105,6 +106,16 @@ void MakeInstallFolder(session::Session& s) {
     session::ExitWith(s, base::kExitCancelled);
 }
 
+// Items whose error mode lets the installation go on were installed in
+// part: the run says so instead of "installed".
+void ReportFilesNotInstalled(session::Session& s) {
+    const std::wstring text = std::to_wstring(s.FilesNotInstalled) +
+                              L" of the package's files could not be installed; the installation log names them.";
+    session::WriteLogEvent(s, L" - WARNING: " + text);
+    if (s.RunMode == 2) session::WriteReturnError(s, L"Installed, but " + text, s.LogPath);
+    s.ExitCode = base::kExitFilesNotInstalled;
+}
+
 }  // namespace
 
 void ActOnCancelRequest(session::Session& s) {
@@ -113,6 +124,7 @@ void ActOnCancelRequest(session::Session& s) {
 }
 
 InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
+    s.FilesNotInstalled = 0;
     try {
         ClaimTheRun(s);
         s.journal.Clear();
@@ -134,6 +146,7 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
         TakeBackJournal(s);
         return InstallOutcome::SentBack;
     }
+    if (s.FilesNotInstalled > 0) ReportFilesNotInstalled(s);
     // Complete: what waited aside for a rollback is not needed any more.
     for (const journal::Change& change : s.journal.Changes())
         if (change.kind == journal::ChangeKind::FileSetAside) base::DeleteFileQuietly(change.data);

@@ -180,6 +180,9 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     // Held while this process may install the package: another run of it
     // that sees the mutex taken leaves its journal alone.
     base::KernelHandle RunMutex;
+    // File steps that failed where the item's error mode let the
+    // installation go on: the run does not end as "installed" then.
+    int FilesNotInstalled = 0;
     // What the start found that the installation's log must say (an earlier
     // run rolled back, a definition fault in a silent run); written after
     // the log's header.

@@ -266,7 +266,7 @@ void Wizard::EndAfterUnattendedRun() {
     if (s_.RunMode != 0 && s_.Reboot == 1) {
         if (RestartForbidden(s_)) {
             s_.RestartDeferred = true;
-            s_.ExitCode = base::kExitRestartNeeded;
+            if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
         } else {
             restartNeeded = true;
             prerequisites::RestartComputer(s_.os);
@@ -275,7 +275,7 @@ void Wizard::EndAfterUnattendedRun() {
     if (!restartNeeded && !s_.RestartDeferred && !s_.OpenProgram.empty() &&
         !session::HasSwitch(s_.CommandLine, L"/NOAUTORUN"))
         StartProgram(s_.OpenProgram, s_.WindowsFolder);
-    if (s_.RestartDeferred) s_.ExitCode = base::kExitRestartNeeded;
+    if (s_.RestartDeferred && s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
     session::ExitSetup(s_);
 }
 

@@ -45,4 +45,22 @@ TEST(SilentRuns, DefinitionFaultsAreReportedWithoutAWindow) {
     }
 }
 
+// An item allowed to fail lets the installation go on, but a run with files
+// of the package missing does not end as "installed".
+TEST(SilentRuns, FilesLeftOutAreNeverReportedAsInstalled) {
+    Package pkg(L"files-left-out");
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Left Out Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                        L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
+                        L"ERRORGENERATE:0\r\n\\missing.bin<TO><PROGRAMFOLDER>\\missing.bin\r\n</INSTALL>\r\n");
+    const e2e::RunResult r = pkg.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 39u);
+    const auto report = pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE(report->front().find(L"Installed, but 1 of the package's files could not be installed"),
+              std::wstring::npos)
+        << testing::PrintToString(report->front());
+    EXPECT_TRUE(e2e::PathExists(pkg.path(L"installed\\app.exe"))) << "the installation itself stays";
+    EXPECT_TRUE(e2e::PathExists(pkg.path(L"installed\\KVXun.dat")));
+}
+
 }  // namespace
