@@ -1,5 +1,7 @@
 #include "instructions.h"
 
+#include <cwctype>
+
 #include "base/text.h"
 
 namespace internet_update {
@@ -55,6 +57,15 @@ std::vector<ListEntry> ParseRequirementList(std::wstring_view text) {
                                                                       ? std::wstring_view::npos
                                                                       : second - first - 1));
         if (second != std::wstring_view::npos) entry.arguments = base::TrimmedCopy(line.substr(second + 1));
+        const std::size_t last = entry.arguments.rfind(L'|');
+        if (last != std::wstring::npos) {
+            const std::wstring digest = base::TrimmedCopy(std::wstring_view(entry.arguments).substr(last + 1));
+            if (base::StartsWithNoCase(digest, L"sha256:")) {
+                entry.sha256 = digest.substr(7);
+                for (wchar_t& c : entry.sha256) c = static_cast<wchar_t>(::towlower(c));
+                entry.arguments = base::TrimmedCopy(std::wstring_view(entry.arguments).substr(0, last));
+            }
+        }
         list.push_back(std::move(entry));
     }
     return list;
@@ -69,6 +80,11 @@ std::optional<ListEntry> FindEntry(const std::vector<ListEntry>& list, std::wstr
 bool IsInternetAddress(std::wstring_view address) {
     return base::StartsWithNoCase(address, L"http://") || base::StartsWithNoCase(address, L"https://") ||
            base::StartsWithNoCase(address, L"ftp://");
+}
+
+
+bool IsAuthenticatedAddress(std::wstring_view address) {
+    return !IsInternetAddress(address) || base::StartsWithNoCase(address, L"https://");
 }
 
 }  // namespace internet_update

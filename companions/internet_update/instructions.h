@@ -3,7 +3,9 @@
 //   /URL:<requirement-links list> [/RMODE] /DL:<name>[ /DL:<name>...] [/DEV]
 // and the requirement-links list the helper reads from that address, one
 // component per line:
-//   <name>|<installer address>|<installer arguments>
+//   <name>|<installer address>|<installer arguments>[|sha256:<64 hex digits>]
+// An installer fetched from the internet runs only when it can be trusted:
+// fetched over https, or matching the digest its line gives.
 // Blank lines and lines starting with ";" are ignored; names compare without
 // regard to case.
 #pragma once
@@ -24,6 +26,7 @@ Instructions ParseInstructions(std::wstring_view text);
 
 struct ListEntry {
     std::wstring name, address, arguments;
+    std::wstring sha256;  // lower-case hex, or empty
 };
 std::vector<ListEntry> ParseRequirementList(std::wstring_view text);
 std::optional<ListEntry> FindEntry(const std::vector<ListEntry>& list, std::wstring_view name);
@@ -31,5 +34,8 @@ std::optional<ListEntry> FindEntry(const std::vector<ListEntry>& list, std::wstr
 // An address the helper must download (http, https, ftp) rather than read
 // where it lies.
 bool IsInternetAddress(std::wstring_view address);
+// Whether what the address gives can be taken as what its author put there:
+// a local path, or https (the server proves who it is).
+bool IsAuthenticatedAddress(std::wstring_view address);
 
 }  // namespace internet_update

@@ -7,7 +7,8 @@
 // Exit codes: 0 every component installed; 1 no instructions; 2 the list
 // cannot be read; 3 a component is not on the list; 4 an installer cannot be
 // downloaded; 5 an installer cannot be started; 6 an installer reported a
-// failure.
+// failure; 7 a download cannot be trusted (the list not over https, or an
+// installer neither over https nor matching its line's digest).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,6 +18,7 @@
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
 #include "base/handles.h"
+#include "base/sha256.h"
 #include "base/text.h"
 #include "fileio/text_files.h"
 #include "instructions.h"
@@ -24,6 +26,8 @@
 namespace {
 
 using internet_update::ListEntry;
+
+constexpr int kUntrusted = 7;
 
 std::wstring TempFolder() {
     wchar_t buffer[MAX_PATH + 1] = L"";
@@ -81,8 +85,20 @@ int RunInstaller(const std::wstring& program, const std::wstring& arguments) {
     return code == 0 || code == 3010 ? 0 : 6;
 }
 
+// A program fetched from the internet is run only when it is the one its
+// list names.
+bool Trusted(const ListEntry& entry, const std::wstring& installer) {
+    if (!entry.sha256.empty()) {
+        const auto digest = base::FileSha256Hex(installer);
+        return digest && *digest == entry.sha256;
+    }
+    return internet_update::IsAuthenticatedAddress(entry.address);
+}
+
 int Install(const internet_update::Instructions& instructions) {
     if (instructions.listAddress.empty() || instructions.downloads.empty()) return 1;
+    // The list says which programs to trust: it must come from its author.
+    if (!internet_update::IsAuthenticatedAddress(instructions.listAddress)) return kUntrusted;
     const auto listPath = Fetch(instructions.listAddress, L"kvxiu-requirements.txt");
     const auto listText = listPath ? ReadText(*listPath) : std::nullopt;
     if (!listText) return 2;
@@ -92,6 +108,10 @@ int Install(const internet_update::Instructions& instructions) {
         if (!entry) return 3;
         const auto installer = Fetch(entry->address, FileNameOf(entry->address, name + L".exe"));
         if (!installer) return 4;
+        if (!Trusted(*entry, *installer)) {
+            if (internet_update::IsInternetAddress(entry->address)) ::DeleteFileW(installer->c_str());
+            return kUntrusted;
+        }
         if (const int result = RunInstaller(*installer, entry->arguments); result != 0) return result;
     }
     return 0;

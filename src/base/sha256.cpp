@@ -1,7 +1,12 @@
 #include "base/sha256.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "base/handles.h"
 
 namespace base {
 
@@ -102,6 +107,21 @@ std::wstring DigestHex(const std::array<std::uint8_t, 32>& digest) {
 std::wstring Sha256Hex(const void* data, std::size_t size) {
     Sha256 hash;
     hash.Add(data, size);
+    return DigestHex(hash.Finish());
+}
+
+std::optional<std::wstring> FileSha256Hex(const std::wstring& path) {
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return std::nullopt;
+    Sha256 hash;
+    std::vector<char> buffer(1 << 16);
+    DWORD got = 0;
+    for (;;) {
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return std::nullopt;
+        if (got == 0) break;
+        hash.Add(buffer.data(), got);
+    }
     return DigestHex(hash.Finish());
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace base {
@@ -27,5 +28,7 @@ private:
 // A digest as 64 lower-case hexadecimal digits.
 std::wstring DigestHex(const std::array<std::uint8_t, 32>& digest);
 std::wstring Sha256Hex(const void* data, std::size_t size);
+// The digest of a file's bytes; nothing when it cannot be read.
+std::optional<std::wstring> FileSha256Hex(const std::wstring& path);
 
 }  // namespace base

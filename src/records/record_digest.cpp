@@ -1,7 +1,5 @@
 #include "records/record_digest.h"
 
-#include <vector>
-
 #include "base/handles.h"
 #include "base/sha256.h"
 #include "base/text.h"
@@ -44,15 +42,9 @@ std::optional<RecordEntry> FindIn(HKEY root, REGSAM view, const std::wstring& re
 }  // namespace
 
 std::optional<std::wstring> RecordFileDigest(const std::wstring& recordPath) {
-    base::FileHandle file(::CreateFileW(recordPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return std::nullopt;
-    base::Sha256 hash;
-    std::vector<char> buffer(1 << 16);
-    DWORD got = 0;
-    while (::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0)
-        hash.Add(buffer.data(), got);
-    return L"sha256:" + base::DigestHex(hash.Finish());
+    const auto hex = base::FileSha256Hex(recordPath);
+    if (!hex) return std::nullopt;
+    return L"sha256:" + *hex;
 }
 
 std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath) {

@@ -120,7 +120,8 @@ TEST(FileInstall, MissingSourceWithErrorModeZeroIsSkipped) {
     f.pkg.writeFile(L"a.txt", "a");
     f.define(L"ERRORGENERATE:0\r\n\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n\\a.txt<TO><PROGRAMFOLDER>\\a.txt\r\n");
     auto r = f.run();
-    EXPECT_EQ(r.exitCode, 0u) << f.log();
+    // Installed, but not complete: the exit code says so.
+    EXPECT_EQ(r.exitCode, 39u) << f.log();
     EXPECT_EQ(f.content(L"a.txt"), "a");
 }
 

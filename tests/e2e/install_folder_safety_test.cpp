@@ -70,4 +70,15 @@ TEST(InstallFolderSafety, TheQuoteFormsScriptsWriteNameTheFolder) {
     EXPECT_TRUE(e2e::PathExists(pkg.path(L"u v\\app.exe")));
 }
 
+// Without a temporary folder the run cannot keep its journal: it ends before
+// it makes the program folder.
+TEST(InstallFolderSafety, AMissingTemporaryFolderLeavesNothing) {
+    Package pkg(L"no-temp");
+    pkg.writeDefinition(std::wstring(kDefinition) + L"</INSTALL>\r\n");
+    e2e::RemoveTree(pkg.tempFolder());
+    const e2e::RunResult r = pkg.run(L"/SILENT /D=\"" + pkg.path(L"made\\program") + L"\"");
+    EXPECT_NE(r.exitCode, 0u);
+    EXPECT_FALSE(e2e::PathExists(pkg.path(L"made"))) << "neither the folder nor the parent made for it stays";
+}
+
 }  // namespace

@@ -203,4 +203,40 @@ TEST(RegistryRoundTrip, EveryStatementKindIsUndoneToTheExactEarlierState) {
     DeleteTree(HKEY_LOCAL_MACHINE, base, KEY_WOW64_32KEY);
 }
 
+// A value the installation overwrites comes back with its own type and
+// bytes, whatever type the new value had.
+TEST(RegistryRoundTrip, OverwrittenValuesOfEveryTypeComeBackExactly) {
+    const std::wstring base = L"Software\\KvxRtTypes" + Pid();
+    const std::wstring cu = L"HKEY_CURRENT_USER\\" + base;
+    const DWORD five = 5;
+    const unsigned long long big = 0x1122334455667788ull;
+    const BYTE bin[] = {0x00, 0xFF, 0x10};
+    const wchar_t multi[] = L"one\0two\0";
+    Set(HKEY_CURRENT_USER, base, 0, L"Bin", REG_BINARY, bin, sizeof bin);
+    Set(HKEY_CURRENT_USER, base, 0, L"Multi", REG_MULTI_SZ, multi, sizeof multi);
+    Set(HKEY_CURRENT_USER, base, 0, L"Qword", REG_QWORD, &big, sizeof big);
+    Set(HKEY_CURRENT_USER, base, 0, L"Five", REG_DWORD, &five, sizeof five);
+    SetText(HKEY_CURRENT_USER, base, 0, L"Text", REG_SZ, L"abc");
+    SetText(HKEY_CURRENT_USER, base, 0, L"Blank", REG_SZ, L" padded ");
+    SetText(HKEY_CURRENT_USER, base, 0, L"Exp", REG_EXPAND_SZ, L"%TEMP%\\x");
+    const std::wstring before = Snapshot(base);
+
+    Package pkg(L"reg-types");
+    const std::wstring entry = L"Reg Types " + Pid();
+    std::wstring registry;
+    for (const wchar_t* name : {L"Bin", L"Multi", L"Qword", L"Five", L"Blank", L"Exp"})
+        registry += L"SETKEYVALUE:" + cu + L"<VALUE>" + name + L"<TO>new\r\n";
+    registry += L"SETKEYVALUE:" + cu + L"<VALUE>Text<TO>7<TYPE>DWORD\r\n";
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + entry + L"\r\n</PROGRAMINFO>\r\n"
+                        L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n<REGISTRY>\r\n" +
+                            registry + L"</REGISTRY>\r\n",
+                        true);
+    ASSERT_EQ(pkg.run(L"/SILENT").exitCode, 0u);
+    EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, base, L"Text", false), 7u);
+    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry, L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(Snapshot(base), before);
+    DeleteTree(HKEY_CURRENT_USER, base, 0);
+}
+
 }  // namespace
