@@ -33,32 +33,9 @@ std::wstring JournalPath(const session::Session& s) {
     return base::JoinPath(s.TempFolder, L"KVXJournal-" + ProductKey(s) + L".dat");
 }
 
-// A folder of Windows or of the user as a whole would become the program's
-// own: its removal would take what lies there.  And Windows cannot start a
-// program whose path is longer than MAX_PATH, so an uninstaller there could
-// never run.  Both are refused before anything is made.
 void RefuseUnusableFolder(session::Session& s, const std::wstring& folder) {
-    if (base::IsProtectedFolder(folder)) {
-        session::Abort(s,
-                       L"Error: " + folder + L" belongs to Windows or to all of your files, and cannot be this "
-                           L"program's own folder. Please choose a folder of its own, such as " +
-                           base::JoinPath(folder, s.ProgramName) + L".",
-                       L"The installation folder is a folder of Windows or of the user: " + folder,
-                       base::kExitWizardError);
-    }
-    if (base::FileExistsPlain(folder)) {
-        session::Abort(s, L"Error: A file named " + folder + L" is where the installation folder should be. Please "
-                          L"choose another folder.",
-                       L"A file is in the way of the installation folder: " + folder, base::kExitWizardError);
-    }
-    const std::size_t longestName = std::max<std::size_t>(s.UninstallerExeName.size(), 12);
-    if (folder.size() + 1 + longestName >= MAX_PATH) {
-        session::Abort(s,
-                       L"Error: The installation folder's path is too long: Windows could not start the program's "
-                       L"uninstaller from it. Please choose a folder whose path has at most " +
-                           std::to_wstring(MAX_PATH - 2 - longestName) + L" characters.",
-                       L"The installation folder's path is too long: " + folder, base::kExitWizardError);
-    }
+    if (const auto refusal = InstallFolderRefusal(s, folder))
+        session::Abort(s, refusal->message, refusal->silentShort, base::kExitWizardError);
 }
 
 // The installation folder with its missing parents, each recorded before
@@ -117,6 +94,28 @@ void ReportFilesNotInstalled(session::Session& s) {
 }
 
 }  // namespace
+
+std::optional<FolderRefusal> InstallFolderRefusal(const session::Session& s, const std::wstring& folder) {
+    if (base::IsProtectedFolder(folder)) {
+        return FolderRefusal{L"Error: " + folder + L" belongs to Windows or to all of your files, and cannot be this "
+                                 L"program's own folder. Please choose a folder of its own, such as " +
+                                 base::JoinPath(folder, s.ProgramName) + L".",
+                             L"The installation folder is a folder of Windows or of the user: " + folder};
+    }
+    if (base::FileExistsPlain(folder)) {
+        return FolderRefusal{L"Error: A file named " + folder + L" is where the installation folder should be. "
+                                 L"Please choose another folder.",
+                             L"A file is in the way of the installation folder: " + folder};
+    }
+    const std::size_t longestName = std::max<std::size_t>(s.UninstallerExeName.size(), 12);
+    if (folder.size() + 1 + longestName >= MAX_PATH) {
+        return FolderRefusal{L"Error: The installation folder's path is too long: Windows could not start the "
+                             L"program's uninstaller from it. Please choose a folder whose path has at most " +
+                                 std::to_wstring(MAX_PATH - 2 - longestName) + L" characters.",
+                             L"The installation folder's path is too long: " + folder};
+    }
+    return std::nullopt;
+}
 
 void ActOnCancelRequest(session::Session& s) {
     if (s.progress == nullptr || !s.CancelAllowed || !s.progress->CancelRequested()) return;

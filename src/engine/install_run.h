@@ -4,6 +4,9 @@
 // interrupted by an earlier run's end.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "session/session.h"
 
 namespace engine {
@@ -19,6 +22,15 @@ enum class InstallOutcome {
 // dialog); any other end of the run with a failure code takes the
 // installation back too, whichever phase it came from.
 InstallOutcome RunInstall(session::Session& s, int errorExitCode);
+
+// Why a folder cannot be the program's own: a folder of Windows or of the
+// user as a whole (its removal would take what lies there), a file, or a
+// path too long for Windows to start the uninstaller from.  Checked by the
+// wizard when the user chooses, and again before anything is made.
+struct FolderRefusal {
+    std::wstring message, silentShort;
+};
+std::optional<FolderRefusal> InstallFolderRefusal(const session::Session& s, const std::wstring& folder);
 
 // Acts on a cancel the front end asked for, when the driver is at a safe
 // point and cancelling is allowed; otherwise returns at once.

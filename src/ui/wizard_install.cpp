@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/path_text.h"
 #include "base/text.h"
 #include "controls/animation_player.h"
 #include "definition/well_known_folders.h"
@@ -136,6 +137,11 @@ bool Wizard::PrepareInstallFolder(std::wstring& folder) {
     if (DiskSpaceStopsInstall(s_, folder)) return false;
     if (base::EqualsNoCase(folder, s_.BaseFolder))
         folder += L"\\" + (!s_.InitialFolder.empty() ? s_.InitialFolder : ProductLabel());
+    // A person chooses again; an unattended run ends when it installs.
+    if (const auto refusal = engine::InstallFolderRefusal(s_, base::NormalisePath(folder)); refusal && s_.RunMode == 0) {
+        MsgBoxCustom(s_, refusal->message);
+        return false;
+    }
     // The installation makes the folder (and records it); a person is asked
     // first when the folder is not the default one.
     if (!base::FolderExistsOrUnreadable(folder)) {

@@ -4,6 +4,7 @@
 // folder for a look by eye.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,30 @@ TEST(Wizard, FilesInTheWaySendTheUserBackToChooseAnotherFolder) {
     EXPECT_EQ(setup.waitForExit(), 0u);
     EXPECT_EQ(e2e::ReadFileBytes(chosen + L"\\app.exe"), "MZ");
     EXPECT_EQ(e2e::ReadFileBytes(occupied + L"\\app.exe"), "old");
+}
+
+// A folder of the user as a whole is no program folder: the user is told and
+// stays on the first screen to choose another.
+TEST(Wizard, AShellFolderIsRefusedAndTheUserChoosesAgain) {
+    Package pkg(L"wizard-shellfolder");
+    pkg.writeDefinition(Definition(L""));
+    const std::wstring documents = e2e::ShellFolder(CSIDL_PERSONAL);
+    RunningSetup setup = Start(pkg, L"/D=\"" + documents + L"\"");
+    HWND wizard = setup.waitForWindow(L"Wizard Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    Click(WaitForChild(wizard, L"Next >"));
+    HWND notice = setup.waitForWindow(L"Notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(WaitForChild(notice, L"Error: " + documents +
+                                       L" belongs to Windows or to all of your files, and cannot be this program's own "
+                                       L"folder. Please choose a folder of its own, such as " +
+                                       documents + L"\\Wizard Probe."),
+              nullptr);
+    Click(WaitForChild(notice, L"OK"));
+    EXPECT_NE(WaitForChild(wizard, L"Change"), nullptr) << "back on the first screen";
+    e2e::CloseWindow(wizard);
+    EXPECT_EQ(setup.waitForExit(), 22u);
+    EXPECT_FALSE(e2e::PathExists(documents + L"\\app.exe"));
 }
 
 TEST(Wizard, PictureButtonLookAndCancelOnTheFirstScreen) {
