@@ -163,17 +163,17 @@ for i in $(seq 1 3000); do printf 'page %s\n' "$i" >"$kpkg/files/docs/many/page$
 wine 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN </dev/null >/dev/null 2>&1 &
 page="docs/many/page300.txt"
 for _ in $(seq 1 3000); do
-    if [ -e "$c/Program Files (x86)/Hello Sample/$page" ] || [ -e "$c/Program Files/Hello Sample/$page" ]; then break; fi
+    if compgen -G "$c/Program Files*/Hello Sample*/$page" >/dev/null; then break; fi
     sleep 0.01
 done
 pkill -9 -f 'KillDemo.Setup\.exe' && echo "  Setup.exe killed during its file phase"
 sleep 1
-target=$(find "$c/Program Files (x86)" "$c/Program Files" -maxdepth 1 -type d -name 'Hello Sample' 2>/dev/null | head -n1)
+target=$(find "$c/Program Files (x86)" "$c/Program Files" -maxdepth 1 -type d -name 'Hello Sample*' 2>/dev/null | head -n1)
 echo "  files in the installation folder now: $( [ -n "$target" ] && find "$target" -type f | wc -l || echo 0)"
 journal=$(find "$c/users" -name 'KVXJournal-*.dat' 2>/dev/null | head -n1)
 echo "  journal left behind: ${journal:+$(basename "$journal"), $(iconv -f UTF-16 -t UTF-8 "$journal" | grep -c '^R') changes}"
 echo "  Setup.exe /SILENT again:"
-run 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN | sed 's/^/  /'
+run 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN | sed 's/^/  /' || true
 klog=$(find "$kpkg" "$c/users" -name 'Install Log-*.txt' -newer "$kpkg/Setup.exe" 2>/dev/null | head -n1)
 if [ -n "$klog" ]; then
     show_log_all "$klog" | grep -E 'earlier installation|interrupted installation|Rollback: (File|Folder) removed' |
