@@ -101,17 +101,24 @@ constexpr wchar_t kOldProcProperty[] = L"KVXSetupKeysOldProc";
 
 LRESULT CALLBACK KeysToFormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     auto old = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kOldProcProperty));
+    const bool dialogKey = wp == VK_TAB || wp == VK_RETURN || wp == VK_ESCAPE;
     switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_CHAR:
     case WM_SYSCHAR: {
+        // Only the keys the dialog manager acts on: it would translate any
+        // other key a second time, and its character would arrive twice.
         // From the program's own loop the message was looked at already
         // (PreTranslate knows it and declines).
+        if (message == WM_KEYDOWN && !dialogKey) break;
         MSG msg{hwnd, message, wp, lp, static_cast<DWORD>(::GetMessageTime()), {}};
         if (EventLoop::PreTranslate(msg)) return 0;
         break;
     }
+    case WM_CHAR:
+        // The character the other loop made of Tab, Enter or Esc, which
+        // the form has acted on already.
+        if (wp == L'\t' || wp == L'\r' || wp == 0x1B) return 0;
+        break;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
         ::RemovePropW(hwnd, kOldProcProperty);
