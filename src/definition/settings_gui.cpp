@@ -89,6 +89,12 @@ void ApplyMessageBlock(const DefinitionLines& lines, SectionBounds bounds, std::
 
 }  // namespace
 
+std::vector<std::wstring_view> GuiKeyNames() {
+    std::vector<std::wstring_view> names{kGuiTypeRule.key};
+    for (const KeyRule& rule : kGuiRules) names.push_back(rule.key);
+    return names;
+}
+
 void ParseGuiKeys(DefinitionLines& lines, SectionBounds bounds, int pass,
                   const ParseContext& context, ProgramSettings& settings) {
     if (bounds.Exists()) {
