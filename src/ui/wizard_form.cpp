@@ -420,11 +420,27 @@ void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
     ::DeleteObject(fill);
     ::DeleteObject(pen);
     const std::wstring text = Text(id);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(Control(id), WM_GETFONT, 0, 0)));
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(Control(id), WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ink);
     RECT textRect = face;
     textRect.left = cx + unit * 2;
+    textRect.right -= 3;
+    // A caption longer than the button (a longer translation, a larger
+    // screen font) is drawn in a smaller size of its font instead of being
+    // cut off at both ends.
+    base::GdiObject smaller;
+    RECT needed{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+    const int room = textRect.right - textRect.left;
+    LOGFONTW shape{};
+    if (needed.right > room && room > 0 && ::GetObjectW(font, sizeof shape, &shape)) {
+        shape.lfHeight = ::MulDiv(shape.lfHeight, room, needed.right);
+        shape.lfWidth = 0;
+        smaller = base::GdiObject(::CreateFontIndirectW(&shape));
+        if (smaller) ::SelectObject(dc, smaller.get());
+    }
     if (pressed) ::OffsetRect(&textRect, 1, 1);
     ::DrawTextW(dc, text.c_str(), -1, &textRect,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
