@@ -25,9 +25,45 @@ bool StartCleanupCopy(const std::wstring& ownPath, const std::vector<std::wstrin
     return true;
 }
 
+namespace {
+
+// The copy cannot delete its own file either.  The command processor that
+// every Windows has waits a few seconds for the copy to end (ping is the
+// sleep that XP's command processor has) and deletes it; only when it
+// cannot be started does the file wait for the next restart.
+void DeleteOwnFileAfterExit() {
+    wchar_t own[MAX_PATH];
+    if (::GetModuleFileNameW(nullptr, own, MAX_PATH) == 0) return;
+    wchar_t system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        const std::wstring shell = std::wstring(system) + L"\\cmd.exe";
+        const std::wstring file = L"\"" + std::wstring(own) + L"\"";
+        const std::wstring wait = L"ping -n 3 127.0.0.1 >nul";
+        std::wstring commandLine = L"\"" + shell + L"\" /c " + wait + L" & del /f /q " + file + L" & if exist " + file +
+                                   L" (" + wait + L" & del /f /q " + file + L")";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        // Nothing inherited: whoever waits for the uninstall mutex must not
+        // wait for this.
+        if (::CreateProcessW(shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             system, &startup, &process)) {
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+            return;
+        }
+    }
+    ::MoveFileExW(own, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+}  // namespace
+
 void RunCleanup(unsigned long processId, const std::vector<std::wstring>& paths) {
+    // As long as the uninstaller runs: its last message may stay on the
+    // screen for any time before the user answers it.
     base::KernelHandle parent(::OpenProcess(SYNCHRONIZE, FALSE, processId));
-    if (parent) ::WaitForSingleObject(parent.get(), 30000);
+    if (parent) ::WaitForSingleObject(parent.get(), INFINITE);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::wstring& path = paths[i];
         if (i == 0) {
@@ -41,8 +77,7 @@ void RunCleanup(unsigned long processId, const std::vector<std::wstring>& paths)
             ::RemoveDirectoryW(path.c_str());
         }
     }
-    wchar_t own[MAX_PATH];
-    if (::GetModuleFileNameW(nullptr, own, MAX_PATH) != 0) ::MoveFileExW(own, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    DeleteOwnFileAfterExit();
 }
 
 }  // namespace uninstaller

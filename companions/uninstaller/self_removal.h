@@ -15,8 +15,9 @@ namespace uninstaller {
 // Starts the clean-up copy; false when it could not be started.
 bool StartCleanupCopy(const std::wstring& ownPath, const std::vector<std::wstring>& paths, HANDLE inheritableMutex);
 
-// The copy's work: wait for the process, delete the file, remove the
-// folders that are empty, and have its own file deleted at restart.
+// The copy's work: wait for the process however long it runs, delete the
+// file, remove the folders that are empty, and have its own file deleted
+// once it has ended.
 void RunCleanup(unsigned long processId, const std::vector<std::wstring>& paths);
 
 }  // namespace uninstaller

@@ -29,10 +29,25 @@ public:
     // Waits while handling messages.
     void Wait(DWORD milliseconds);
 
+    // What a dialog box does with a key before its control sees it (the
+    // form's key preview, Tab, Enter, Esc, access keys); true when the
+    // message was used up.
+    static bool PreTranslate(MSG& msg);
+
 private:
     void Handle(MSG& msg);
 
     std::exception_ptr pending_;
 };
+
+}  // namespace controls
+
+namespace controls {
+
+// A control whose messages may come from a message loop that Windows runs
+// (the system's folder dialog runs its own, which knows nothing of the
+// program's forms) hands its keys to EventLoop::PreTranslate itself, so that
+// Tab, Enter, Esc and the access keys work there as everywhere.
+void HandKeysToForm(HWND control);
 
 }  // namespace controls

@@ -6,12 +6,32 @@
 
 #include <vector>
 
+#include "controls/access_keys.h"
+
 namespace controls {
 
 namespace {
 
 constexpr wchar_t kFormClass[] = L"KVXSetupForm";
 constexpr wchar_t kFormProperty[] = L"KVXSetupForm";
+
+constexpr wchar_t kOldProcProperty[] = L"KVXSetupOldProc";
+
+// A read-only text box (the licence, the program list) is read, not typed
+// in: Tab, Enter and Esc go on to the form as in any dialog box instead of
+// staying in the box, where Esc would even close the form at once.
+LRESULT CALLBACK ReadOnlyTextProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+    auto old = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kOldProcProperty));
+    if (message == WM_GETDLGCODE) {
+        const LRESULT code = ::CallWindowProcW(old, hwnd, message, wp, lp);
+        return code & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    }
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        ::RemovePropW(hwnd, kOldProcProperty);
+    }
+    return ::CallWindowProcW(old, hwnd, message, wp, lp);
+}
 
 RECT ClientRectOf(HWND window) {
     RECT rc{};
@@ -28,6 +48,20 @@ void ScreenDpi(int& dpiX, int& dpiY) {
     if (screen) ::ReleaseDC(nullptr, screen);
     if (dpiX <= 0) dpiX = 96;
     if (dpiY <= 0) dpiY = 96;
+}
+
+bool PressFocusedButton(HWND form, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
+    HWND focus = ::GetFocus();
+    if (!focus || !::IsChild(form, focus) || !::IsWindowEnabled(focus)) return false;
+    wchar_t className[16] = {};
+    ::GetClassNameW(focus, className, 16);
+    if (::lstrcmpiW(className, L"Button") != 0) return false;
+    const LONG type = ::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW) return false;
+    ::SendMessageW(::GetParent(focus), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(focus));
+    return true;
 }
 
 Form::Form(EventLoop& loop, HINSTANCE instance) : loop_(loop), instance_(instance) {
@@ -114,7 +148,12 @@ HWND Form::AddTextBox(int id, const TwipsRect& place, bool multiLine, bool readO
     DWORD style = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
     if (multiLine) style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | (scrollBars ? WS_VSCROLL : 0);
     if (readOnly) style |= ES_READONLY;
-    return Add(L"Edit", style, WS_EX_CLIENTEDGE, id, place);
+    HWND box = Add(L"Edit", style, WS_EX_CLIENTEDGE, id, place);
+    if (box && multiLine && readOnly) {
+        ::SetPropW(box, kOldProcProperty, reinterpret_cast<HANDLE>(::GetWindowLongPtrW(box, GWLP_WNDPROC)));
+        ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReadOnlyTextProc));
+    }
+    return box;
 }
 
 HWND Form::AddPainted(int id, const TwipsRect& place, bool button,
@@ -204,6 +243,28 @@ void Form::SetDefaultButton(int id) {
     }
     defaultButton_ = id;
     if (kind_ == FormKind::Dialog) ::SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(id), 0);
+}
+
+void Form::GiveAccessKeys(std::initializer_list<std::pair<int, wchar_t>> controls) {
+    std::vector<AccessKeyCaption> captions;
+    for (const auto& [id, hint] : controls) {
+        // The caption routine doubles an "&" on push buttons; it is one
+        // character of the text.
+        std::wstring text = Text(id);
+        const LONG type = ::GetWindowLongW(Control(id), GWL_STYLE) & BS_TYPEMASK;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+            for (std::size_t at = text.find(L"&&"); at != std::wstring::npos; at = text.find(L"&&", at + 1))
+                text.erase(at, 1);
+        }
+        captions.push_back({text, hint});
+    }
+    const std::vector<std::wstring> keyed = WithAccessKeys(captions);
+    std::size_t i = 0;
+    for (const auto& control : controls) {
+        // The caption routine of the language rule is not needed here: the
+        // text is Unicode already and only gains its "&".
+        ::SendMessageW(Control(control.first), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(keyed[i++].c_str()));
+    }
 }
 
 int Form::FitLabelHeight(int id) {
@@ -354,9 +415,14 @@ bool Form::Dispatch(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (message) {
     case WM_COMMAND: {
         const int id = LOWORD(wp);
-        // Enter and Esc without a button of their own reach the form as 1
-        // and 2; the forms give them no meaning.
-        if (id == IDOK || id == IDCANCEL) return true;
+        // Enter without a default button reaches the form as 1 and means
+        // nothing; Esc reaches it as 2.
+        if (id == IDOK) return true;
+        if (id == IDCANCEL) {
+            OnEscape();
+            result = 0;
+            return true;
+        }
         OnCommand(id, HIWORD(wp));
         result = 0;
         return true;

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <string>
 
@@ -90,6 +92,10 @@ public:
     void Repaint(int id);
     void Focus(int id);
     void SetDefaultButton(int id);  // 0: no default button
+    // Gives the controls (earlier ones choose first) access keys in their
+    // current captions, which must not have any yet; the letter is used
+    // when a caption has no letter of its own (see access_keys.h).
+    void GiveAccessKeys(std::initializer_list<std::pair<int, wchar_t>> controls);
     // Grows or shrinks a word-wrapped label's height to fit its text.
     int FitLabelHeight(int id);
 
@@ -114,6 +120,9 @@ protected:
     virtual void OnCommand(int id, int notification) { (void)id; (void)notification; }
     // The close box, Alt+F4 or the system menu's Close: the form decides.
     virtual void OnCloseRequest() {}
+    // Esc: as in any dialog box, the same as closing the form, unless the
+    // form asks first.
+    virtual void OnEscape() { OnCloseRequest(); }
     virtual bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result);
 
 private:
@@ -144,5 +153,10 @@ private:
 
 // The screen's pixels per inch, across and down.
 void ScreenDpi(int& dpiX, int& dpiY);
+
+// Enter on a focused push button (or a button the form paints) presses that
+// button, as in any dialog box; true when it did.  Windows does this only in
+// windows of the dialog class, and never for buttons a form paints.
+bool PressFocusedButton(HWND form, const MSG& msg);
 
 }  // namespace controls

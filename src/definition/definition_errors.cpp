@@ -118,4 +118,10 @@ DefinitionError AclWithoutUninstallSupportError() {
         L"(Security Permissions).");
 }
 
+DefinitionError UnknownGuiTypeError(std::wstring_view value) {
+    return {L"KVXset.dat error: GUITYPE:" + std::wstring(value) +
+                L" is not a known GUI type. Use AUTO, CLASSIC, WIZARD or WIZARD1 to WIZARD6.",
+            kDefinitionExitCode, ErrorBox::Program};
+}
+
 }  // namespace definition

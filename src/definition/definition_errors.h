@@ -51,4 +51,7 @@ DefinitionError ModifyRightsInvalidTypeError();
 
 DefinitionError AclWithoutUninstallSupportError();
 
+// "GUITYPE:" with a value that names no look of the wizard.
+DefinitionError UnknownGuiTypeError(std::wstring_view value);
+
 }  // namespace definition

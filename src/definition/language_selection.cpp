@@ -109,8 +109,14 @@ LanguageSelection SelectLanguage(const LanguageFile& file, std::wstring_view req
 std::optional<std::wstring> LangForceValue(std::wstring_view commandLine) {
     std::size_t at = base::FindNoCase(commandLine, kLangForceSwitch);
     if (at == std::wstring_view::npos) return std::nullopt;
-    std::wstring_view rest = commandLine.substr(at + kLangForceSwitch.size());
-    return base::TrimmedCopy(rest.substr(0, rest.find(L'/')));
+    std::wstring_view rest = base::Trim(commandLine.substr(at + kLangForceSwitch.size()));
+    // The name in quotes (/LANGFORCE:"CHINESE (SIMPLIFIED)"), or the whole
+    // switch in quotes, whose closing quote ends the name.
+    if (!rest.empty() && rest.front() == L'"') {
+        rest.remove_prefix(1);
+        return base::TrimmedCopy(rest.substr(0, rest.find(L'"')));
+    }
+    return base::TrimmedCopy(rest.substr(0, rest.find_first_of(L"/\"")));
 }
 
 std::optional<std::wstring> LanguageRequestAfterDefinition(std::wstring_view commandLine,

@@ -79,6 +79,7 @@ enum class LangString : int {
     ComputerMustHave = 66,              // "Error: To install this program, your computer must have:"
     DisplayResolution = 67,
     AlreadyInstalled = 68,
+    CancelQuestion = 69,                // "Do you want to cancel the installation?"
     InstallationCancelled = 72,
     MissingRequirement = 73,
     RequirementNeeded = 74,             // "To install this program your computer must have %1"

@@ -66,7 +66,23 @@ ParseContext MakeContext(Session& s) {
 }
 
 [[noreturn]] void EndUnreadable(Session& s) {
-    session::Abort(s, s.LangText(definition::LangString::PackageFilesInaccessible), kPackageFilesInaccessibleEnglish, base::kExitDefinitionMissing);
+    std::wstring detail;
+    // The usual slip of a package author: the definition was left loose
+    // beside Setup.exe, which reads a loose one only while it is marked as
+    // being worked on.
+    if (base::FileExistsPlain(base::JoinPath(s.SourceFolder, kDefinitionFileName)) &&
+        !base::FileExistsPlain(base::JoinPath(s.SourceFolder, kBuilderFlagFileName)))
+        detail = std::wstring(kDefinitionFileName) + L" lies beside Setup.exe without the flag file " +
+                 kBuilderFlagFileName + L". Embed the definition with \"package-tool embed\", or put the empty flag "
+                 L"file beside it while the package is being worked on.";
+    std::wstring message = s.LangText(definition::LangString::PackageFilesInaccessible);
+    std::wstring silentShort = kPackageFilesInaccessibleEnglish;
+    if (!detail.empty()) {
+        message += L"\r\n\r\n" + detail;
+        // The report file holds one entry a line: the detail follows a blank.
+        silentShort += L" " + detail;
+    }
+    session::Abort(s, message, silentShort, base::kExitDefinitionMissing);
 }
 
 std::optional<std::string> ReadSourceBytes(Session& s) {

@@ -6,6 +6,9 @@
 #include "definition/program_settings.h"
 #include "definition/sections.h"
 
+#include <string_view>
+#include <vector>
+
 namespace definition::detail {
 
 void ParseProgramInfoKeys(const DefinitionLines& lines, SectionBounds bounds,
@@ -21,6 +24,11 @@ void ParseMiscellaneousPass1Keys(DefinitionLines& lines, SectionBounds bounds,
                                  const ParseContext& context, ProgramSettings& settings);
 void ParseMiscellaneousPass2Keys(DefinitionLines& lines, SectionBounds bounds,
                                  const ParseContext& context, ProgramSettings& settings);
+
+// The keys of <PROGRAMINFO> and <GUI> as their tables know them, for the
+// package check.
+std::vector<std::wstring_view> ProgramInfoKeyNames();
+std::vector<std::wstring_view> GuiKeyNames();
 
 // While no installed version gives an upgrade folder, lines of the section
 // that name "<UPGRADEFOLDER>" are emptied before their keys are read.

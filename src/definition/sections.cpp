@@ -27,6 +27,14 @@ const std::array<SectionTag, kSectionCount> kSectionTags = {{
 }};
 
 SectionTable FindSections(const DefinitionLines& lines) {
+    const SectionTable table = ScanSections(lines);
+    for (Section required : {Section::ProgramInfo, Section::Install}) {
+        if (table[required].start == 0 || table[required].end == 0) throw MissingSectionsError();
+    }
+    return table;
+}
+
+SectionTable ScanSections(const DefinitionLines& lines) {
     SectionTable table;
     for (int n = 1; n <= LineCount(lines); ++n) {
         const std::wstring upper = base::UpperCase(base::Trim(LineAt(lines, n)));
@@ -34,9 +42,6 @@ SectionTable FindSections(const DefinitionLines& lines) {
             if (upper.find(tag.startTag) != std::wstring::npos) table[tag.section].start = n;
             if (upper.find(tag.endTag) != std::wstring::npos) table[tag.section].end = n;
         }
-    }
-    for (Section required : {Section::ProgramInfo, Section::Install}) {
-        if (table[required].start == 0 || table[required].end == 0) throw MissingSectionsError();
     }
     return table;
 }

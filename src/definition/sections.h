@@ -59,5 +59,7 @@ private:
 // Throws DefinitionError when <PROGRAMINFO> or <INSTALL> lacks its start or
 // end tag.
 SectionTable FindSections(const DefinitionLines& lines);
+// The tags as found, whatever is missing (the package check names them).
+SectionTable ScanSections(const DefinitionLines& lines);
 
 }  // namespace definition

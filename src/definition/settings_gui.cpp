@@ -1,5 +1,6 @@
 // Keys of <GUI> and the multi-line message blocks.
 #include "base/text.h"
+#include "definition/definition_errors.h"
 #include "definition/key_rules.h"
 #include "definition/section_parsers.h"
 
@@ -12,7 +13,8 @@ namespace {
 using S = ProgramSettings;
 
 void SetGuiType(S& s, std::wstring_view value, const ParseContext&) {
-    const std::wstring upper = base::UpperCase(value);
+    // A blank after the colon is a slip, not another type.
+    const std::wstring upper = base::UpperCase(base::Trim(value));
     if (upper == L"CLASSIC") {
         s.GuiType = L"AUTO";
     } else if (upper == L"WIZARD") {
@@ -26,8 +28,11 @@ void SetGuiType(S& s, std::wstring_view value, const ParseContext&) {
     } else if (upper == L"WIZARD6") {
         s.GuiType = L"WIZARD3";
         s.Wizard6Style = true;
-    } else {
+    } else if (upper == L"AUTO" || upper == L"WIZARD1" || upper == L"WIZARD2" || upper == L"WIZARD3") {
         s.GuiType = upper;
+    } else if (!upper.empty()) {
+        // A misspelt type would show nothing and end as if it had installed.
+        throw UnknownGuiTypeError(value);
     }
 }
 
@@ -83,6 +88,12 @@ void ApplyMessageBlock(const DefinitionLines& lines, SectionBounds bounds, std::
 }
 
 }  // namespace
+
+std::vector<std::wstring_view> GuiKeyNames() {
+    std::vector<std::wstring_view> names{kGuiTypeRule.key};
+    for (const KeyRule& rule : kGuiRules) names.push_back(rule.key);
+    return names;
+}
 
 void ParseGuiKeys(DefinitionLines& lines, SectionBounds bounds, int pass,
                   const ParseContext& context, ProgramSettings& settings) {

@@ -97,6 +97,12 @@ const std::array kProgramInfoRules = {
 
 }  // namespace
 
+std::vector<std::wstring_view> ProgramInfoKeyNames() {
+    std::vector<std::wstring_view> names;
+    for (const KeyRule& rule : kProgramInfoRules) names.push_back(rule.key);
+    return names;
+}
+
 void ParseProgramInfoKeys(const DefinitionLines& lines, SectionBounds bounds,
                           const ParseContext& context, ProgramSettings& settings) {
     if (!bounds.Exists()) return;

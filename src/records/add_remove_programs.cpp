@@ -19,6 +19,12 @@ ArpFacts GatherFacts(const session::Session& s) {
     f.uninstallerPath = s.UninstallerPath;
     f.definitionPath = s.UninstallDefinitionPath;
     f.icon = s.ArpIcon;
+    f.openProgram = s.OpenProgram;
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    wchar_t date[16] = {};
+    ::wsprintfW(date, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    f.installDate = date;
     f.publisher = s.items.Publisher;
     f.publisherUrl = s.items.PublisherUrl;
     f.supportUrl = s.items.SupportUrl;

@@ -28,7 +28,9 @@ struct ArpFacts {
     std::wstring patchedDisplayName;
     std::wstring uninstallerPath;
     std::wstring definitionPath;
-    std::wstring icon;
+    std::wstring icon;          // "ARPICON:"
+    std::wstring openProgram;   // "OPENPROGRAM:", for the icon when no ARPICON: is given
+    std::wstring installDate;   // yyyymmdd, the day of the installation
     std::wstring publisher;
     std::wstring publisherUrl;
     std::wstring supportUrl;
@@ -43,7 +45,13 @@ struct ArpFacts {
 // Files cannot make Windows start another program than the uninstaller.
 std::wstring UninstallCommand(std::wstring_view uninstallerPath, std::wstring_view definitionPath);
 
-// The values of the entry, in the order they are written.
+// The icon the list shows: "ARPICON:", else the program the setup offers to
+// open (its own icon), else the uninstaller, which carries the setup's icon.
+std::wstring DisplayIconOf(const ArpFacts& facts);
+
+// The values of the entry, in the order they are written.  Besides what
+// Windows' own list shows, deployment tools read QuietUninstallString (the
+// removal without questions) and InstallDate.
 std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& facts);
 
 // The undo line that removes the entry's key on uninstall (no view marker).

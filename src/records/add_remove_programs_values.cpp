@@ -26,6 +26,17 @@ std::wstring UninstallCommand(std::wstring_view uninstallerPath, std::wstring_vi
     return L"\"" + std::wstring(uninstallerPath) + L"\" \"" + std::wstring(definitionPath) + L"\"";
 }
 
+std::wstring DisplayIconOf(const ArpFacts& f) {
+    if (!f.icon.empty()) return f.icon;
+    std::wstring_view program = base::Trim(f.openProgram);
+    if (!program.empty() && program.front() == L'"') {
+        program.remove_prefix(1);
+        program = program.substr(0, program.find(L'"'));
+    }
+    if (base::EndsWithNoCase(program, L".EXE")) return std::wstring(program) + L",0";
+    return f.uninstallerPath + L",0";
+}
+
 std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& f) {
     std::vector<ArpValue> values;
     const auto text = [&values](const wchar_t* name, const std::wstring& data) {
@@ -40,7 +51,8 @@ std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& f) {
         text(L"DisplayName", f.patchedDisplayName + L" - Update: " + f.programName + f.versionSuffix);
     }
     text(L"UninstallString", UninstallCommand(f.uninstallerPath, f.definitionPath));
-    if (!f.icon.empty()) text(L"DisplayIcon", f.icon);
+    text(L"QuietUninstallString", UninstallCommand(f.uninstallerPath, f.definitionPath) + L" /AUTO");
+    text(L"DisplayIcon", DisplayIconOf(f));
     if (!f.publisher.empty()) text(L"Publisher", f.publisher);
     if (IsWebAddress(f.publisherUrl)) text(L"URLInfoAbout", f.publisherUrl);
     const std::wstring& help = f.supportUrl.empty() ? f.publisherUrl : f.supportUrl;
@@ -50,6 +62,7 @@ std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& f) {
     const double size = std::round(f.installedSizeKb);
     if (size > 0) number(L"EstimatedSize", static_cast<DWORD>(size));
     text(L"InstallLocation", f.programFolder + L"\\");
+    if (!f.installDate.empty()) text(L"InstallDate", f.installDate);
     number(L"KVXSetupInstallMode", static_cast<DWORD>(f.installMode));
     text(L"KVXSetupInstallUser", base::TrimmedCopy(f.installUser));
     text(L"KVXSetupInstallLOUser", base::TrimmedCopy(f.loggedOnUser));

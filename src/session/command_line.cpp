@@ -1,6 +1,7 @@
 #include "session/command_line.h"
 
 #include "base/text.h"
+#include "definition/language_selection.h"
 
 namespace session {
 
@@ -82,11 +83,9 @@ bool IsDiagnosticRun(std::wstring_view commandLine) {
 }
 
 std::wstring LangForceValue(std::wstring_view commandLine) {
-    constexpr std::wstring_view key = L"/LANGFORCE:";
-    std::size_t at = base::FindNoCase(commandLine, key);
-    if (at == std::wstring_view::npos) return {};
-    std::wstring_view rest = commandLine.substr(at + key.size());
-    return std::wstring(TrimAll(rest.substr(0, rest.find(L'/'))));
+    // One reading of the switch for the language chosen before and after
+    // the definition.
+    return definition::LangForceValue(commandLine).value_or(L"");
 }
 
 std::wstring InstallFolderValue(std::wstring_view commandLine) {

@@ -31,4 +31,8 @@ bool ReadUnicodeTextLines(session::Session& s, const std::wstring& path, std::ws
 
 void OpenWebPage(const std::wstring& address);
 
+// "Do you want to cancel the installation?" with Yes and No, No the Enter
+// button: true for Yes.
+bool ConfirmCancel(session::Session& s);
+
 }  // namespace ui

@@ -47,6 +47,7 @@ public:
         SetCaption(Control(kDisagree), s_.LangText(LangString::DoNotAgree));
         SetCaption(Control(kCancel), s_.LangText(LangString::Cancel));
         SetCaption(Control(kInstall), s_.LangText(LangString::StartInstall));
+        GiveAccessKeys({{kInstall, L'S'}, {kCancel, L'C'}, {kAgree, L'A'}, {kDisagree, L'D'}});
         const bool mode0 = s_.language.FontMode() == 0;
         fonts_.Apply(Control(kTitle), 16, true, true);
         fonts_.Apply(Control(kLabel), 12);
@@ -80,6 +81,10 @@ private:
     void OnCloseRequest() override {
         if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitCancelled;
         session::ExitSetup(s_);
+    }
+    // Esc, easily pressed by chance while reading, asks before it ends the run.
+    void OnEscape() override {
+        if (ConfirmCancel(s_)) OnCloseRequest();
     }
 
     session::Session& s_;

@@ -47,6 +47,11 @@ public:
         SetCaption(Control(kRestore), s.LangText(LangString::RestoreDefault));
         SetCaption(Control(kCancelButton), s.LangText(LangString::Cancel));
         SetCaption(Control(kOkButton), s.LangText(LangString::Ok));
+        GiveAccessKeys({{kOkButton, L'O'}, {kCancelButton, L'C'}, {kRestore, L'R'}});
+        // The system's folder dialog runs the message loop while this form
+        // is open: its controls take their keys (Tab, Enter on the path,
+        // Esc) to the form themselves.
+        for (int id : {kDrives, kText, kRestore, kCancelButton, kOkButton}) controls::HandKeysToForm(Control(id));
         const bool mode0 = s.language.FontMode() == 0;
         const int buttons = mode0 ? (s.HiResolutionScale == 1 || s.HiResolutionScale == 3 ? 12 : 10) : 12;
         fonts_.Apply(Control(kRestore), mode0 ? 10 : 12);

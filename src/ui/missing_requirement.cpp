@@ -4,6 +4,7 @@
 #include "controls/elevation_shield.h"
 #include "prerequisites/requirement_actions.h"
 #include "prerequisites/requirement_state.h"
+#include "ui/dialogs.h"
 #include "ui/form_support.h"
 
 namespace ui {
@@ -127,6 +128,10 @@ private:
     }
 
     void OnCloseRequest() override { prerequisites::CancelRequirement(s_, true); }
+    // Esc would end the installation: it asks first.
+    void OnEscape() override {
+        if (ConfirmCancel(s_)) OnCloseRequest();
+    }
 
     bool OnMessage(UINT message, WPARAM wp, LPARAM, LRESULT& result) override {
         if (message == WM_SETCURSOR && busy_) {

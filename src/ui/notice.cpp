@@ -44,6 +44,8 @@ public:
             if (buttons_[i].role != ButtonRole::None)
                 SetCaption(Control(kButtonIds[i]), s_.LangText(buttons_[i].caption));
         }
+        GiveAccessKeys({{kButtonIds[0], HintOf(buttons_[0].role)}, {kButtonIds[1], HintOf(buttons_[1].role)},
+                        {kButtonIds[2], HintOf(buttons_[2].role)}});
         AddCheckBox(kNotReboot, {120, 1572, 2895, 735});
         if (s_.RestartOffer) SetCaption(Control(kNotReboot), s_.LangText(definition::LangString::RestartLater));
         Show(kNotReboot, s_.RestartOffer);
@@ -99,6 +101,23 @@ private:
     void OnCloseRequest() override {
         const int button = CloseBoxButton(buttons_);
         if (button > 0) Press(button - 1);
+    }
+
+    // Esc answers as the close box does; a question of Yes and No, which
+    // the close box leaves open, gets its No.
+    void OnEscape() override {
+        if (CloseBoxButton(buttons_) > 0) return OnCloseRequest();
+        for (int i = 0; i < 3; ++i)
+            if (buttons_[i].role == ButtonRole::No) Press(i);
+    }
+
+    static wchar_t HintOf(ButtonRole role) {
+        switch (role) {
+        case ButtonRole::Yes: return L'Y';
+        case ButtonRole::No: return L'N';
+        case ButtonRole::Cancel: return L'C';
+        default: return L'O';
+        }
     }
 
     session::Session& s_;

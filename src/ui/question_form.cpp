@@ -25,6 +25,7 @@ QuestionForm::QuestionForm(session::Session& s, int widthTwips, int heightTwips,
     AddButton(kNo, no);
     SetCaption(Control(kYes), s.LangText(LangString::Yes));
     SetCaption(Control(kNo), s.LangText(LangString::No));
+    GiveAccessKeys({{kYes, L'Y'}, {kNo, L'N'}});
     SetDefaultButton(kYes);
 }
 

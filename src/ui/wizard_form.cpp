@@ -19,7 +19,6 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPathBack = 16311512;
-constexpr COLORREF kLinkBlue = 16711680;
 constexpr COLORREF kHoverFace = RGB(229, 241, 251);
 
 // The client areas as designed: the compact layout, and the large one.
@@ -99,7 +98,9 @@ void Wizard::CreateControls() {
     AddLabel(kTitle, zero);
     AddLabel(kInstructions, zero);
     AddLabel(kInstallPath, zero, SS_CENTERIMAGE | SS_PATHELLIPSIS);
-    AddLabel(kChangeFolder, zero, SS_NOTIFY);
+    // The "Change" link is a button the form paints as a link, so that Tab
+    // reaches it and Space, Enter or its access key open the browser.
+    AddPainted(kChangeFolder, zero, true, [this](HDC dc, const RECT& rc, UINT state) { PaintLink(dc, rc, state); });
     AddLabel(kMoreInstructions, zero);
     AddCheckBox(kAllUsers, zero);
     AddCheckBox(kCurrentUser, zero);
@@ -120,8 +121,9 @@ void Wizard::CreateControls() {
         controls::PaintClassicBar(dc, rc, classic_, reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0)));
     });
     AddLabel(kPercent, zero);
-    // Next first: it is the button the keyboard starts on.
-    for (int id : {kNext, kBack, kCancel, kOk}) {
+    // In the tab order the buttons follow each other as they stand, left to
+    // right; the keyboard starts on Next, which each screen focuses.
+    for (int id : {kBack, kNext, kCancel, kOk}) {
         if (TextButtons()) AddButton(id, zero);
         else AddPainted(id, zero, true, [this, id](HDC dc, const RECT& rc, UINT state) { PaintPictureButton(id, dc, rc, state); });
     }
@@ -130,7 +132,6 @@ void Wizard::CreateControls() {
         SetColours(id, controls::kDefaultColour, kWhite);
     for (int i = 0; i < 8; ++i) SetColours(kFileType1 + i, controls::kDefaultColour, kWhite);
     SetColours(kInstallPath, controls::kDefaultColour, kPathBack);
-    SetColours(kChangeFolder, kLinkBlue, kWhite);
     SetColours(kRestartLabel, controls::kDefaultColour, kWhite);
 }
 
@@ -179,6 +180,7 @@ void Wizard::SetWizardCaptions() {
     SetCaption(Control(kBack), (arrows ? L"< " : L"") + s_.LangText(LangString::Back));
     SetCaption(Control(kNext), s_.LangText(LangString::Next) + (arrows ? L" >" : L""));
     SetCaption(Control(kOk), s_.LangText(LangString::Ok));
+    SetCaption(Control(kFinish), s_.FillLangText(LangString::OpenProgramOnOk, s_.ProgramName, L""));
 
     if (s_.InstallType == L"Patch") {
         const std::wstring found = s_.FillLangText(LangString::InstalledProductFound, s_.FoundProduct, L"");
@@ -193,6 +195,16 @@ void Wizard::SetWizardCaptions() {
                            : found + L" " + s_.LangText(LangString::WillBeUpgraded));
         }
     }
+    ApplyAccessKeys();
+}
+
+void Wizard::ApplyAccessKeys() {
+    // The buttons choose first and keep the letters people know from other
+    // programs (in Chinese, Japanese and Korean the letter of the English
+    // caption, added after the text).
+    GiveAccessKeys({{kNext, L'N'}, {kBack, L'B'}, {kCancel, L'C'}, {kOk, L'O'}, {kChangeFolder, L'H'},
+                    {kAgree, L'A'}, {kDisagree, L'D'}, {kAllUsers, L'L'}, {kCurrentUser, L'M'}, {kPrograms, L'P'},
+                    {kStartMenu, L'S'}, {kDesktop, L'D'}, {kFinish, L'R'}, {kReadme, L'E'}, {kReboot, L'W'}});
 }
 
 void Wizard::SetTitle(const std::wstring& text) {
@@ -328,6 +340,10 @@ void Wizard::SetCheckBoxes() {
     Show(kPrograms, s_.ProgramsCheckVisible);
     Show(kStartMenu, s_.StartMenuCheckVisible);
     Show(kDesktop, s_.DesktopCheckVisible);
+    // The definition gives the first values; afterwards the boxes keep
+    // what the user chose, also when Back returns to this screen.
+    if (shortcutValuesSet_) return;
+    shortcutValuesSet_ = true;
     SetChecked(kPrograms, s_.ProgramsCheckValue);
     SetChecked(kStartMenu, s_.StartMenuCheckValue);
     SetChecked(kDesktop, s_.DesktopCheckValue);
@@ -404,19 +420,61 @@ void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
     ::DeleteObject(fill);
     ::DeleteObject(pen);
     const std::wstring text = Text(id);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(Control(id), WM_GETFONT, 0, 0)));
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(Control(id), WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ink);
     RECT textRect = face;
     textRect.left = cx + unit * 2;
+    textRect.right -= 3;
+    // A caption longer than the button (a longer translation, a larger
+    // screen font) is drawn in a smaller size of its font instead of being
+    // cut off at both ends.
+    base::GdiObject smaller;
+    RECT needed{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+    const int room = textRect.right - textRect.left;
+    LOGFONTW shape{};
+    if (needed.right > room && room > 0 && ::GetObjectW(font, sizeof shape, &shape)) {
+        shape.lfHeight = ::MulDiv(shape.lfHeight, room, needed.right);
+        shape.lfWidth = 0;
+        smaller = base::GdiObject(::CreateFontIndirectW(&shape));
+        if (smaller) ::SelectObject(dc, smaller.get());
+    }
     if (pressed) ::OffsetRect(&textRect, 1, 1);
-    ::DrawTextW(dc, text.c_str(), -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::DrawTextW(dc, text.c_str(), -1, &textRect,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
     ::SelectObject(dc, old);
-    if (state & ODS_FOCUS) {
+    if ((state & ODS_FOCUS) && !(state & ODS_NOFOCUSRECT)) {
         RECT focus = face;
         ::InflateRect(&focus, -4, -4);
         ::DrawFocusRect(dc, &focus);
     }
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void Wizard::PaintLink(HDC dc, const RECT& rc, UINT state) {
+    ::FillRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const std::wstring text = Text(kChangeFolder);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(Control(kChangeFolder), WM_GETFONT, 0, 0)));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, linkColour_);
+    const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0);
+    RECT textRect = rc;
+    ::DrawTextW(dc, text.c_str(), -1, &textRect, format);
+    if ((state & ODS_FOCUS) && !(state & ODS_NOFOCUSRECT)) {
+        RECT extent = rc;
+        ::DrawTextW(dc, text.c_str(), -1, &extent, format | DT_CALCRECT);
+        const int height = extent.bottom - extent.top;
+        extent.top = rc.top + (rc.bottom - rc.top - height) / 2;
+        extent.bottom = extent.top + height;
+        ::InflateRect(&extent, 1, 0);
+        ::DrawFocusRect(dc, &extent);
+    }
+    ::SelectObject(dc, old);
 }
 
 }  // namespace ui

@@ -67,6 +67,9 @@ private:
     void SetTitle(const std::wstring& text);
     void PaintBackground(HDC dc);
     void PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state);
+    void PaintLink(HDC dc, const RECT& rc, UINT state);
+    // Alt+letter for every button, box and the link, in every language.
+    void ApplyAccessKeys();
     controls::TwipsRect ButtonPlace(int id, int screen) const;
     void PlaceButtons(int screen);
     bool TextButtons() const { return s_.GuiType == L"WIZARD3"; }
@@ -93,6 +96,7 @@ private:
 
     void OnCommand(int id, int notification) override;
     void OnCloseRequest() override;
+    void OnEscape() override;
     bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
     void OnKeyDown(WPARAM key);
 
@@ -107,6 +111,7 @@ private:
     bool showInfoScreen_ = false;
     bool showSettingsScreen_ = false;
     bool folderCreationConfirmed_ = false;
+    bool shortcutValuesSet_ = false;
     bool finishing_ = false;
     bool installing_ = false;
     bool cancelRequested_ = false;  // Cancel while installing: taken at the driver's next safe point

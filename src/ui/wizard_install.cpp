@@ -296,7 +296,6 @@ void Wizard::ShowFinishScreen() {
         SetChecked(kReboot, false);
     } else {
         if (!s_.OpenProgram.empty()) {
-            SetCaption(Control(kFinish), s_.FillLangText(LangString::OpenProgramOnOk, s_.ProgramName, L""));
             SetChecked(kFinish, s_.OpenProgramChecked);
             Show(kFinish, true);
         }

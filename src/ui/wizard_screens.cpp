@@ -203,7 +203,7 @@ void Wizard::GoCancel() {
 
 void Wizard::ChangeFolder() {
     linkColour_ = kLinkBlue;
-    SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+    Repaint(kChangeFolder);
     if (!base::Trim(s_.MsgOnFolderChange).empty()) MsgBoxCustom(s_, s_.MsgOnFolderChange);
     if (!s_.IsAdmin && !s_.PerUserBaseFolder.empty() && !base::EqualsNoCase(s_.BaseFolder, s_.PerUserBaseFolder)) {
         const std::wstring warning = s_.LangText(LangString::DefaultFolderAdvised);
@@ -241,6 +241,17 @@ void Wizard::OnCommand(int id, int notification) {
 }
 
 void Wizard::OnCloseRequest() { GoCancel(); }
+
+void Wizard::OnEscape() {
+    if (finishing_) return;
+    // On the finish screen Esc leaves, as the close box does; before that
+    // it would end the installation, so it asks first.
+    if (!Visible(kOk)) {
+        if (installing_ && !s_.CancelAllowed) return;
+        if (!ConfirmCancel(s_)) return;
+    }
+    GoCancel();
+}
 
 void Wizard::OnKeyDown(WPARAM key) {
     if (key == VK_F12) {
@@ -287,7 +298,7 @@ bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
             ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
             if (linkColour_ != kLinkHover) {
                 linkColour_ = kLinkHover;
-                SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+                Repaint(kChangeFolder);
             }
             result = TRUE;
             return true;
@@ -310,7 +321,7 @@ bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_MOUSEMOVE:
         if (linkColour_ != kLinkBlue) {
             linkColour_ = kLinkBlue;
-            SetColours(kChangeFolder, linkColour_, RGB(255, 255, 255));
+            Repaint(kChangeFolder);
         }
         if (hoverButton_ != 0) {
             Repaint(hoverButton_);

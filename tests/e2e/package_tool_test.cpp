@@ -2,6 +2,9 @@
 // embedded into a copy of Setup.exe, and what Setup.exe then reads.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "definition/stored_definition.h"
 #include "fixture/package.h"
 
@@ -65,13 +68,97 @@ TEST(PackageTool, EmbeddedDefinitionNeedsNoLooseFile) {
 TEST(PackageTool, TheEmbeddedDefinitionIsTheOneRead) {
     Package pkg(L"tool-embed-fault");
     pkg.writeFile(L"broken.txt", kNoInstallSection);
-    // Embedding in place: the output is the input.
-    ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Setup.exe --definition broken.txt"), 0u);
+    // Embedding in place: the output is the input.  The check refuses the
+    // broken definition; --force embeds it all the same.
+    EXPECT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Setup.exe --definition broken.txt"), 1u);
+    ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Setup.exe --definition broken.txt --force"), 0u);
     auto r = pkg.run(L"/SILENT");
     EXPECT_EQ(r.exitCode, 2u);
     auto report = pkg.silentErrorReport();
     ASSERT_TRUE(report.has_value());
     EXPECT_NE((*report)[0].find(L"missing the <PROGRAMINFO> and/or <INSTALL>"), std::wstring::npos);
+}
+
+// The tool's printed report and exit code.
+struct ToolReport {
+    DWORD exitCode = 0;
+    std::string output;
+};
+
+ToolReport ToolWithOutput(const Package& pkg, const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0)) return {999, {}};
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    const std::wstring program = e2e::ShippedDir() + L"\\package-tool.exe";
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                          nullptr, pkg.folder().c_str(), &startup, &process);
+    ::CloseHandle(write);
+    ToolReport report;
+    if (!started) {
+        ::CloseHandle(read);
+        return {999, {}};
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) report.output.append(buffer, got);
+    ::WaitForSingleObject(process.hProcess, 60000);
+    ::GetExitCodeProcess(process.hProcess, &report.exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(read);
+    return report;
+}
+
+// "check" on the mistakes authors make: each printed with its line, and the
+// exit code tells a build script whether Setup.exe would stop.
+TEST(PackageTool, CheckNamesEachMistakeWithItsLine) {
+    struct Case {
+        const char* what;
+        std::string definition;
+        DWORD exitCode;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {"sound", kDefinition, 0, {"no fault that stops Setup.exe"}},
+        {"misspelt key",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\nVERSON:1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n</INSTALL>\r\n", 0,
+         {"line 3: warning: unknown key VERSON: in <PROGRAMINFO>: Setup.exe ignores it"}},
+        {"missing payload",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\nothere.exe<TO><PROGRAMFOLDER>\\a.exe\r\n"
+         "</INSTALL>\r\n",
+         1, {"line 5: error: payload file not found: ", "nothere.exe"}},
+        {"missing </INSTALL>",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n",
+         1, {"line 4: error: <INSTALL> is not closed: </INSTALL> is missing"}},
+        {"misspelt GUITYPE",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZZARD\r\n</GUI>\r\n<INSTALL>\r\n"
+         "</INSTALL>\r\n",
+         1, {"line 5: error: KVXset.dat error: GUITYPE:WIZZARD is not a known GUI type."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package pkg(L"tool-check");
+        pkg.writeFile(L"app.exe", "MZ");
+        pkg.writeFile(L"KVXset.dat", c.definition);
+        const ToolReport folder = ToolWithOutput(pkg, L"check \"" + pkg.folder() + L"\"");
+        EXPECT_EQ(folder.exitCode, c.exitCode) << folder.output;
+        for (const std::string& line : c.lines) EXPECT_NE(folder.output.find(line), std::string::npos) << folder.output;
+        // The same definition carried by Setup.exe, as it ships.
+        ::DeleteFileW(pkg.path(L"bp-kvxsetflag.dat").c_str());
+        ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --definition KVXset.dat --force"), 0u);
+        ::DeleteFileW(pkg.path(L"KVXset.dat").c_str());
+        const ToolReport program = ToolWithOutput(pkg, L"check \"" + pkg.path(L"Packaged.exe") + L"\"");
+        EXPECT_EQ(program.exitCode, c.exitCode) << program.output;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(program.output.find(line), std::string::npos) << program.output;
+    }
 }
 
 TEST(PackageTool, ScrambledDefinitionBesideTheProgramIsRead) {

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,123 @@ TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     e2e::SetCheck(WaitForChild(wizard, L"Open the README file when you click OK"), false);
     Settle();
     Click(ok);
+    ASSERT_EQ(setup.waitForExit(), 0u);
+
+    ExpectInstalled(chosen, false);
+    UninstallAndExpectNothingLeft(pkg, chosen);
+}
+
+// Tabs until the control has the focus; false when a full round did not
+// reach it.
+bool TabTo(HWND wizard, HWND control) {
+    for (int i = 0; i < 25; ++i) {
+        if (e2e::FocusedControl(wizard) == control) return true;
+        e2e::PressKey(wizard, VK_TAB);
+    }
+    return e2e::FocusedControl(wizard) == control;
+}
+
+void PressAccessKey(HWND window, HWND control) {
+    const wchar_t key = e2e::AccessKey(control);
+    ASSERT_NE(key, 0) << "no access key in " << testing::PrintToString(e2e::WindowText(control));
+    e2e::PressKey(window, static_cast<WORD>(::VkKeyScanW(static_cast<wchar_t>(std::towlower(key))) & 0xFF), true);
+}
+
+// The same installation with the keyboard alone: Tab, Space, Enter, Esc and
+// the access keys, as someone who does not use a mouse installs.
+TEST(SamplePackage, WizardInstallsWithTheKeyboardAlone) {
+    Package pkg(L"sample-keys");
+    LayOutSample(pkg);
+    const std::wstring chosen = pkg.folder() + L"\\keys\\Hello Sample";
+    RunningSetup setup(pkg.path(L"Setup.exe"), L"", pkg.folder(), pkg.tempFolder());
+    HWND wizard = setup.waitForWindow(L"Hello Sample Install");
+    ASSERT_NE(wizard, nullptr);
+    ::Sleep(2500);  // the splash fades first
+    HWND next = WaitForChild(wizard, L"Next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(e2e::FocusedControl(wizard), next) << "the keyboard starts on Next";
+    Screenshot(L"keys-1-folder");
+
+    // "Change" is reached with Tab and opened with Space; the browser starts
+    // in its path box, where the folder is typed and Enter confirms it.
+    HWND change = WaitForChild(wizard, L"Change");
+    ASSERT_TRUE(TabTo(wizard, change)) << "Tab reaches the Change link";
+    Screenshot(L"keys-2-change-focused");
+    e2e::PressKey(wizard, VK_SPACE);
+    HWND browser = setup.waitForWindow(L"Select Folder");
+    ASSERT_NE(browser, nullptr);
+    HWND path = e2e::FindChildByClass(browser, L"Edit");
+    for (int i = 0; i < 50 && e2e::WindowText(path).empty(); ++i) ::Sleep(100);
+    EXPECT_EQ(e2e::FocusedControl(browser), path) << "the browser starts in its path box";
+    e2e::PressKey(browser, VK_TAB);
+    EXPECT_NE(e2e::FocusedControl(browser), path) << "Tab leaves the path box";
+    e2e::PressKey(browser, VK_TAB, false, true);
+    EXPECT_EQ(e2e::FocusedControl(browser), path) << "Shift+Tab comes back";
+    e2e::PressKey(browser, VK_END);
+    e2e::PressKey(browser, VK_HOME, false, true);
+    e2e::TypeKeys(browser, chosen);
+    Screenshot(L"keys-3-browser");
+    e2e::PressKey(browser, VK_RETURN);
+    HWND question = setup.waitForWindow(L"Question");
+    ASSERT_NE(question, nullptr) << "Enter in the path box is OK";
+    Screenshot(L"keys-4-create-folder-question");
+    e2e::PressKey(question, VK_RETURN);  // Yes, the question's Enter button
+    for (int i = 0; i < 30 && ::IsWindow(question) && ::IsWindowVisible(question); ++i) ::Sleep(100);
+    Settle();
+    Screenshot(L"keys-4-folder-chosen");
+
+    // The desktop box is unticked with its access key; Back later keeps it so.
+    HWND desktop = WaitForChild(wizard, L"Place shortcut on Desktop");
+    ASSERT_NE(desktop, nullptr);
+    PressAccessKey(wizard, desktop);
+    EXPECT_EQ(::SendMessageW(desktop, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    e2e::PressKey(wizard, VK_RETURN);
+
+    // The licence: Tab goes into the text and out again; Esc asks before it
+    // cancels, and Enter answers No.
+    HWND licence = nullptr;
+    for (int i = 0; i < 50 && !licence; ++i, ::Sleep(100)) {
+        HWND box = e2e::FindChildByClass(wizard, L"Edit");
+        if (box && ::IsWindowVisible(box)) licence = box;
+    }
+    ASSERT_NE(licence, nullptr);
+    ASSERT_TRUE(TabTo(wizard, licence));
+    e2e::PressKey(wizard, VK_TAB);
+    EXPECT_NE(e2e::FocusedControl(wizard), licence) << "Tab leaves the licence text";
+    ASSERT_TRUE(TabTo(wizard, licence));
+    e2e::PressKey(wizard, VK_ESCAPE);
+    HWND cancelQuestion = setup.waitForWindow(L"Question", std::chrono::seconds(5));
+    ASSERT_NE(cancelQuestion, nullptr) << "Esc asks first";
+    EXPECT_NE(WaitForChild(cancelQuestion, L"Do you want to cancel the installation?"), nullptr);
+    Screenshot(L"keys-5-cancel-question");
+    e2e::PressKey(cancelQuestion, VK_RETURN);
+    for (int i = 0; i < 30 && ::IsWindowVisible(cancelQuestion); ++i) ::Sleep(100);
+    EXPECT_FALSE(setup.exited()) << "No goes on with the installation";
+
+    // Back and forth: the unticked box stays unticked.
+    PressAccessKey(wizard, WaitForChild(wizard, L"Back"));
+    desktop = WaitForChild(wizard, L"Place shortcut on Desktop");
+    EXPECT_EQ(::SendMessageW(desktop, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "Back keeps the user's choice";
+    e2e::PressKey(wizard, VK_RETURN);
+    HWND agree = WaitForChild(wizard, L"I have read this, understand it, and agree to it");
+    ASSERT_NE(agree, nullptr);
+    PressAccessKey(wizard, agree);
+    EXPECT_EQ(::SendMessageW(agree, BM_GETCHECK, 0, 0), BST_CHECKED);
+    Screenshot(L"keys-6-licence-agreed");
+    e2e::PressKey(wizard, VK_RETURN);
+
+    HWND ok = WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr);
+    Settle();
+    EXPECT_EQ(e2e::FocusedControl(wizard), ok) << "the finish screen's keyboard is on OK";
+    for (const wchar_t* offer : {L"Open the Hello Sample program when you click OK", L"Open the README file when you click OK"}) {
+        HWND box = WaitForChild(wizard, offer);
+        ASSERT_NE(box, nullptr);
+        PressAccessKey(wizard, box);
+        EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED) << testing::PrintToString(std::wstring(offer));
+    }
+    Screenshot(L"keys-7-finish");
+    e2e::PressKey(wizard, VK_RETURN);
     ASSERT_EQ(setup.waitForExit(), 0u);
 
     ExpectInstalled(chosen, false);

@@ -32,6 +32,22 @@ TEST(Startup, MissingDefinitionEndsWithCodeOne) {
     EXPECT_TRUE(r.dialogTexts.empty());
 }
 
+// A definition left loose beside Setup.exe without its flag file is not
+// read; the message says so after the usual text.
+TEST(Startup, LooseDefinitionWithoutItsFlagFileIsNamed) {
+    Package pkg(L"looseflag");
+    pkg.writeDefinition(kProgramInfo);
+    ::DeleteFileW(pkg.path(L"bp-kvxsetflag.dat").c_str());
+    auto r = pkg.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 1u);
+    auto report = pkg.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ((*report)[0].rfind(L"Setup Error! This setup program could not access one or more of the files", 0), 0u);
+    EXPECT_NE((*report)[0].find(L"KVXset.dat lies beside Setup.exe without the flag file bp-kvxsetflag.dat."),
+              std::wstring::npos)
+        << testing::PrintToString((*report)[0]);
+}
+
 TEST(Startup, MissingInstallSectionShowsItsMessageOrReportsIt) {
     const std::wstring message =
         L"Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> "

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/handles.h"
+#include "fixture/gui.h"
 #include "fixture/package.h"
 
 namespace {
@@ -167,6 +168,49 @@ TEST(Records, WithoutAutoTheUninstallerAsksFirstAndReportsTheEnd) {
     EXPECT_EQ(r.dialogTexts[1], L"Records Probe 1.5 was successfully removed from your computer.");
     WaitForUninstallMutex();
     EXPECT_FALSE(e2e::PathExists(in.target + L"\\a.txt"));
+}
+
+// Files the uninstaller's clean-up copy left in the temporary folder.
+std::vector<std::wstring> CleanupCopiesIn(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data{};
+    HANDLE search = ::FindFirstFileW((folder + L"\\KVXUn-*.exe").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(data.cFileName);
+    while (::FindNextFileW(search, &data));
+    ::FindClose(search);
+    return found;
+}
+
+// The user reads "successfully removed" for a minute before pressing OK:
+// the uninstaller still goes, and its clean-up copy leaves nothing in the
+// temporary folder.
+TEST(Records, ALateAnswerToTheLastMessageStillLeavesNothing) {
+    Installed in;
+    ASSERT_EQ(in.result.exitCode, 0u);
+    const auto command = e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false);
+    ASSERT_TRUE(command && command->size() > 2 && (*command)[0] == L'"');
+    const std::size_t close = command->find(L'"', 1);
+    e2e::RunningSetup uninstaller(command->substr(1, close - 1), command->substr(close + 2), in.target,
+                                  in.pkg.tempFolder());
+    HWND question = uninstaller.waitForWindow(L"");
+    ASSERT_NE(question, nullptr);
+    e2e::Click(e2e::WaitForChild(question, L"Yes"));
+    HWND done = nullptr;
+    for (int i = 0; i < 100 && !done; ++i, ::Sleep(100)) {
+        for (HWND window : uninstaller.windows())
+            if (window != question && e2e::FindChildByCaption(window, L"OK")) done = window;
+    }
+    ASSERT_NE(done, nullptr) << "the uninstaller reports the end";
+    ::Sleep(60000);
+    e2e::Click(e2e::WaitForChild(done, L"OK"));
+    EXPECT_EQ(uninstaller.waitForExit(), 0u);
+    WaitForUninstallMutex();
+    for (int i = 0; i < 100 && (e2e::PathExists(in.uninstaller()) || !CleanupCopiesIn(in.pkg.tempFolder()).empty()); ++i)
+        ::Sleep(100);
+    EXPECT_FALSE(e2e::PathExists(in.uninstaller()));
+    EXPECT_FALSE(e2e::PathExists(in.definition()));
+    EXPECT_EQ(CleanupCopiesIn(in.pkg.tempFolder()), std::vector<std::wstring>{});
 }
 
 TEST(Records, FileInUseGoesAtTheNextRestartAndTheRestNow) {

@@ -281,7 +281,7 @@ TEST(Unattended, PassiveShowsOnlyTheProgressNotice) {
         ::Sleep(50);
     }
     EXPECT_EQ(setup.waitForExit(), 0u);
-    ASSERT_EQ(titles.size(), 1u);
+    ASSERT_EQ(titles.size(), 1u) << testing::PrintToString(titles);
     EXPECT_EQ(titles[0], L"Installing Wizard Probe.");
 }
 
@@ -317,17 +317,30 @@ TEST(Unattended, DefaultFolderFromTheCommandLine) {
     EXPECT_TRUE(e2e::PathExists(pkg.folder() + L"\\plain"));
 }
 
+// Also with the quotes a shortcut or a script puts around a name.  (The
+// Chinese names with blanks are read the same way, but this prefix lacks
+// their fonts, so Setup.exe rightly shows English there.)
 TEST(Unattended, ForcedLanguageWithSilentRun) {
-    Package pkg(L"langforce");
-    std::wstring definition = Definition(L"");
-    definition.replace(definition.find(L"VERSION:1.0"), 11, L"VERSION:1.0\r\nTYPE:UPGRADEONLY");
-    pkg.writeDefinition(definition);
-    auto r = pkg.run(L"/LANGFORCE:German /SILENT");
-    EXPECT_EQ(r.exitCode, 20u);
-    EXPECT_TRUE(r.dialogTexts.empty());
-    auto report = pkg.silentErrorReport();
-    ASSERT_TRUE(report.has_value());
-    EXPECT_EQ((*report)[1], L"GERMAN");
+    const struct {
+        const wchar_t* arguments;
+        const wchar_t* language;
+    } cases[] = {
+        {L"/LANGFORCE:German /SILENT", L"GERMAN"},
+        {L"\"/LANGFORCE:French\" /SILENT", L"FRENCH"},
+        {L"/LANGFORCE:\"Spanish\" /SILENT", L"SPANISH"},
+    };
+    for (const auto& c : cases) {
+        Package pkg(L"langforce");
+        std::wstring definition = Definition(L"");
+        definition.replace(definition.find(L"VERSION:1.0"), 11, L"VERSION:1.0\r\nTYPE:UPGRADEONLY");
+        pkg.writeDefinition(definition);
+        auto r = pkg.run(c.arguments);
+        EXPECT_EQ(r.exitCode, 20u) << c.arguments;
+        EXPECT_TRUE(r.dialogTexts.empty());
+        auto report = pkg.silentErrorReport();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ((*report)[1], c.language) << c.arguments;
+    }
 }
 
 TEST(Help, ShowsTheSwitchesAndEndsWithZero) {

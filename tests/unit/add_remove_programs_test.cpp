@@ -39,12 +39,16 @@ TEST(AddRemovePrograms, EveryValueInOrderWithAQuotedUninstallCommand) {
     f.publisher = L"Me";
     f.publisherUrl = L"www.example.com";
     f.installedSizeKb = 1234.5678;
+    f.installDate = L"20261213";
     const auto values = records::AddRemoveProgramsValues(f);
-    EXPECT_EQ(Names(values), (std::vector<std::wstring>{L"DisplayName", L"DisplayVersion", L"UninstallString",
-                                                         L"DisplayIcon", L"Publisher", L"URLInfoAbout", L"HelpLink",
-                                                         L"NoModify", L"NoRepair", L"EstimatedSize", L"InstallLocation",
-                                                         L"KVXSetupInstallMode", L"KVXSetupInstallUser",
-                                                         L"KVXSetupInstallLOUser"}));
+    EXPECT_EQ(Names(values),
+              (std::vector<std::wstring>{L"DisplayName", L"DisplayVersion", L"UninstallString", L"QuietUninstallString",
+                                         L"DisplayIcon", L"Publisher", L"URLInfoAbout", L"HelpLink", L"NoModify",
+                                         L"NoRepair", L"EstimatedSize", L"InstallLocation", L"InstallDate",
+                                         L"KVXSetupInstallMode", L"KVXSetupInstallUser", L"KVXSetupInstallLOUser"}));
+    EXPECT_EQ(Find(values, L"QuietUninstallString")->text,
+              L"\"C:\\Program Files\\MyApp\\Uninstall-MyApp.exe\" \"C:\\Program Files\\MyApp\\KVXun.dat\" /AUTO");
+    EXPECT_EQ(Find(values, L"InstallDate")->text, L"20261213");
     EXPECT_EQ(Find(values, L"DisplayName")->text, L"MyApp 2.1");
     EXPECT_EQ(Find(values, L"DisplayVersion")->text, L"2.1");
     EXPECT_EQ(Find(values, L"UninstallString")->text,
@@ -68,7 +72,7 @@ TEST(AddRemovePrograms, OptionalValuesAndThePatchName) {
     EXPECT_EQ(Find(values, L"URLInfoAbout"), nullptr);
     EXPECT_EQ(Find(values, L"HelpLink"), nullptr);
     EXPECT_EQ(Find(values, L"EstimatedSize"), nullptr);
-    EXPECT_EQ(Find(values, L"DisplayIcon"), nullptr);
+    EXPECT_EQ(Find(values, L"InstallDate"), nullptr);
 
     f.supportUrl = L"HTTPS://help.example.com";
     EXPECT_EQ(Find(records::AddRemoveProgramsValues(f), L"HelpLink")->text, L"HTTPS://help.example.com");
@@ -80,6 +84,26 @@ TEST(AddRemovePrograms, OptionalValuesAndThePatchName) {
     values = records::AddRemoveProgramsValues(f);
     EXPECT_EQ(Find(values, L"DisplayName")->text, L"MyApp 2.1 - Update: Fix 1");
     EXPECT_EQ(Find(values, L"DisplayVersion"), nullptr);
+}
+
+TEST(AddRemovePrograms, TheIconDefaultsToTheProgramToOpenThenTheUninstaller) {
+    struct Case {
+        const wchar_t* arpIcon;
+        const wchar_t* openProgram;
+        const wchar_t* icon;
+    } cases[] = {
+        {L"C:\\App\\app.ico", L"C:\\App\\app.exe", L"C:\\App\\app.ico"},
+        {L"", L"C:\\App\\app.exe", L"C:\\App\\app.exe,0"},
+        {L"", L"\"C:\\My App\\app.EXE\" /first", L"C:\\My App\\app.EXE,0"},
+        {L"", L"C:\\App\\readme.txt", L"C:\\Program Files\\MyApp\\Uninstall-MyApp.exe,0"},
+        {L"", L"", L"C:\\Program Files\\MyApp\\Uninstall-MyApp.exe,0"},
+    };
+    for (const Case& c : cases) {
+        records::ArpFacts f = Sample();
+        f.icon = c.arpIcon;
+        f.openProgram = c.openProgram;
+        EXPECT_EQ(records::DisplayIconOf(f), c.icon) << testing::PrintToString(std::wstring(c.openProgram));
+    }
 }
 
 TEST(AddRemovePrograms, UndoLineNamesTheHiveWithoutViewMarker) {

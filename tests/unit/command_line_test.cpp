@@ -58,6 +58,11 @@ TEST(CommandLine, SwitchValues) {
     EXPECT_EQ(session::LangForceValue(L"/LANGFORCE:German /SILENT"), L"German");
     EXPECT_EQ(session::LangForceValue(L"/langforce: CHINESE (SIMPLIFIED)"), L"CHINESE (SIMPLIFIED)");
     EXPECT_EQ(session::LangForceValue(L"/SILENT"), L"");
+    // Quotes around the switch or around the name, as a shortcut or a
+    // script writes a name with blanks.
+    EXPECT_EQ(session::LangForceValue(L"\"/LANGFORCE:CHINESE (SIMPLIFIED)\" /SILENT"), L"CHINESE (SIMPLIFIED)");
+    EXPECT_EQ(session::LangForceValue(L"/LANGFORCE:\"CHINESE (SIMPLIFIED)\" /SILENT"), L"CHINESE (SIMPLIFIED)");
+    EXPECT_EQ(session::LangForceValue(L"/LANGFORCE: \"German\""), L"German");
     EXPECT_EQ(session::InstallFolderValue(L"/D=\"C:\\a/b c\" /SILENT"), L"C:\\a/b c");
     EXPECT_EQ(session::InstallFolderValue(L"/SILENT /D= C:\\a b /NORESTART"), L"C:\\a b");
     EXPECT_EQ(session::InstallFolderValue(L"/D=C:\\x/y"), L"C:\\x");

@@ -91,6 +91,11 @@ TEST(DefinitionFailures, EachFaultGivesItsMessageAndExitCode2) {
          L"implemented elsewhere. Please read the Version Changes section of KVX Setup Help for "
          L"v6.0.",
          ErrorBox::System},
+        {"GUITYPE: misspelt",
+         L"<PROGRAMINFO>\r\nNAME:a\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZZARD\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n",
+         L"KVXset.dat error: GUITYPE:WIZZARD is not a known GUI type. Use AUTO, CLASSIC, WIZARD or WIZARD1 to "
+         L"WIZARD6.",
+         ErrorBox::Program},
         {"ADMINBYNONADMINBACKUP: 1", Prerequisites({L"ADMINBYNONADMINBACKUP:1"}),
          L"KVXSet.dat error: The ADMINBYNONADMINBACKUP setting can only be a 0, 2, or 3. See "
          L"help for further info.",

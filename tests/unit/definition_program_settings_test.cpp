@@ -202,7 +202,7 @@ TEST(ProgramSettings, GuiTypeMappingAndAutoResolution) {
         {L"GUITYPE:WIZARD4", 10, 0, L"WIZARD3", true, false, false},
         {L"GUITYPE:WIZARD5", 10, 0, L"WIZARD3", false, true, false},
         {L"GUITYPE:WIZARD6", 6, 1, L"WIZARD3", false, false, true},
-        {L"GUITYPE: WIZARD", 10, 0, L" WIZARD", false, false, false},
+        {L"GUITYPE: WIZARD", 10, 0, L"WIZARD1", false, false, false},
         {L"GUITYPE:CLASSIC", 6, 1, L"WIZARD3", true, false, false},
         {L"GUITYPE:AUTO", 6, 0, L"WIZARD3", false, false, true},
         {L"GUITYPE:AUTO", 5, 1, L"WIZARD3", false, false, false},

@@ -196,6 +196,8 @@ TEST(LanguageRequest, LangForceIsTheTrimmedTextUpToTheNextSwitch) {
         {L"/LANGFORCE:FRENCH/PASSIVE", L"FRENCH"},
         {L"/LANGFORCE:", L""},
         {L"/LANGFORCE: /SILENT", L""},
+        {L"\"/LANGFORCE:CHINESE (SIMPLIFIED)\" /SILENT", L"CHINESE (SIMPLIFIED)"},
+        {L"/LANGFORCE:\" chinese (traditional) \"/SILENT", L"chinese (traditional)"},
         {L"/SILENT /LANGDIAG", nullptr},
         {L"", nullptr},
     };

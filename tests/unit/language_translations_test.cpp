@@ -46,7 +46,7 @@ const std::vector<LanguageRow>& ExpectedHeader() {
     return rows;
 }
 
-bool IsUnused(int n) { return n >= 69 && n <= 71; }
+bool IsUnused(int n) { return n >= 70 && n <= 71; }
 
 // How often "%1" and "%2" occur, and any other "%" followed by a digit.
 std::map<std::wstring, int> Placeholders(const std::wstring& text) {

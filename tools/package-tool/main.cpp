@@ -3,7 +3,13 @@
 //   package-tool scramble <plain definition> <stored definition>
 //   package-tool unscramble <stored definition> <plain definition>
 //   package-tool embed --setup Setup.exe --out Out.exe [--definition KVXset.dat]
-//                      [--language file] [--uninstaller file]
+//                      [--language file] [--uninstaller file] [--force]
+//   package-tool check <package folder or Setup.exe>
+//
+// "check" reads the definition as Setup.exe does and prints every problem
+// with its line; it ends with 1 when one would stop Setup.exe.  "embed"
+// runs the same check first (the payload is looked for beside Out.exe) and
+// refuses such a definition unless --force is given.
 //
 // "embed" writes a copy of Setup.exe that carries the definition (stored
 // form, RCDATA 17), the language file (RCDATA 20) and the uninstaller
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "definition/stored_definition.h"
 #include "embed.h"
 #include "file_bytes.h"
@@ -32,7 +39,8 @@ int Usage() {
                   L"  package-tool scramble <plain definition> <stored definition>\n"
                   L"  package-tool unscramble <stored definition> <plain definition>\n"
                   L"  package-tool embed --setup Setup.exe --out Out.exe [--definition KVXset.dat]\n"
-                  L"                     [--language file] [--uninstaller file]\n");
+                  L"                     [--language file] [--uninstaller file] [--force]\n"
+                  L"  package-tool check <package folder or Setup.exe>\n");
     return kExitUsage;
 }
 
@@ -55,6 +63,11 @@ int Convert(const std::wstring& in, const std::wstring& out, bool scramble) {
     return 0;
 }
 
+std::wstring FolderOfPath(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
 int Embed(const std::map<std::wstring, std::wstring>& options) {
     const auto option = [&options](const wchar_t* name) {
         auto it = options.find(name);
@@ -75,6 +88,8 @@ int Embed(const std::map<std::wstring, std::wstring>& options) {
         auto bytes = ReadWholeFile(path);
         if (!bytes) return Fail(L"cannot read " + path);
         if (bytes->empty()) return Fail(path + L" is empty");
+        if (part.id == 17 && !options.count(L"--force") && !CheckDefinitionBytes(*bytes, FolderOfPath(out)))
+            return Fail(path + L" has faults that stop Setup.exe (see above; --force embeds it all the same)");
         items.push_back({part.id, part.id == 17 ? StoredForm(*bytes) : std::move(*bytes)});
     }
     if (!SameFile(setup, out) && !::CopyFileW(setup.c_str(), out.c_str(), FALSE))
@@ -93,10 +108,16 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     if ((command == L"scramble" || command == L"unscramble") && argc == 4)
         return Convert(argv[2], argv[3], command == L"scramble");
+    if (command == L"check" && argc == 3) return CheckPackage(argv[2]);
     if (command == L"embed") {
         std::map<std::wstring, std::wstring> options;
         for (int i = 2; i < argc; i += 2) {
             const std::wstring name = argv[i];
+            if (name == L"--force") {
+                options[name] = L"";
+                --i;
+                continue;
+            }
             if (i + 1 >= argc ||
                 (name != L"--setup" && name != L"--out" && name != L"--definition" &&
                  name != L"--language" && name != L"--uninstaller"))

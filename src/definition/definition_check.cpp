@@ -1,0 +1,167 @@
+#include "definition/definition_check.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/text.h"
+#include "definition/definition_errors.h"
+#include "definition/program_settings_parser.h"
+#include "definition/section_parsers.h"
+#include "definition/sections.h"
+
+namespace definition {
+
+namespace {
+
+std::wstring Upper(std::wstring_view text) { return base::UpperCase(base::Trim(text)); }
+
+void CheckSections(const SectionTable& table, std::vector<CheckProblem>& problems) {
+    for (const SectionTag& tag : kSectionTags) {
+        const SectionBounds bounds = table[tag.section];
+        const std::wstring start(tag.startTag), end(tag.endTag);
+        if (bounds.start > 0 && bounds.end == 0)
+            problems.push_back({bounds.start, start + L" is not closed: " + end + L" is missing"});
+        else if (bounds.start == 0 && bounds.end > 0)
+            problems.push_back({bounds.end, end + L" closes a section that never opened: " + start + L" is missing"});
+        else if (bounds.start > 0 && bounds.end < bounds.start)
+            problems.push_back({bounds.end, end + L" comes before " + start + L" (line " +
+                                                std::to_wstring(bounds.start) + L")"});
+    }
+    for (Section required : {Section::ProgramInfo, Section::Install}) {
+        if (table[required].start == 0 && table[required].end == 0) {
+            const SectionTag& tag = kSectionTags[static_cast<std::size_t>(required)];
+            problems.push_back({0, L"the " + std::wstring(tag.startTag) + L" section is missing"});
+        }
+    }
+}
+
+// "KEY:" at the start of a line, as the key sections write them.
+std::wstring KeyOf(std::wstring_view line) {
+    const std::wstring upper = Upper(line);
+    const std::size_t colon = upper.find(L':');
+    if (colon == std::wstring::npos || colon == 0) return {};
+    for (std::size_t i = 0; i < colon; ++i) {
+        const wchar_t c = upper[i];
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_')) return {};
+    }
+    return upper.substr(0, colon + 1);
+}
+
+bool InsideMessageBlock(const SectionTable& table, int n) {
+    for (Section block : {Section::MsgOnStartup, Section::MsgOnFolderChange, Section::MsgOnSuccessEnd}) {
+        const SectionBounds b = table[block];
+        if (b.Exists() && n > b.start && n <= b.end) return true;
+    }
+    return false;
+}
+
+// Setup.exe reads only the keys its tables know; any other is ignored
+// without a word, which is how a misspelt key goes unnoticed.
+void CheckKeys(const DefinitionLines& lines, const SectionTable& table, std::vector<CheckProblem>& problems) {
+    struct Keyed {
+        Section section;
+        std::vector<std::wstring_view> keys;
+    } const sections[] = {{Section::ProgramInfo, detail::ProgramInfoKeyNames()}, {Section::Gui, detail::GuiKeyNames()}};
+    for (const Keyed& keyed : sections) {
+        const SectionBounds bounds = table[keyed.section];
+        if (!bounds.Exists() || bounds.end < bounds.start) continue;
+        for (int n = bounds.start + 1; n < bounds.end; ++n) {
+            if (InsideMessageBlock(table, n)) continue;
+            const std::wstring key = KeyOf(LineAt(lines, n));
+            if (key.empty()) continue;
+            if (std::find(keyed.keys.begin(), keyed.keys.end(), key) != keyed.keys.end()) continue;
+            const SectionTag& tag = kSectionTags[static_cast<std::size_t>(keyed.section)];
+            problems.push_back({n, L"unknown key " + key + L" in " + std::wstring(tag.startTag) + L": Setup.exe ignores it",
+                                false});
+        }
+    }
+}
+
+// Every <INSTALL> source must lie in the package: a missing one stops the
+// installation half-way.
+void CheckPayload(const DefinitionLines& lines, const SectionTable& table, const std::wstring& packageFolder,
+                  const PathExists& exists, std::vector<CheckProblem>& problems) {
+    const SectionBounds bounds = table[Section::Install];
+    if (!bounds.Exists() || bounds.end < bounds.start) return;
+    for (int n = bounds.start + 1; n < bounds.end; ++n) {
+        const std::wstring& line = LineAt(lines, n);
+        const std::size_t to = base::FindNoCase(line, L"<TO>");
+        if (to == std::wstring::npos) continue;
+        std::wstring source = base::TrimmedCopy(std::wstring_view(line).substr(0, to));
+        bool folder = false;
+        if (base::EndsWithNoCase(source, L"<RECURSIVE>")) {
+            source = base::TrimmedCopy(std::wstring_view(source).substr(0, source.size() - 11));
+            folder = true;
+        }
+        // A source from a folder of the computer is not part of the package.
+        if (source.empty() || source.front() == L'<') continue;
+        std::wstring path = packageFolder + (source.front() == L'\\' ? L"" : L"\\") + source;
+        if (path.find_first_of(L"*?") != std::wstring::npos) {
+            path = path.substr(0, path.rfind(L'\\'));
+            folder = true;
+        }
+        if (!exists(path, folder))
+            problems.push_back({n, std::wstring(folder ? L"payload folder" : L"payload file") + L" not found: " + path});
+    }
+}
+
+// The settings parser stops at the first fault without a line: the line is
+// the first one that, with every later line left out, makes it stop.
+int LineOfFault(const DefinitionLines& lines, const std::function<bool(const DefinitionLines&)>& fails) {
+    int good = 0, bad = LineCount(lines);
+    while (bad - good > 1) {
+        const int middle = (good + bad) / 2;
+        DefinitionLines cut = lines;
+        const SectionTable tags = ScanSections(lines);
+        for (int n = middle + 1; n <= LineCount(cut); ++n) {
+            bool tagLine = false;
+            for (const SectionTag& tag : kSectionTags)
+                if (tags[tag.section].start == n || tags[tag.section].end == n) tagLine = true;
+            if (!tagLine) LineAt(cut, n).clear();
+        }
+        (fails(cut) ? bad : good) = middle;
+    }
+    return bad;
+}
+
+void CheckSettings(const DefinitionLines& lines, std::vector<CheckProblem>& problems) {
+    const auto parse = [](const DefinitionLines& text) -> std::optional<DefinitionError> {
+        DefinitionLines copy = text;
+        ParseContext context;
+        context.osMajor = 10;
+        context.showWarning = [](std::wstring_view) {};
+        context.randomUnit = [] { return 0.0; };
+        try {
+            const SectionTable table = FindSections(copy);
+            ProgramSettings settings;
+            ParseProgramSettings(1, copy, table, context, settings);
+            ParseProgramSettings(2, copy, table, context, settings);
+        } catch (const DefinitionError& error) {
+            return error;
+        }
+        return std::nullopt;
+    };
+    const std::optional<DefinitionError> error = parse(lines);
+    if (!error) return;
+    const int line = LineOfFault(lines, [&parse](const DefinitionLines& cut) { return parse(cut).has_value(); });
+    problems.push_back({line, error->message});
+}
+
+}  // namespace
+
+std::vector<CheckProblem> CheckDefinition(std::wstring_view text, const std::wstring& packageFolder,
+                                          const PathExists& exists) {
+    const DefinitionLines lines = SplitDefinitionLines(text);
+    const SectionTable table = ScanSections(lines);
+    std::vector<CheckProblem> problems;
+    CheckSections(table, problems);
+    const bool sectionsReadable = problems.empty();
+    CheckKeys(lines, table, problems);
+    CheckPayload(lines, table, packageFolder, exists, problems);
+    if (sectionsReadable) CheckSettings(lines, problems);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
+    return problems;
+}
+
+}  // namespace definition
