@@ -160,7 +160,7 @@ kpkg="$c/KillDemo"
 cp -r "$pkg" "$kpkg"
 mkdir -p "$kpkg/files/docs/many"
 for i in $(seq 1 3000); do printf 'page %s\n' "$i" >"$kpkg/files/docs/many/page$i.txt"; done
-wine 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN </dev/null >/dev/null 2>&1 &
+(wine 'C:\KillDemo\Setup.exe' /SILENT /NOAUTORUN </dev/null >/dev/null 2>&1 &)
 page="docs/many/page300.txt"
 for _ in $(seq 1 3000); do
     if compgen -G "$c/Program Files*/Hello Sample*/$page" >/dev/null; then break; fi
