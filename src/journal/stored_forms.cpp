@@ -72,6 +72,22 @@ std::vector<BackupIndexEntry> ParseBackupIndex(std::wstring_view text) {
     return entries;
 }
 
+std::wstring RegistrationListLine(std::wstring_view target, bool is64, bool registered) {
+    return std::wstring(target) + (is64 ? std::wstring(k64) : L"") + (registered ? L"<YESREG>" : L"<NOREG>");
+}
+
+std::optional<RegistrationList> ParseRegistrationList(std::wstring_view text) {
+    std::vector<std::wstring> lines;
+    ForEachLine(text, [&](std::wstring_view line) { lines.push_back(base::TrimmedCopy(line)); });
+    if (lines.size() < 2) return std::nullopt;
+    RegistrationList list{lines[0], lines[1], {}};
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        Change file = ParseFileLine(lines[i]);
+        if (!file.path.empty()) list.files.push_back(std::move(file));
+    }
+    return list;
+}
+
 std::wstring ViewMarker(int viewWidth) {
     if (viewWidth == 64) return L"[64BIT]";
     return viewWidth == 32 ? L"[32BIT]" : L"";

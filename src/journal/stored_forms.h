@@ -1,7 +1,8 @@
 // The text forms in which changes are stored: the lines of the uninstall
-// definition file's file list, a backup folder's index, and the registry
-// undo lines.  Each form has exactly one writer and one reader, here, used
-// by the setup, its rollback and the uninstaller alike.
+// definition file's file list, a backup folder's index, the post-restart
+// registration list and the registry undo lines.  Each form has exactly one
+// writer and one reader, here, used by the setup, its rollback and the
+// uninstaller alike.
 #pragma once
 
 #include <optional>
@@ -30,6 +31,19 @@ struct BackupIndexEntry {
 };
 // Lines without "<TO>" or without a backup name are skipped.
 std::vector<BackupIndexEntry> ParseBackupIndex(std::wstring_view text);
+
+// The post-restart registration list ("KVXregisf.dat" in the in-use
+// folder): the in-use folders' base, the program's id, then a file line for
+// each staged library, with the marks of the file list.
+struct RegistrationList {
+    std::wstring inUseBase;
+    std::wstring programId;
+    std::vector<Change> files;  // lines without a path are left out
+};
+// A staged library's line; the two leading lines are written as they are.
+std::wstring RegistrationListLine(std::wstring_view target, bool is64, bool registered);
+// Nothing when the list lacks its two leading lines.
+std::optional<RegistrationList> ParseRegistrationList(std::wstring_view text);
 
 // Registry undo lines, each with the view marker of the view its change was
 // made in (64 or 32; 0 writes none, and the uninstaller then uses the

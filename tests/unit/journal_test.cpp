@@ -122,6 +122,24 @@ TEST(StoredForms, FileLinesAndBackupIndexLinesReadBackAsWritten) {
     EXPECT_EQ(entries[1].originalPath, L"C:\\P\\日本.ini");
 }
 
+TEST(StoredForms, RegistrationListReadsBackItsLibrariesAndSkipsEmptyLines) {
+    const std::wstring text = L"C:\\ProgramData\r\nSampleApp\r\n" +
+                              journal::RegistrationListLine(L"C:\\W\\System32\\a.dll", true, true) + L"\r\n\r\n" +
+                              journal::RegistrationListLine(L"C:\\W\\SysWOW64\\b.ocx", false, false) + L"\n" +
+                              L"<YESREG>\r\n";  // a mark without a path names no file
+    const auto list = journal::ParseRegistrationList(text);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->inUseBase, L"C:\\ProgramData");
+    EXPECT_EQ(list->programId, L"SampleApp");
+    ASSERT_EQ(list->files.size(), 2u);
+    EXPECT_EQ(list->files[0].path, L"C:\\W\\System32\\a.dll");
+    EXPECT_EQ(list->files[0].view, 64);
+    EXPECT_TRUE(list->files[0].registered);
+    EXPECT_EQ(list->files[1].path, L"C:\\W\\SysWOW64\\b.ocx");
+    EXPECT_FALSE(list->files[1].registered);
+    EXPECT_FALSE(journal::ParseRegistrationList(L"C:\\ProgramData only\r\n").has_value());
+}
+
 TEST(StoredForms, RegistryUndoLinesOfEveryShapeReadBack) {
     struct Case {
         std::wstring line;
