@@ -187,7 +187,10 @@ std::optional<UndoLine> ParseUndoLine(std::wstring_view line) {
                 u.dword = base::EqualsNoCase(typeText, L"DWORD");
                 if (base::StartsWithNoCase(typeText, L"HEX(") && typeText.size() > 5 && typeText.back() == L')') {
                     const auto number = base::ParseInteger(typeText.substr(4, typeText.size() - 5));
-                    if (!number || *number < 0 || !BytesFromHex(data.substr(0, type))) return std::nullopt;
+                    // A registry value's type is a 32-bit number: a bigger one
+                    // would wrap round to some other type when written.
+                    if (!number || *number < 0 || *number > 0xFFFFFFFFll || !BytesFromHex(data.substr(0, type)))
+                        return std::nullopt;
                     u.rawType = static_cast<unsigned long>(*number);
                 }
                 data = data.substr(0, type);

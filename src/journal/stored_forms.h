@@ -73,6 +73,8 @@ struct UndoLine {
 // The bytes of "<TYPE>HEX(n)" data; nothing for an odd count or a non-digit.
 std::optional<std::vector<unsigned char>> BytesFromHex(std::wstring_view hex);
 // Older records put the view marker in front of the keyword; both read alike.
+// Nothing for a line of no known kind, or whose "<TYPE>HEX(n)" has no byte
+// string or a type that is no 32-bit number.
 std::optional<UndoLine> ParseUndoLine(std::wstring_view line);
 
 }  // namespace journal

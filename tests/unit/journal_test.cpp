@@ -173,6 +173,26 @@ TEST(StoredForms, RegistryUndoLinesOfEveryShapeReadBack) {
     }
 }
 
+// Lines an uninstaller must not act on: it would write something else than
+// the installation found.
+TEST(StoredForms, RegistryUndoLinesThatCannotBeUndoneAreRefused) {
+    for (const wchar_t* line : {
+             L"RENAMEKEY:HKEY_CURRENT_USER\\Software\\A",
+             L"DELETEVALUE:HKEY_CURRENT_USER\\Software\\A",                      // no <VALUE>
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\Software\\A<VALUE>N",              // no <TO>
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>0F0<TYPE>HEX(3)",       // odd digit count
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>0G<TYPE>HEX(3)",        // no hexadecimal digit
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>00<TYPE>HEX(-1)",
+             // 2^32 + 1 would wrap round to REG_SZ.
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>00<TYPE>HEX(4294967297)",
+         }) {
+        EXPECT_FALSE(journal::ParseUndoLine(line).has_value()) << testing::PrintToString(std::wstring(line));
+    }
+    const auto largest = journal::ParseUndoLine(L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>00<TYPE>HEX(4294967295)");
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(largest->rawType, 4294967295ul);
+}
+
 class JournalUndo : public testing::Test {
 protected:
     void SetUp() override {
