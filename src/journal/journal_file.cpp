@@ -139,7 +139,10 @@ std::optional<JournalFile> ParseJournalFile(std::wstring_view text) {
         change.library = fields[2].find(L'L') != std::wstring_view::npos;
         change.registered = fields[2].find(L'Y') != std::wstring_view::npos;
         change.rollbackOnly = fields[2].find(L'B') != std::wstring_view::npos;
-        change.view = static_cast<int>(base::ParseInteger(fields[3]).value_or(0));
+        // A bitness is 64, 32 or none; any other number (4294967360 would
+        // wrap round to 64) is none.
+        const std::optional<std::int64_t> view = base::ParseInteger(fields[3]);
+        change.view = view && (*view == 64 || *view == 32) ? static_cast<int>(*view) : 0;
         change.path = Unescape(fields[4]);
         change.data = Unescape(fields[5]);
         records.push_back({std::move(change), false});

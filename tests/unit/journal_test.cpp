@@ -76,6 +76,16 @@ TEST(Journal, ALineCutShortByAKilledProcessIsNoRecord) {
     EXPECT_FALSE(journal::ParseJournalFile(L"not a journal\r\n").has_value());
 }
 
+TEST(Journal, ABitnessOtherThan64Or32ReadsAsNone) {
+    for (const wchar_t* view : {L"4294967360", L"4294967328", L"16", L"-64", L"x"}) {
+        const auto file =
+            journal::ParseJournalFile(std::wstring(L"KVXJOURNAL:1\r\nR\tFILE\tL\t") + view + L"\tC:\\a.dll\t\t.\r\n");
+        ASSERT_TRUE(file.has_value());
+        ASSERT_EQ(file->changes.size(), 1u);
+        EXPECT_EQ(file->changes[0].view, 0) << testing::PrintToString(std::wstring(view));
+    }
+}
+
 TEST(Journal, TheFileOnDiskHoldsEveryRecordBeforeItIsClosed) {
     fileio_test::TempFolder root;
     const std::wstring path = root / L"run.dat";
