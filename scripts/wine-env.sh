@@ -18,6 +18,14 @@ wine_env_start() {
     export DISPLAY=":$n"
     for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
+    wine_prefix_init
+    trap wine_env_stop EXIT
+}
+
+# Makes the prefix that WINEPREFIX and WINEARCH name and keeps its server
+# running; DISPLAY must be set already.  Used by wine_env_start and by the
+# tests that need a prefix of another kind.
+wine_prefix_init() {
     wine wineboot --init </dev/null >/dev/null 2>&1
     wineserver -w
     # An unhandled exception must not open a modal dialog that hangs a test.
@@ -29,7 +37,8 @@ wine_env_start() {
     # names of a font the machine has.
     # Liberation Sans has Arial's metrics, so the forms' text takes the room
     # it takes on Windows; the Japanese UI font gets the IPA P Gothic face.
-    local reg="$WINE_ENV_DIR/fonts.reg"
+    local reg
+    reg="$(dirname "$WINEPREFIX")/fonts.reg"
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
         '"Arial"="Liberation Sans"' '"Tahoma"="DejaVu Sans"' \
@@ -41,7 +50,6 @@ wine_env_start() {
     # run, started outside ctest so no test inherits their output pipes.
     wineserver -p
     wine wineboot </dev/null >/dev/null 2>&1
-    trap wine_env_stop EXIT
 }
 
 wine_env_stop() {
