@@ -5,6 +5,7 @@
 # version, 64- or 32-bit (a 32-bit prefix has no WOW64, no Program Files
 # (x86) and no registry views).  The suite's own prefix stays untouched.
 # Usage: windows_matrix_test.sh <win64|win32> <winxp|win7|win81|win10> <e2e_tests.exe>
+# (MATRIX_FILTER, a GoogleTest filter, runs other tests instead of the core.)
 set -euo pipefail
 arch=$1 version=$2 tests=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +21,12 @@ trap cleanup EXIT
 
 started=$(date +%s)
 wine_prefix_init
+# Wine links the user's Desktop, Documents and the like to the Linux home,
+# which every prefix on this machine shares: the prefix gets folders of its
+# own, so that what other runs put there is not taken for this run's doing.
+for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 if [ "$arch" = win64 ] && [ "$version" = winxp ]; then
     # A 64-bit prefix cannot be Windows XP as a whole (it would be XP x64,
     # 5.2): the setup programs claim 32-bit XP on their own, and so does the
