@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "fixture/gui.h"
+#include "fixture/installed_programs.h"
 #include "fixture/package.h"
 
 namespace {
@@ -76,8 +77,10 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     const auto r = pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" /AUTO", folder);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
-    // The uninstaller's clean-up copy removes its file and the folder.
-    for (int i = 0; i < 100 && e2e::PathExists(folder); ++i) ::Sleep(100);
+    // The uninstaller's clean-up copy removes its file and the folder; on a
+    // busy machine (eight prefixes' worth of tests) that may take a while.
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    for (int i = 0; i < 300 && e2e::PathExists(folder); ++i) ::Sleep(100);
     EXPECT_FALSE(e2e::PathExists(folder)) << "the program folder is gone";
     EXPECT_FALSE(e2e::PathExists(DesktopShortcut()));
     EXPECT_FALSE(e2e::PathExists(ProgramGroup())) << "the program group is gone";
