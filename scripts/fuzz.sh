@@ -10,8 +10,9 @@
 #
 # An input that crashes, hangs (over 1 s), leaks or trips a sanitizer or a
 # reader check ends the run with a failure and is left as
-# build/fuzz/findings/<target>/crash-*, timeout-*, leak-* or oom-*; it
-# belongs in tests/fuzz/corpus/<target>/ as regress-<what> once mended.
+# build/fuzz/findings/<target>/crash-*, timeout-*, leak-* or oom-* (the
+# run's output beside it, short-run.log or long-run.log); it belongs in
+# tests/fuzz/corpus/<target>/ as regress-<what> once mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -46,18 +47,20 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 run_target() {  # target seconds work-folder
     local target=$1 seconds=$2 work=$3 findings="$build/findings/$1"
+    # A short run (the test command) may go on beside a long one.
+    local log="$findings/$mode-run.log"
     mkdir -p "$work" "$findings"
     # shellcheck disable=SC2046
     "${runner[@]}" "$build/bin/${target}_fuzz" $(options_for "$target") -timeout=1 -rss_limit_mb=2048 \
         -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
-        "$work" "tests/fuzz/corpus/$target" >"$findings/last-run.log" 2>&1 || {
-        echo "FAIL $target: see $findings/last-run.log"
-        grep -E 'ERROR|runtime error|reader check failed|SUMMARY' "$findings/last-run.log" | head -5
+        "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || {
+        echo "FAIL $target: see $log"
+        grep -a -E 'ERROR|runtime error|reader check failed|SUMMARY' "$log" | head -5
         return 1
     }
     local runs time
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$findings/last-run.log")
-    time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$findings/last-run.log")
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
     printf '%-20s %12s inputs in %5s s (%s/s), corpus %s\n' "$target" "$runs" "$time" \
         "$(( runs / (time > 0 ? time : 1) ))" "$(ls "$work" | wc -l)"
 }
