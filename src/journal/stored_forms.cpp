@@ -99,6 +99,18 @@ std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_
 
 std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name, std::wstring_view data,
                           bool dword) {
+    // The reader trims blanks off a line's end and a line break ends it:
+    // such text only comes back whole as the bytes of a string.
+    const bool trimmed = !data.empty() && (data.back() == L' ' || data.back() == L'\t');
+    if (!dword && (trimmed || data.find_first_of(L"\r\n") != std::wstring_view::npos)) {
+        std::vector<unsigned char> bytes;
+        for (wchar_t c : data) {
+            bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+            bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+        }
+        bytes.insert(bytes.end(), {0, 0});
+        return UndoSetRawValue(viewWidth, key, name, kRegSz, bytes);
+    }
     return L"SETKEYVALUE:" + ViewMarker(viewWidth) + std::wstring(key) + L"<VALUE>" + std::wstring(name) + L"<TO>" +
            std::wstring(data) + (dword ? L"<TYPE>DWORD" : L"");
 }

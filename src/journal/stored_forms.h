@@ -50,6 +50,9 @@ std::optional<RegistrationList> ParseRegistrationList(std::wstring_view text);
 // installation's own view) and the key path as its statement wrote it.
 std::wstring ViewMarker(int viewWidth);
 std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_view name);
+// Text ending in a blank or holding a line break is written as the bytes of
+// a REG_SZ value ("<TYPE>HEX(1)"), which reads back whole.
+inline constexpr unsigned long kRegSz = 1;
 std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name, std::wstring_view data,
                           bool dword);
 // A value whose data a text line cannot carry (binary, multi-string, a

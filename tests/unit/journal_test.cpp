@@ -183,6 +183,23 @@ TEST(StoredForms, RegistryUndoLinesOfEveryShapeReadBack) {
     }
 }
 
+// A string that the line form would cut short (blanks at the end of the
+// line, a line break) is written as its bytes and comes back whole.
+TEST(StoredForms, StringsTheLineCannotCarryComeBackWhole) {
+    for (const wchar_t* data : {L"ends in a blank ", L"ends in a tab\t", L"two\r\nlines", L"plain"}) {
+        const auto u = journal::ParseUndoLine(journal::UndoSetValue(32, L"HKEY_CURRENT_USER\\A", L"N", data, false));
+        ASSERT_TRUE(u.has_value());
+        if (!u->rawType) {
+            EXPECT_EQ(u->data, data);
+            continue;
+        }
+        EXPECT_EQ(*u->rawType, static_cast<unsigned long>(REG_SZ));
+        const auto bytes = journal::BytesFromHex(u->data);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes->data())), data);
+    }
+}
+
 // Lines an uninstaller must not act on: it would write something else than
 // the installation found.
 TEST(StoredForms, RegistryUndoLinesThatCannotBeUndoneAreRefused) {

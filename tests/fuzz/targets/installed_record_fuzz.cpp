@@ -39,8 +39,19 @@ void CheckUndoLine(const std::wstring& line) {
     }
     // What the writer makes of a line read is read the same way again, so
     // that an uninstaller reading a record it rewrote undoes the same change.
-    const std::optional<UndoLine> again = journal::ParseUndoLine(Rewritten(*undo));
-    fuzz::Check(again && Same(*again, *undo), "an undo line written back reads otherwise");
+    std::optional<UndoLine> again = journal::ParseUndoLine(Rewritten(*undo));
+    fuzz::Check(again.has_value(), "an undo line written back is refused");
+    if (again->rawType == journal::kRegSz) {
+        // Text the line form cannot carry comes back as a string's bytes.
+        std::vector<unsigned char> bytes;
+        for (wchar_t c : undo->data) bytes.insert(bytes.end(), {static_cast<unsigned char>(c & 0xFF),
+                                                                 static_cast<unsigned char>((c >> 8) & 0xFF)});
+        bytes.insert(bytes.end(), {0, 0});
+        fuzz::Check(journal::BytesFromHex(again->data) == bytes, "a string written as bytes reads otherwise");
+        again->data = undo->data;
+        again->rawType.reset();
+    }
+    fuzz::Check(Same(*again, *undo), "an undo line written back reads otherwise");
 }
 
 }  // namespace
