@@ -18,6 +18,26 @@ wine_env_start() {
     export DISPLAY=":$n"
     for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
+    wine_prefix_init
+    wine_private_user_folders
+    wine_small_drive
+    trap wine_env_stop EXIT
+}
+
+# Wine links the user's Desktop, Documents and the like to the Linux home,
+# which every prefix on this machine shares: the prefix gets folders of its
+# own, so that what other runs put there is not taken for this run's doing.
+wine_private_user_folders() {
+    local link
+    for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+        if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+    done
+}
+
+# Makes the prefix that WINEPREFIX and WINEARCH name and keeps its server
+# running; DISPLAY must be set already.  Used by wine_env_start and by the
+# tests that need a prefix of another kind.
+wine_prefix_init() {
     wine wineboot --init </dev/null >/dev/null 2>&1
     wineserver -w
     # An unhandled exception must not open a modal dialog that hangs a test.
@@ -29,7 +49,8 @@ wine_env_start() {
     # names of a font the machine has.
     # Liberation Sans has Arial's metrics, so the forms' text takes the room
     # it takes on Windows; the Japanese UI font gets the IPA P Gothic face.
-    local reg="$WINE_ENV_DIR/fonts.reg"
+    local reg
+    reg="$(dirname "$WINEPREFIX")/fonts.reg"
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
         '"Arial"="Liberation Sans"' '"Tahoma"="DejaVu Sans"' \
@@ -41,8 +62,6 @@ wine_env_start() {
     # run, started outside ctest so no test inherits their output pipes.
     wineserver -p
     wine wineboot </dev/null >/dev/null 2>&1
-    wine_small_drive
-    trap wine_env_stop EXIT
 }
 
 # A 20 MB drive S: for the full-drive tests, where this machine lets us mount

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "engine/create_folder.h"
 #include "engine/file_copy.h"
+#include "journal/stored_forms.h"
 #include "records/companions.h"
 #include "session/log.h"
 #include "session/resources.h"
@@ -76,8 +77,7 @@ void AppendRegistrationLine(session::Session& s, const std::wstring& target, boo
         s.files.WriteText(slot, s.ProgramId, fileio::kCodePageAuto, true);
     }
     session::WriteLogEvent(s, is64 ? L" - Write to KVXregisf.dat as 64-bit" : L" - Write to KVXregisf.dat as 32-bit");
-    s.files.WriteText(slot, target + (is64 ? L"<64BIT>" : L"") + (noRegister ? L"<NOREG>" : L"<YESREG>"),
-                      fileio::kCodePageAuto, true);
+    s.files.WriteText(slot, journal::RegistrationListLine(target, is64, !noRegister), fileio::kCodePageAuto, true);
     s.files.Close(slot);
 }
 

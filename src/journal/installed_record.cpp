@@ -1,5 +1,7 @@
 #include "journal/installed_record.h"
 
+#include <limits>
+
 #include "base/text.h"
 
 namespace journal {
@@ -10,8 +12,12 @@ std::wstring_view AfterKey(std::wstring_view line, std::wstring_view key) {
     return base::StartsWithNoCase(line, key) ? base::Trim(line.substr(key.size())) : std::wstring_view{};
 }
 
+// The writer only writes small numbers; one too big for an int reads as no
+// number (0) rather than wrapping round to another backup folder or mode.
 int IntegerAfter(std::wstring_view line, std::wstring_view key) {
-    return static_cast<int>(base::ParseInteger(AfterKey(line, key)).value_or(0));
+    const std::optional<std::int64_t> value = base::ParseInteger(AfterKey(line, key));
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) return 0;
+    return static_cast<int>(*value);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 // The journal of one installation run: every change, recorded immediately
 // before it acts, in memory and in a file on disk.  The file is written
 // through on every record, so a process that is killed mid-way leaves the
-// journal of everything it began; the next start reads it and puts the
-// computer back.  A rollback undoes the journal in reverse; the uninstall
-// definition file is written from it.
+// journal of everything it began; the next start reads it (journal_file.h)
+// and puts the computer back.  A rollback undoes the journal in reverse; the
+// uninstall definition file is written from it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/handles.h"
 #include "journal/change.h"
+#include "journal/journal_file.h"
 
 namespace journal {
 
@@ -55,15 +55,5 @@ private:
     base::FileHandle file_;
     std::wstring path_;
 };
-
-// A journal file that a run left behind, as read back.
-struct JournalFile {
-    std::wstring product;
-    std::wstring logPath;
-    std::vector<Change> changes;  // retracted ones left out
-};
-std::optional<JournalFile> ParseJournalFile(std::wstring_view text);
-// The text of a record line (the file's own form), for the tests.
-std::wstring RecordLine(const Change& change);
 
 }  // namespace journal

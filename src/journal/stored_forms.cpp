@@ -72,6 +72,22 @@ std::vector<BackupIndexEntry> ParseBackupIndex(std::wstring_view text) {
     return entries;
 }
 
+std::wstring RegistrationListLine(std::wstring_view target, bool is64, bool registered) {
+    return std::wstring(target) + (is64 ? std::wstring(k64) : L"") + (registered ? L"<YESREG>" : L"<NOREG>");
+}
+
+std::optional<RegistrationList> ParseRegistrationList(std::wstring_view text) {
+    std::vector<std::wstring> lines;
+    ForEachLine(text, [&](std::wstring_view line) { lines.push_back(base::TrimmedCopy(line)); });
+    if (lines.size() < 2) return std::nullopt;
+    RegistrationList list{lines[0], lines[1], {}};
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        Change file = ParseFileLine(lines[i]);
+        if (!file.path.empty()) list.files.push_back(std::move(file));
+    }
+    return list;
+}
+
 std::wstring ViewMarker(int viewWidth) {
     if (viewWidth == 64) return L"[64BIT]";
     return viewWidth == 32 ? L"[32BIT]" : L"";
@@ -83,6 +99,18 @@ std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_
 
 std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name, std::wstring_view data,
                           bool dword) {
+    // The reader trims blanks off a line's end and a line break ends it:
+    // such text only comes back whole as the bytes of a string.
+    const bool trimmed = !data.empty() && (data.back() == L' ' || data.back() == L'\t');
+    if (!dword && (trimmed || data.find_first_of(L"\r\n") != std::wstring_view::npos)) {
+        std::vector<unsigned char> bytes;
+        for (wchar_t c : data) {
+            bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+            bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+        }
+        bytes.insert(bytes.end(), {0, 0});
+        return UndoSetRawValue(viewWidth, key, name, kRegSz, bytes);
+    }
     return L"SETKEYVALUE:" + ViewMarker(viewWidth) + std::wstring(key) + L"<VALUE>" + std::wstring(name) + L"<TO>" +
            std::wstring(data) + (dword ? L"<TYPE>DWORD" : L"");
 }
@@ -171,7 +199,10 @@ std::optional<UndoLine> ParseUndoLine(std::wstring_view line) {
                 u.dword = base::EqualsNoCase(typeText, L"DWORD");
                 if (base::StartsWithNoCase(typeText, L"HEX(") && typeText.size() > 5 && typeText.back() == L')') {
                     const auto number = base::ParseInteger(typeText.substr(4, typeText.size() - 5));
-                    if (!number || *number < 0 || !BytesFromHex(data.substr(0, type))) return std::nullopt;
+                    // A registry value's type is a 32-bit number: a bigger one
+                    // would wrap round to some other type when written.
+                    if (!number || *number < 0 || *number > 0xFFFFFFFFll || !BytesFromHex(data.substr(0, type)))
+                        return std::nullopt;
                     u.rawType = static_cast<unsigned long>(*number);
                 }
                 data = data.substr(0, type);

@@ -1,7 +1,8 @@
 // The text forms in which changes are stored: the lines of the uninstall
-// definition file's file list, a backup folder's index, and the registry
-// undo lines.  Each form has exactly one writer and one reader, here, used
-// by the setup, its rollback and the uninstaller alike.
+// definition file's file list, a backup folder's index, the post-restart
+// registration list and the registry undo lines.  Each form has exactly one
+// writer and one reader, here, used by the setup, its rollback and the
+// uninstaller alike.
 #pragma once
 
 #include <optional>
@@ -31,11 +32,27 @@ struct BackupIndexEntry {
 // Lines without "<TO>" or without a backup name are skipped.
 std::vector<BackupIndexEntry> ParseBackupIndex(std::wstring_view text);
 
+// The post-restart registration list ("KVXregisf.dat" in the in-use
+// folder): the in-use folders' base, the program's id, then a file line for
+// each staged library, with the marks of the file list.
+struct RegistrationList {
+    std::wstring inUseBase;
+    std::wstring programId;
+    std::vector<Change> files;  // lines without a path are left out
+};
+// A staged library's line; the two leading lines are written as they are.
+std::wstring RegistrationListLine(std::wstring_view target, bool is64, bool registered);
+// Nothing when the list lacks its two leading lines.
+std::optional<RegistrationList> ParseRegistrationList(std::wstring_view text);
+
 // Registry undo lines, each with the view marker of the view its change was
 // made in (64 or 32; 0 writes none, and the uninstaller then uses the
 // installation's own view) and the key path as its statement wrote it.
 std::wstring ViewMarker(int viewWidth);
 std::wstring UndoDeleteValue(int viewWidth, std::wstring_view key, std::wstring_view name);
+// Text ending in a blank or holding a line break is written as the bytes of
+// a REG_SZ value ("<TYPE>HEX(1)"), which reads back whole.
+inline constexpr unsigned long kRegSz = 1;
 std::wstring UndoSetValue(int viewWidth, std::wstring_view key, std::wstring_view name, std::wstring_view data,
                           bool dword);
 // A value whose data a text line cannot carry (binary, multi-string, a
@@ -59,6 +76,8 @@ struct UndoLine {
 // The bytes of "<TYPE>HEX(n)" data; nothing for an odd count or a non-digit.
 std::optional<std::vector<unsigned char>> BytesFromHex(std::wstring_view hex);
 // Older records put the view marker in front of the keyword; both read alike.
+// Nothing for a line of no known kind, or whose "<TYPE>HEX(n)" has no byte
+// string or a type that is no 32-bit number.
 std::optional<UndoLine> ParseUndoLine(std::wstring_view line);
 
 }  // namespace journal

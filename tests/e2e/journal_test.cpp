@@ -86,28 +86,13 @@ public:
         for (int csidl : {CSIDL_PROGRAMS, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_PROGRAMS,
                           CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES})
             folders.push_back(e2e::ShellFolder(csidl));
-        e2e::Snapshot snapshot = e2e::TakeSnapshot(
-            folders,
-            {{HKEY_CURRENT_USER, valueKey, false},
-             {HKEY_LOCAL_MACHINE, uninstall, false},
-             {HKEY_LOCAL_MACHINE, uninstall, true},
-             {HKEY_CURRENT_USER, uninstall, false}},
-            {temp, e2e::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Temp"},
-            {e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY), e2e::ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)});
-        // Wine's desktop is the Unix home, which test runs in other prefixes
-        // share: of its shortcuts only this package's own are compared.
-        std::wstring own = program;
-        for (wchar_t& c : own) c = static_cast<wchar_t>(::towupper(c));
-        for (const std::wstring& desktop : {e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY), e2e::ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)}) {
-            std::wstring prefix = desktop + L"\\";
-            for (wchar_t& c : prefix) c = static_cast<wchar_t>(::towupper(c));
-            for (auto at = snapshot.entries.begin(); at != snapshot.entries.end();) {
-                const bool foreign = at->first.compare(0, prefix.size(), prefix) == 0 &&
-                                     at->first.find(own) == std::wstring::npos;
-                at = foreign ? snapshot.entries.erase(at) : std::next(at);
-            }
-        }
-        return snapshot;
+        return e2e::TakeSnapshot(folders,
+                                 {{HKEY_CURRENT_USER, valueKey, false},
+                                  {HKEY_LOCAL_MACHINE, uninstall, false},
+                                  {HKEY_LOCAL_MACHINE, uninstall, true},
+                                  {HKEY_CURRENT_USER, uninstall, false}},
+                                 {temp, e2e::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Temp"},
+                                 {e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY), e2e::ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)});
     }
 
     std::wstring Log() const {

@@ -168,7 +168,9 @@ TEST(RegistryRoundTrip, EveryStatementKindIsUndoneToTheExactEarlierState) {
     ASSERT_EQ(r.exitCode, 0u);
 
     EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, base, L"W64", true), L"wide after");
-    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, base, L"W64", false), std::nullopt);
+    // 32-bit Windows has one view: a "[64BIT]" statement writes there.
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, base, L"W64", false),
+              e2e::WindowsIs64Bit() ? std::nullopt : std::optional<std::wstring>(L"wide after"));
     EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, base + L"\\New64\\Deep", L"Name", true), L"deep");
     EXPECT_EQ(e2e::ReadRegDword(HKEY_LOCAL_MACHINE, base + L"\\New32", L"Count", false), 42u);
     EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, base, L"N32", false), L"narrow after");

@@ -12,6 +12,7 @@
 
 #include "base/text.h"
 #include "fixture/gui.h"
+#include "fixture/installed_programs.h"
 #include "fixture/package.h"
 
 namespace {
@@ -77,8 +78,10 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     const auto r = pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" /AUTO", folder);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
-    // The uninstaller's clean-up copy removes its file and the folder.
-    for (int i = 0; i < 100 && e2e::PathExists(folder); ++i) ::Sleep(100);
+    // The uninstaller's clean-up copy removes its file and the folder; on a
+    // busy machine (eight prefixes' worth of tests) that may take a while.
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    for (int i = 0; i < 300 && e2e::PathExists(folder); ++i) ::Sleep(100);
     EXPECT_FALSE(e2e::PathExists(folder)) << "the program folder is gone";
     EXPECT_FALSE(e2e::PathExists(DesktopShortcut()));
     EXPECT_FALSE(e2e::PathExists(ProgramGroup())) << "the program group is gone";
@@ -92,6 +95,20 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
 }
 
 using e2e::Settle;
+
+// The visible owner-drawn control that covers the middle of the hidden
+// system progress control: the classic bar painted in its place.
+HWND ClassicBarOver(HWND wizard, HWND themed) {
+    RECT rect;
+    ::GetWindowRect(themed, &rect);
+    POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ::ScreenToClient(wizard, &middle);
+    HWND at = ::ChildWindowFromPointEx(wizard, middle, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    wchar_t name[16] = {};
+    if (at == nullptr || at == wizard || !::GetClassNameW(at, name, 16) || _wcsicmp(name, L"Static") != 0)
+        return nullptr;
+    return (::GetWindowLongW(at, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW ? at : nullptr;
+}
 
 TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     Package pkg(L"sample-wizard");
@@ -108,7 +125,10 @@ TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     EXPECT_TRUE(splash == wizard || !::IsWindowVisible(splash)) << "the splash has faded";
     Settle();
     Screenshot(L"sample-1-folder");
-    EXPECT_NE(e2e::FindChildByCaption(wizard, L"C:\\Program Files (x86)\\Hello Sample 1.0"), nullptr)
+    // A 32-bit program's Program Files: "Program Files (x86)" on 64-bit Windows.
+    const std::wstring programFiles = e2e::EnvironmentValue(L"ProgramFiles");
+    EXPECT_EQ(programFiles, e2e::WindowsIs64Bit() ? L"C:\\Program Files (x86)" : L"C:\\Program Files");
+    EXPECT_NE(e2e::FindChildByCaption(wizard, programFiles + L"\\Hello Sample 1.0"), nullptr)
         << "the first screen shows the default folder";
 
     ASSERT_TRUE(e2e::ChooseFolderThroughChange(setup, wizard, chosen, L"sample").has_value());
@@ -126,15 +146,25 @@ TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     Click(agree);
     Settle();
     Click(WaitForChild(wizard, L"Next"));
-    HWND progress = nullptr;
-    for (int i = 0; i < 100 && progress == nullptr; ++i, ::Sleep(50))
-        progress = e2e::FindChildByClass(wizard, L"msctls_progress32");
-    ASSERT_NE(progress, nullptr) << "the installing screen shows the progress bar";
+    // Before Windows Vista there are no themed bars: the program paints its
+    // own classic bar where the system's progress control would be.
+    const bool classic = e2e::WindowsMajorVersion() < 6;
+    HWND themed = nullptr;
+    for (int i = 0; i < 100 && themed == nullptr; ++i, ::Sleep(50))
+        themed = ::FindWindowExW(wizard, nullptr, PROGRESS_CLASSW, nullptr);
+    ASSERT_NE(themed, nullptr);
+    HWND shown = nullptr;
+    for (int i = 0; i < 100 && shown == nullptr; ++i, ::Sleep(50))
+        shown = classic ? ClassicBarOver(wizard, themed) : ::IsWindowVisible(themed) ? themed : nullptr;
+    ASSERT_NE(shown, nullptr) << "the installing screen shows the " << (classic ? "classic" : "themed") << " bar";
     Screenshot(L"sample-5-installing");
 
     HWND ok = WaitForChild(wizard, L"OK");
     ASSERT_NE(ok, nullptr);
-    EXPECT_GT(::SendMessageW(progress, PBM_GETPOS, 0, 0), 0) << "the bar moved";
+    if (classic)
+        EXPECT_FALSE(::IsWindowVisible(themed)) << "one bar only";
+    else
+        EXPECT_GT(::SendMessageW(themed, PBM_GETPOS, 0, 0), 0) << "the bar moved";
     Settle();
     Screenshot(L"sample-6-finish");
     e2e::SetCheck(WaitForChild(wizard, L"Open the Hello Sample program when you click OK"), false);

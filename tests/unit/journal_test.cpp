@@ -76,6 +76,16 @@ TEST(Journal, ALineCutShortByAKilledProcessIsNoRecord) {
     EXPECT_FALSE(journal::ParseJournalFile(L"not a journal\r\n").has_value());
 }
 
+TEST(Journal, ABitnessOtherThan64Or32ReadsAsNone) {
+    for (const wchar_t* view : {L"4294967360", L"4294967328", L"16", L"-64", L"x"}) {
+        const auto file =
+            journal::ParseJournalFile(std::wstring(L"KVXJOURNAL:1\r\nR\tFILE\tL\t") + view + L"\tC:\\a.dll\t\t.\r\n");
+        ASSERT_TRUE(file.has_value());
+        ASSERT_EQ(file->changes.size(), 1u);
+        EXPECT_EQ(file->changes[0].view, 0) << testing::PrintToString(std::wstring(view));
+    }
+}
+
 TEST(Journal, TheFileOnDiskHoldsEveryRecordBeforeItIsClosed) {
     fileio_test::TempFolder root;
     const std::wstring path = root / L"run.dat";
@@ -122,6 +132,24 @@ TEST(StoredForms, FileLinesAndBackupIndexLinesReadBackAsWritten) {
     EXPECT_EQ(entries[1].originalPath, L"C:\\P\\日本.ini");
 }
 
+TEST(StoredForms, RegistrationListReadsBackItsLibrariesAndSkipsEmptyLines) {
+    const std::wstring text = L"C:\\ProgramData\r\nSampleApp\r\n" +
+                              journal::RegistrationListLine(L"C:\\W\\System32\\a.dll", true, true) + L"\r\n\r\n" +
+                              journal::RegistrationListLine(L"C:\\W\\SysWOW64\\b.ocx", false, false) + L"\n" +
+                              L"<YESREG>\r\n";  // a mark without a path names no file
+    const auto list = journal::ParseRegistrationList(text);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->inUseBase, L"C:\\ProgramData");
+    EXPECT_EQ(list->programId, L"SampleApp");
+    ASSERT_EQ(list->files.size(), 2u);
+    EXPECT_EQ(list->files[0].path, L"C:\\W\\System32\\a.dll");
+    EXPECT_EQ(list->files[0].view, 64);
+    EXPECT_TRUE(list->files[0].registered);
+    EXPECT_EQ(list->files[1].path, L"C:\\W\\SysWOW64\\b.ocx");
+    EXPECT_FALSE(list->files[1].registered);
+    EXPECT_FALSE(journal::ParseRegistrationList(L"C:\\ProgramData only\r\n").has_value());
+}
+
 TEST(StoredForms, RegistryUndoLinesOfEveryShapeReadBack) {
     struct Case {
         std::wstring line;
@@ -153,6 +181,43 @@ TEST(StoredForms, RegistryUndoLinesOfEveryShapeReadBack) {
         EXPECT_EQ(u->valueName, c.name);
         EXPECT_EQ(u->data, c.data);
     }
+}
+
+// A string that the line form would cut short (blanks at the end of the
+// line, a line break) is written as its bytes and comes back whole.
+TEST(StoredForms, StringsTheLineCannotCarryComeBackWhole) {
+    for (const wchar_t* data : {L"ends in a blank ", L"ends in a tab\t", L"two\r\nlines", L"plain"}) {
+        const auto u = journal::ParseUndoLine(journal::UndoSetValue(32, L"HKEY_CURRENT_USER\\A", L"N", data, false));
+        ASSERT_TRUE(u.has_value());
+        if (!u->rawType) {
+            EXPECT_EQ(u->data, data);
+            continue;
+        }
+        EXPECT_EQ(*u->rawType, static_cast<unsigned long>(REG_SZ));
+        const auto bytes = journal::BytesFromHex(u->data);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes->data())), data);
+    }
+}
+
+// Lines an uninstaller must not act on: it would write something else than
+// the installation found.
+TEST(StoredForms, RegistryUndoLinesThatCannotBeUndoneAreRefused) {
+    for (const wchar_t* line : {
+             L"RENAMEKEY:HKEY_CURRENT_USER\\Software\\A",
+             L"DELETEVALUE:HKEY_CURRENT_USER\\Software\\A",                      // no <VALUE>
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\Software\\A<VALUE>N",              // no <TO>
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>0F0<TYPE>HEX(3)",       // odd digit count
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>0G<TYPE>HEX(3)",        // no hexadecimal digit
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>00<TYPE>HEX(-1)",
+             // 2^32 + 1 would wrap round to REG_SZ.
+             L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>00<TYPE>HEX(4294967297)",
+         }) {
+        EXPECT_FALSE(journal::ParseUndoLine(line).has_value()) << testing::PrintToString(std::wstring(line));
+    }
+    const auto largest = journal::ParseUndoLine(L"SETKEYVALUE:HKEY_CURRENT_USER\\A<VALUE>N<TO>00<TYPE>HEX(4294967295)");
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(largest->rawType, 4294967295ul);
 }
 
 class JournalUndo : public testing::Test {

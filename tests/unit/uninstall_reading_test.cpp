@@ -71,6 +71,19 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_FALSE(journal::ParseInstalledRecord(L"").has_value());
 }
 
+// A number of the record that does not fit must not wrap round to one the
+// writer could have meant: 2^32 + 2 would name backup folder 2, 2^32 + 1
+// would put the removal in the 64-bit view.
+TEST(UninstallReading, NumbersTooBigForTheRecordReadAsNone) {
+    const auto record = journal::ParseInstalledRecord(
+        L"<PROGRAMINFO>\r\nNAME:My App\r\n64BITMODE:4294967297\r\nINSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n"
+        L"<MISCELLANEOUS>\r\nOVFOLDERNUM:4294967298\r\n</MISCELLANEOUS>\r\n");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->mode64, 0);
+    EXPECT_EQ(record->overwriteBackupFolder, 0);
+    EXPECT_EQ(journal::OverwriteBackupFolder(*record), L"");
+}
+
 TEST(UninstallReading, BackupIndexLines) {
     const auto lines = journal::ParseBackupIndex(L"config.ini<TO>C:\\P\\config.ini\r\n"
                                                  L"a.dll1<TO>C:\\Windows\\System32\\a.dll<64BIT>\r\n\r\nbroken\r\n");
