@@ -92,8 +92,10 @@ void CheckPayload(const DefinitionLines& lines, const SectionTable& table, const
         ItemsContext context;
         context.SetupFolder = packageFolder;
         missing = FindMissingPayload(lines, table[Section::Install], context, exists);
-    } catch (const ItemsError&) {
-        return;  // the section's own fault is reported with the settings
+    } catch (const ItemsError& error) {
+        // Setup.exe stops on it when it reads the items.
+        problems.push_back({error.line, error.message});
+        return;
     }
     for (const MissingPayload& m : missing) {
         std::wstring text = std::wstring(m.folder ? L"payload folder" : L"payload file") + L" not found: " + m.path;

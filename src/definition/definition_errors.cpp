@@ -35,11 +35,13 @@ DefinitionError UnopenedSectionError(int endLine, std::wstring_view startTag, st
     return error;
 }
 
-std::wstring FaultPlace(const DefinitionError& error) {
-    if (error.line <= 0) return {};
-    std::wstring place = L"Setup definition line " + std::to_wstring(error.line);
-    if (!error.note.empty()) return place + L": " + error.note + L".";
-    if (!error.key.empty()) place += L", key " + error.key;
+std::wstring FaultPlace(const DefinitionError& error) { return FaultPlace(error.line, error.key, error.note); }
+
+std::wstring FaultPlace(int line, std::wstring_view key, std::wstring_view note) {
+    if (line <= 0) return {};
+    std::wstring place = L"Setup definition line " + std::to_wstring(line);
+    if (!note.empty()) return place + L": " + std::wstring(note) + L".";
+    if (!key.empty()) place += L", key " + std::wstring(key);
     return place + L".";
 }
 

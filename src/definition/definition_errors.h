@@ -37,6 +37,7 @@ struct DefinitionError {
 // The place of the fault as the author finds it in an editor ("Setup
 // definition line 12, key GUITYPE:."); empty when the parser knows none.
 std::wstring FaultPlace(const DefinitionError& error);
+std::wstring FaultPlace(int line, std::wstring_view key, std::wstring_view note = {});
 
 // Sets the line (and the key) of a fault that arose while reading that line,
 // unless a deeper reader knew them better.

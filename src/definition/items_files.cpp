@@ -144,19 +144,30 @@ std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& cont
     int overwriteMode = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::wstring_view line = base::Trim(lines[i]);
-        if (const std::size_t at = FindMarker(line, L"ERRORGENERATE:"); at != npos)
-            errorMode = IntegerOrFail(line.substr(at + 14));
-        if (const std::size_t at = FindMarker(line, L"OVERWRITE:"); at != npos)
-            overwriteMode = IntegerOrFail(line.substr(at + 10));
-
-        const std::size_t to = FindMarker(line, L"<TO>");
-        if (to == npos) continue;
-        RejectWildcardForSystemFolder(line, context.SystemFolder);
-        FileLine fileLine{i, base::TrimmedCopy(line.substr(0, to)), {}, false};
-        // The internet-update helper is taken care of by the startup itself.
-        fileLine.updateHelper = FindMarker(fileLine.sourceText, L"KVXINTERNETUPDATER.EXE") != npos;
-        if (!fileLine.updateHelper) fileLine.item = ParseFileLine(line, to, context, errorMode, overwriteMode);
-        fileLines.push_back(std::move(fileLine));
+        std::wstring_view key;
+        try {
+            if (const std::size_t at = FindMarker(line, L"ERRORGENERATE:"); at != npos) {
+                key = L"ERRORGENERATE:";
+                errorMode = IntegerOrFail(line.substr(at + 14));
+            }
+            if (const std::size_t at = FindMarker(line, L"OVERWRITE:"); at != npos) {
+                key = L"OVERWRITE:";
+                overwriteMode = IntegerOrFail(line.substr(at + 10));
+            }
+            const std::size_t to = FindMarker(line, L"<TO>");
+            if (to == npos) continue;
+            key = {};
+            RejectWildcardForSystemFolder(line, context.SystemFolder);
+            FileLine fileLine{i, base::TrimmedCopy(line.substr(0, to)), FileItem{}, false};
+            // The internet-update helper is taken care of by the startup itself.
+            fileLine.updateHelper = FindMarker(fileLine.sourceText, L"KVXINTERNETUPDATER.EXE") != npos;
+            if (!fileLine.updateHelper) fileLine.item = ParseFileLine(line, to, context, errorMode, overwriteMode);
+            fileLines.push_back(std::move(fileLine));
+        } catch (ItemsError& error) {
+            error.line = static_cast<int>(i) + 1;
+            error.key = key;
+            throw;
+        }
     }
     return fileLines;
 }

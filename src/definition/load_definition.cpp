@@ -149,7 +149,9 @@ void ParseItems(Session& s) {
     try {
         s.items = ParseInstallItems(s.definition.lines, ItemSectionsOf(s.sections), context);
     } catch (const ItemsError& error) {
-        session::Abort(s, error.message, error.message, error.exitCode);
+        const std::wstring place = FaultPlace(error.line, error.key);
+        if (place.empty()) session::Abort(s, error.message, error.message, error.exitCode);
+        session::Abort(s, error.message + L"\r\n\r\n" + place, error.message + L" " + place, error.exitCode);
     }
     s.definition.upgradeFileLines.clear();
 }

@@ -46,7 +46,14 @@ std::vector<MissingPayload> FindMissingPayload(const DefinitionLines& lines, Sec
     const std::size_t first = static_cast<std::size_t>(install.start);
     const std::size_t end = std::min(static_cast<std::size_t>(install.end) - 1, lines.size());
     if (first >= end) return missing;
-    for (const items::FileLine& fileLine : items::ReadFileLines({lines.data() + first, end - first}, context)) {
+    std::vector<items::FileLine> fileLines;
+    try {
+        fileLines = items::ReadFileLines({lines.data() + first, end - first}, context);
+    } catch (ItemsError& error) {
+        if (error.line > 0) error.line += install.start;
+        throw;
+    }
+    for (const items::FileLine& fileLine : fileLines) {
         if (fileLine.updateHelper || fileLine.sourceText.empty() || NamesPlaceholder(fileLine.sourceText)) continue;
         SourcePlace place = PlaceOf(fileLine.item.SourcePath);
         if (exists(place.path, place.folder)) continue;

@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{L"systemwildcard",
                   kProgramInfo + L"<INSTALL>\r\n\\lib\\*.dll<TO>C:\\windows\\system32\r\n</INSTALL>\r\n",
                   L"KVXset.dat error: You cannot use multi-file copy lines (i.e. *.*) with files going into the "
-                  L"System folder.  You must list any System files one by one."},
+                  L"System folder.  You must list any System files one by one.",
+                  L"Setup definition line 6."},
         FaultCase{L"keep11",
                   Definition(L"<UNINSTALLFILES>\r\n" + [] {
                       std::wstring keep;
