@@ -44,7 +44,7 @@ std::wstring Described(const definition::MissingPayload& m) {
            std::to_wstring(m.line) + L")";
 }
 
-// "a, b and 3 more" for the message and the report's one-line text.
+// The first names, and how many more, for the message and the report.
 std::vector<std::wstring> NamesToShow(const std::vector<definition::MissingPayload>& missing) {
     std::vector<std::wstring> names;
     for (std::size_t i = 0; i < missing.size() && i < kNamesInMessage; ++i) names.push_back(Described(missing[i]));
