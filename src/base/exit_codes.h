@@ -6,7 +6,7 @@ namespace base {
 
 enum ExitCode : int {
     kExitSuccess = 0,                     // installed; also help shown, Windows below 5, no form to load
-    kExitDefinitionMissing = 1,           // the setup definition file is missing or unreadable
+    kExitDefinitionMissing = 1,           // the setup definition file, or a file of the package it names, is missing or unreadable
     kExitDefinitionError = 2,             // an error in the setup definition file
     kExitInstallError = 3,                // a file could not be installed (everything was taken back)
     kExitPlaceholderError = 4,            // a placeholder could not be replaced

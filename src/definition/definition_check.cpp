@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "definition/definition_errors.h"
+#include "definition/install_items.h"
 #include "definition/program_settings_parser.h"
 #include "definition/section_parsers.h"
 #include "definition/sections.h"
@@ -19,6 +20,10 @@ void CheckSections(const SectionTable& table, std::vector<CheckProblem>& problem
     for (const SectionTag& tag : kSectionTags) {
         const SectionBounds bounds = table[tag.section];
         const std::wstring start(tag.startTag), end(tag.endTag);
+        // "MSGONSTARTUP:text" alone is a one-line message, not an open block.
+        const bool messageKey = tag.section == Section::MsgOnStartup || tag.section == Section::MsgOnFolderChange ||
+                                tag.section == Section::MsgOnSuccessEnd;
+        if (bounds.start > 0 && bounds.end == 0 && messageKey) continue;
         if (bounds.start > 0 && bounds.end == 0)
             problems.push_back({bounds.start, start + L" is not closed: " + end + L" is missing"});
         else if (bounds.start == 0 && bounds.end > 0)
@@ -77,31 +82,25 @@ void CheckKeys(const DefinitionLines& lines, const SectionTable& table, std::vec
     }
 }
 
-// Every <INSTALL> source must lie in the package: a missing one stops the
-// installation half-way.
+// Every <INSTALL> source must lie in the package: Setup.exe refuses a package
+// without one before its first screen, unless the item's error mode lets the
+// installation go on without it.
 void CheckPayload(const DefinitionLines& lines, const SectionTable& table, const std::wstring& packageFolder,
                   const PathExists& exists, std::vector<CheckProblem>& problems) {
-    const SectionBounds bounds = table[Section::Install];
-    if (!bounds.Exists() || bounds.end < bounds.start) return;
-    for (int n = bounds.start + 1; n < bounds.end; ++n) {
-        const std::wstring& line = LineAt(lines, n);
-        const std::size_t to = base::FindNoCase(line, L"<TO>");
-        if (to == std::wstring::npos) continue;
-        std::wstring source = base::TrimmedCopy(std::wstring_view(line).substr(0, to));
-        bool folder = false;
-        if (base::EndsWithNoCase(source, L"<RECURSIVE>")) {
-            source = base::TrimmedCopy(std::wstring_view(source).substr(0, source.size() - 11));
-            folder = true;
-        }
-        // A source from a folder of the computer is not part of the package.
-        if (source.empty() || source.front() == L'<') continue;
-        std::wstring path = packageFolder + (source.front() == L'\\' ? L"" : L"\\") + source;
-        if (path.find_first_of(L"*?") != std::wstring::npos) {
-            path = path.substr(0, path.rfind(L'\\'));
-            folder = true;
-        }
-        if (!exists(path, folder))
-            problems.push_back({n, std::wstring(folder ? L"payload folder" : L"payload file") + L" not found: " + path});
+    std::vector<MissingPayload> missing;
+    try {
+        ItemsContext context;
+        context.SetupFolder = packageFolder;
+        missing = FindMissingPayload(lines, table[Section::Install], context, exists);
+    } catch (const ItemsError& error) {
+        // Setup.exe stops on it when it reads the items.
+        problems.push_back({error.line, error.message});
+        return;
+    }
+    for (const MissingPayload& m : missing) {
+        std::wstring text = std::wstring(m.folder ? L"payload folder" : L"payload file") + L" not found: " + m.path;
+        if (m.mayBeMissing) text += L" (its error mode lets Setup.exe go on without it, ending with exit code 39)";
+        problems.push_back({m.line, std::move(text), !m.mayBeMissing});
     }
 }
 
@@ -143,7 +142,10 @@ void CheckSettings(const DefinitionLines& lines, std::vector<CheckProblem>& prob
     };
     const std::optional<DefinitionError> error = parse(lines);
     if (!error) return;
-    const int line = LineOfFault(lines, [&parse](const DefinitionLines& cut) { return parse(cut).has_value(); });
+    // A fault the parser placed needs no search.
+    const int line = error->line > 0 ? error->line : LineOfFault(lines, [&parse](const DefinitionLines& cut) {
+        return parse(cut).has_value();
+    });
     problems.push_back({line, error->message});
 }
 

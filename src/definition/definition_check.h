@@ -4,10 +4,11 @@
 // definition with a fatal one.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "definition/payload_check.h"
 
 namespace definition {
 
@@ -17,9 +18,6 @@ struct CheckProblem {
     bool fatal = true; // Setup.exe would stop on it (or install less than written)
     bool operator==(const CheckProblem&) const = default;
 };
-
-// Whether a file (or, for a folder, a folder) exists.
-using PathExists = std::function<bool(const std::wstring& path, bool folder)>;
 
 // The plain definition text and the folder of the package it lies in; the
 // payload named by <INSTALL> is looked for in that folder.

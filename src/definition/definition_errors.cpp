@@ -20,6 +20,31 @@ DefinitionError MissingSectionsError() {
             kDefinitionExitCode, ErrorBox::Program};
 }
 
+DefinitionError UnclosedSectionError(int startLine, std::wstring_view startTag, std::wstring_view endTag) {
+    DefinitionError error = MissingSectionsError();
+    error.line = startLine;
+    error.note = std::wstring(startTag) + L" is not closed: " + std::wstring(endTag) + L" is missing";
+    return error;
+}
+
+DefinitionError UnopenedSectionError(int endLine, std::wstring_view startTag, std::wstring_view endTag) {
+    DefinitionError error = MissingSectionsError();
+    error.line = endLine;
+    error.note = std::wstring(endTag) + L" closes a section that never opened: " + std::wstring(startTag) +
+                 L" is missing";
+    return error;
+}
+
+std::wstring FaultPlace(const DefinitionError& error) { return FaultPlace(error.line, error.key, error.note); }
+
+std::wstring FaultPlace(int line, std::wstring_view key, std::wstring_view note) {
+    if (line <= 0) return {};
+    std::wstring place = L"Setup definition line " + std::to_wstring(line);
+    if (!note.empty()) return place + L": " + std::wstring(note) + L".";
+    if (!key.empty()) place += L", key " + std::wstring(key);
+    return place + L".";
+}
+
 DefinitionError MissingValuesError() {
     return {L"Setup Error: The Setup definition file is missing some of the values it needs. "
             L"Setup aborted.",

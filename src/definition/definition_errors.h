@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/exit_codes.h"
 
@@ -20,12 +21,41 @@ enum class ErrorBox {
 };
 
 struct DefinitionError {
+    DefinitionError(std::wstring text, int code = kDefinitionExitCode, ErrorBox shownIn = ErrorBox::Program)
+        : message(std::move(text)), exitCode(code), box(shownIn) {}
+
     std::wstring message;
     int exitCode = kDefinitionExitCode;
     ErrorBox box = ErrorBox::Program;
+    // Where the parser met the fault, when it knows: the 1-based line, the
+    // key of that line, or a note that says more than the key.
+    int line = 0;
+    std::wstring key;
+    std::wstring note;
 };
 
+// The place of the fault as the author finds it in an editor ("Setup
+// definition line 12, key GUITYPE:."); empty when the parser knows none.
+std::wstring FaultPlace(const DefinitionError& error);
+std::wstring FaultPlace(int line, std::wstring_view key, std::wstring_view note = {});
+
+// Sets the line (and the key) of a fault that arose while reading that line,
+// unless a deeper reader knew them better.
+template <typename Read>
+void ReadingLine(int line, std::wstring_view key, Read read) {
+    try {
+        read();
+    } catch (DefinitionError& error) {
+        if (error.line == 0) error.line = line;
+        if (error.key.empty()) error.key = key;
+        throw;
+    }
+}
+
 DefinitionError MissingSectionsError();
+// The same, naming the tag that has no partner.
+DefinitionError UnclosedSectionError(int startLine, std::wstring_view startTag, std::wstring_view endTag);
+DefinitionError UnopenedSectionError(int endLine, std::wstring_view startTag, std::wstring_view endTag);
 // A value out of range, a list beyond its limit, a block running past the
 // last line, a whole-text number that is not one.
 DefinitionError MissingValuesError();

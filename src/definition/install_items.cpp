@@ -62,7 +62,12 @@ InstallItems ParseInstallItems(std::vector<std::wstring>& lines, const ItemSecti
                                const ItemsContext& context) {
     InstallItems result;
     const bool blank = context.NoUpgradeFolder;
-    items::ParseFileSection(Content(lines, sections.Install, blank), context, result);
+    try {
+        items::ParseFileSection(Content(lines, sections.Install, blank), context, result);
+    } catch (ItemsError& error) {
+        if (error.line > 0) error.line += sections.Install.start;
+        throw;
+    }
     items::ParseUpgradeFileSection(Content(lines, sections.UpgradeFiles, blank), context, result);
     items::ParseLinkSection(Content(lines, sections.Links, blank), result);
     items::ParseRegistrySection(Content(lines, sections.Registry, blank), context, result);

@@ -12,6 +12,7 @@
 #include "definition/sections.h"
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,15 @@ struct ItemsContext {
 // A fault in the definition that ends the run: the caller shows the message
 // in the program's message box and exits with the code.
 struct ItemsError {
+    ItemsError(std::wstring text, int code = 2) : message(std::move(text)), exitCode(code) {}
+
     std::wstring message;
     int exitCode = 2;
+    // Where the fault is, when the section's parser knows: the line counted
+    // from the section's start tag (1 is the line after it; ParseInstallItems
+    // makes it a line of the definition) and the key of that line.
+    int line = 0;
+    std::wstring key;
 };
 
 // The item sections of the definition's section table.

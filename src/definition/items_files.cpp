@@ -138,29 +138,49 @@ bool AddUpgradeItem(std::wstring_view rawLine, const ItemsContext& context, Inst
 
 }  // namespace
 
-void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items) {
+std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& context) {
+    std::vector<FileLine> fileLines;
     int errorMode = 1;
     int overwriteMode = 0;
-    for (const std::wstring& raw : lines) {
-        const std::wstring_view line = base::Trim(raw);
-        if (const std::size_t at = FindMarker(line, L"ERRORGENERATE:"); at != npos)
-            errorMode = IntegerOrFail(line.substr(at + 14));
-        if (const std::size_t at = FindMarker(line, L"OVERWRITE:"); at != npos)
-            overwriteMode = IntegerOrFail(line.substr(at + 10));
-
-        const std::size_t to = FindMarker(line, L"<TO>");
-        if (to == npos) continue;
-        RejectWildcardForSystemFolder(line, context.SystemFolder);
-
-        // Entry 1 waits for the uninstaller, which the install driver fills in.
-        if (items.InstallFiles.empty() && !context.UninstallerExeName.empty()) {
-            items.InstallFiles.push_back(FileItem{});
-            items.UninstallerSlot = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring_view line = base::Trim(lines[i]);
+        std::wstring_view key;
+        try {
+            if (const std::size_t at = FindMarker(line, L"ERRORGENERATE:"); at != npos) {
+                key = L"ERRORGENERATE:";
+                errorMode = IntegerOrFail(line.substr(at + 14));
+            }
+            if (const std::size_t at = FindMarker(line, L"OVERWRITE:"); at != npos) {
+                key = L"OVERWRITE:";
+                overwriteMode = IntegerOrFail(line.substr(at + 10));
+            }
+            const std::size_t to = FindMarker(line, L"<TO>");
+            if (to == npos) continue;
+            key = {};
+            RejectWildcardForSystemFolder(line, context.SystemFolder);
+            FileLine fileLine{i, base::TrimmedCopy(line.substr(0, to)), FileItem{}, false};
+            // The internet-update helper is taken care of by the startup itself.
+            fileLine.updateHelper = FindMarker(fileLine.sourceText, L"KVXINTERNETUPDATER.EXE") != npos;
+            if (!fileLine.updateHelper) fileLine.item = ParseFileLine(line, to, context, errorMode, overwriteMode);
+            fileLines.push_back(std::move(fileLine));
+        } catch (ItemsError& error) {
+            error.line = static_cast<int>(i) + 1;
+            error.key = key;
+            throw;
         }
-        // The internet-update helper is taken care of by the startup itself.
-        if (FindMarker(line.substr(0, to), L"KVXINTERNETUPDATER.EXE") != npos) continue;
-        items.InstallFiles.push_back(ParseFileLine(line, to, context, errorMode, overwriteMode));
     }
+    return fileLines;
+}
+
+void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items) {
+    std::vector<FileLine> fileLines = ReadFileLines(lines, context);
+    // Entry 1 waits for the uninstaller, which the install driver fills in.
+    if (!fileLines.empty() && !context.UninstallerExeName.empty()) {
+        items.InstallFiles.push_back(FileItem{});
+        items.UninstallerSlot = true;
+    }
+    for (FileLine& fileLine : fileLines)
+        if (!fileLine.updateHelper) items.InstallFiles.push_back(std::move(fileLine.item));
     if (items.InstallFiles.empty()) FailWith(kMissingValuesMessage);
 }
 

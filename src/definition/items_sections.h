@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "definition/install_items.h"
@@ -26,6 +27,15 @@ inline std::size_t FindMarker(std::wstring_view text, std::wstring_view marker,
 // the run with the missing-values message.
 int IntegerOrFail(std::wstring_view text);
 
+// One line of <INSTALL> that names a file ("source<TO>target"), as the
+// file section's parser reads it.
+struct FileLine {
+    std::size_t index;       // in the section's lines
+    std::wstring sourceText; // trimmed, as written before "<TO>"
+    FileItem item;           // empty for the internet-update helper's line
+    bool updateHelper;       // the startup handles that program, not the file phase
+};
+std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& context);
 void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items);
 void ParseUpgradeFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items);
 void ParseLinkSection(SectionLines lines, InstallItems& items);

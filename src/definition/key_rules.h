@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/text.h"
+#include "definition/definition_errors.h"
 #include "definition/key_line.h"
 #include "definition/parse_context.h"
 #include "definition/program_settings.h"
@@ -27,7 +28,12 @@ struct KeyRule {
 inline void ApplyKeyRules(const KeyLine& line, std::span<const KeyRule> rules,
                           ProgramSettings& settings, const ParseContext& context) {
     for (const auto& rule : rules) {
-        if (auto value = line.Value(rule.key, rule.place)) rule.apply(settings, *value, context);
+        try {
+            if (auto value = line.Value(rule.key, rule.place)) rule.apply(settings, *value, context);
+        } catch (DefinitionError& error) {
+            if (error.key.empty()) error.key = rule.key;
+            throw;
+        }
     }
 }
 

@@ -24,12 +24,6 @@ namespace {
 
 using session::Session;
 
-// The silent error report's short texts are English whatever the language.
-constexpr wchar_t kPackageFilesInaccessibleEnglish[] =
-    L"Setup Error! This setup program could not access one or more of the files it needed. If "
-    L"you received this program as a .ZIP file, make sure you EXTRACT all of the files to the same "
-    L"folder before running Setup.";
-
 using base::PumpPendingMessages;
 
 ParseContext MakeContext(Session& s) {
@@ -54,13 +48,19 @@ ParseContext MakeContext(Session& s) {
     // The error may come before the settings pass reached the run mode: a
     // silent run must still report it instead of waiting on a box.
     s.RunMode = RunModeFromCommandLine(s.CommandLine);
+    // The author finds the fault by its line; the text before it stays the
+    // one the message always had.
+    const std::wstring place = FaultPlace(error);
+    const std::wstring shown = place.empty() ? error.message : error.message + L"\r\n\r\n" + place;
+    // The report file holds one entry a line: the place follows a blank.
+    const std::wstring reported = place.empty() ? error.message : error.message + L" " + place;
     switch (error.box) {
     case ErrorBox::Program:
-        session::Abort(s, error.message, error.message, error.exitCode);
+        session::Abort(s, shown, reported, error.exitCode);
     case ErrorBox::System:
-        session::AbortWithSystemBox(s, error.message, L"Error", error.exitCode);
+        session::AbortWithSystemBox(s, shown, L"Error", error.exitCode, reported);
     case ErrorBox::SystemWithAppTitle:
-        session::AbortWithSystemBox(s, error.message, s.AppTitle, error.exitCode);
+        session::AbortWithSystemBox(s, shown, s.AppTitle, error.exitCode, reported);
     }
     session::ExitWith(s, error.exitCode);
 }
@@ -149,7 +149,9 @@ void ParseItems(Session& s) {
     try {
         s.items = ParseInstallItems(s.definition.lines, ItemSectionsOf(s.sections), context);
     } catch (const ItemsError& error) {
-        session::Abort(s, error.message, error.message, error.exitCode);
+        const std::wstring place = FaultPlace(error.line, error.key);
+        if (place.empty()) session::Abort(s, error.message, error.message, error.exitCode);
+        session::Abort(s, error.message + L"\r\n\r\n" + place, error.message + L" " + place, error.exitCode);
     }
     s.definition.upgradeFileLines.clear();
 }

@@ -6,6 +6,13 @@
 
 namespace definition {
 
+// Language string 34 as the silent error report gives it: the report's short
+// texts are English whatever the language.
+inline constexpr wchar_t kPackageFilesInaccessibleEnglish[] =
+    L"Setup Error! This setup program could not access one or more of the files it needed. If "
+    L"you received this program as a .ZIP file, make sure you EXTRACT all of the files to the same "
+    L"folder before running Setup.";
+
 // Finds, reads, unscrambles and decodes the definition; fills the session's
 // definition lines and writes the diagnostic dumps.  Ends the run (exit code
 // 1) when no definition can be read.

@@ -25,10 +25,14 @@ void ParseMiscellaneousPass1Keys(DefinitionLines& lines, SectionBounds bounds,
 void ParseMiscellaneousPass2Keys(DefinitionLines& lines, SectionBounds bounds,
                                  const ParseContext& context, ProgramSettings& settings);
 
-// The keys of <PROGRAMINFO> and <GUI> as their tables know them, for the
-// package check.
+// The keys of each settings section as their tables know them, for the
+// package check and the definition reference's test.  Those of
+// <MISCELLANEOUS> include both passes and the keys that open blocks; those
+// of <PREREQUISITES> the custom prerequisite block's.
 std::vector<std::wstring_view> ProgramInfoKeyNames();
 std::vector<std::wstring_view> GuiKeyNames();
+std::vector<std::wstring_view> PrerequisiteKeyNames();
+std::vector<std::wstring_view> MiscellaneousKeyNames();
 
 // While no installed version gives an upgrade folder, lines of the section
 // that name "<UPGRADEFOLDER>" are emptied before their keys are read.

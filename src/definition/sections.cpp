@@ -29,7 +29,11 @@ const std::array<SectionTag, kSectionCount> kSectionTags = {{
 SectionTable FindSections(const DefinitionLines& lines) {
     const SectionTable table = ScanSections(lines);
     for (Section required : {Section::ProgramInfo, Section::Install}) {
-        if (table[required].start == 0 || table[required].end == 0) throw MissingSectionsError();
+        const SectionBounds bounds = table[required];
+        const SectionTag& tag = kSectionTags[static_cast<std::size_t>(required)];
+        if (bounds.start > 0 && bounds.end == 0) throw UnclosedSectionError(bounds.start, tag.startTag, tag.endTag);
+        if (bounds.start == 0 && bounds.end > 0) throw UnopenedSectionError(bounds.end, tag.startTag, tag.endTag);
+        if (bounds.start == 0 || bounds.end == 0) throw MissingSectionsError();
     }
     return table;
 }

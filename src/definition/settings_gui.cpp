@@ -101,8 +101,10 @@ void ParseGuiKeys(DefinitionLines& lines, SectionBounds bounds, int pass,
         BlankUpgradeFolderLines(lines, bounds, context);
         for (int n = bounds.start + 1; n < bounds.end; ++n) {
             const KeyLine line(LineAt(lines, n));
-            if (pass == 1) ApplyKeyRules(line, {&kGuiTypeRule, 1}, settings, context);
-            ApplyKeyRules(line, kGuiRules, settings, context);
+            ReadingLine(n, {}, [&] {
+                if (pass == 1) ApplyKeyRules(line, {&kGuiTypeRule, 1}, settings, context);
+                ApplyKeyRules(line, kGuiRules, settings, context);
+            });
         }
         // One shortcut check box for the Start menu is enough.
         if (settings.ProgramsCheckVisible && settings.StartMenuCheckVisible)

@@ -6,6 +6,7 @@
 #include "definition/line_items.h"
 #include "definition/section_parsers.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -123,12 +124,22 @@ const std::array kPass2Rules = {
 
 }  // namespace
 
+std::vector<std::wstring_view> MiscellaneousKeyNames() {
+    std::vector<std::wstring_view> names;
+    for (const KeyRule& rule : kPass1Rules) names.push_back(rule.key);
+    for (const KeyRule& rule : kPass2Rules)
+        if (std::find(names.begin(), names.end(), rule.key) == names.end()) names.push_back(rule.key);
+    names.push_back(L"TASKSCHEDULERITEM:");
+    names.push_back(L"ACLITEM:");
+    return names;
+}
+
 void ParseMiscellaneousPass1Keys(DefinitionLines& lines, SectionBounds bounds,
                                  const ParseContext& context, ProgramSettings& settings) {
     if (!bounds.Exists()) return;
     BlankUpgradeFolderLines(lines, bounds, context);
     for (int n = bounds.start + 1; n < bounds.end; ++n)
-        ApplyKeyRules(KeyLine(LineAt(lines, n)), kPass1Rules, settings, context);
+        ReadingLine(n, {}, [&] { ApplyKeyRules(KeyLine(LineAt(lines, n)), kPass1Rules, settings, context); });
 }
 
 void ParseMiscellaneousPass2Keys(DefinitionLines& lines, SectionBounds bounds,
@@ -137,13 +148,15 @@ void ParseMiscellaneousPass2Keys(DefinitionLines& lines, SectionBounds bounds,
     BlankUpgradeFolderLines(lines, bounds, context);
     for (int n = bounds.start + 1; n < bounds.end; ++n) {
         const KeyLine line(LineAt(lines, n));
-        ApplyKeyRules(line, kPass2Rules, settings, context);
+        ReadingLine(n, {}, [&] { ApplyKeyRules(line, kPass2Rules, settings, context); });
         // The scan goes on after a block's closing line, so the block's own
         // lines are never read as keys of the section.
+        const int start = n;
         if (auto name = line.Value(L"TASKSCHEDULERITEM:"))
-            n = ParseTaskSchedulerBlock(lines, n, *name, settings.TaskItems);
+            ReadingLine(start, L"TASKSCHEDULERITEM:",
+                        [&] { n = ParseTaskSchedulerBlock(lines, start, *name, settings.TaskItems); });
         else if (auto aclName = line.Value(L"ACLITEM:"))
-            n = ParseAclBlock(lines, n, *aclName, settings.PermissionItems);
+            ReadingLine(start, L"ACLITEM:", [&] { n = ParseAclBlock(lines, start, *aclName, settings.PermissionItems); });
     }
 }
 

@@ -83,17 +83,33 @@ const std::array kPrerequisiteRules = {
 
 }  // namespace
 
+std::vector<std::wstring_view> PrerequisiteKeyNames() {
+    std::vector<std::wstring_view> names;
+    for (const KeyRule& rule : kPrerequisiteRules) names.push_back(rule.key);
+    names.push_back(L"CUSTOMPREREQUISITE:");
+    return names;
+}
+
 void ParsePrerequisiteKeys(DefinitionLines& lines, SectionBounds bounds,
                            const ParseContext& context, ProgramSettings& settings) {
     if (!bounds.Exists()) return;
     BlankUpgradeFolderLines(lines, bounds, context);
     for (int n = bounds.start + 1; n < bounds.end; ++n) {
         const KeyLine line(LineAt(lines, n));
-        ApplyKeyRules(line, kPrerequisiteRules, settings, context);
-        if (auto name = line.Value(L"CUSTOMPREREQUISITE:"))
-            n = ParseCustomPrerequisiteBlock(lines, n, *name, settings.CustomPrerequisites);
+        ReadingLine(n, {}, [&] { ApplyKeyRules(line, kPrerequisiteRules, settings, context); });
+        if (auto name = line.Value(L"CUSTOMPREREQUISITE:")) {
+            const int start = n;
+            ReadingLine(start, L"CUSTOMPREREQUISITE:", [&] {
+                n = ParseCustomPrerequisiteBlock(lines, start, *name, settings.CustomPrerequisites);
+            });
+        }
         const auto backup = settings.AdminByNonAdminBackup;
-        if (backup != 0 && backup != 2 && backup != 3) throw AdminByNonAdminBackupError();
+        if (backup != 0 && backup != 2 && backup != 3) {
+            DefinitionError error = AdminByNonAdminBackupError();
+            error.line = n;
+            error.key = L"ADMINBYNONADMINBACKUP:";
+            throw error;
+        }
     }
 }
 

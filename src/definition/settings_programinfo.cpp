@@ -107,7 +107,7 @@ void ParseProgramInfoKeys(const DefinitionLines& lines, SectionBounds bounds,
                           const ParseContext& context, ProgramSettings& settings) {
     if (!bounds.Exists()) return;
     for (int n = bounds.start + 1; n < bounds.end; ++n)
-        ApplyKeyRules(KeyLine(LineAt(lines, n)), kProgramInfoRules, settings, context);
+        ReadingLine(n, {}, [&] { ApplyKeyRules(KeyLine(LineAt(lines, n)), kProgramInfoRules, settings, context); });
 }
 
 }  // namespace definition::detail

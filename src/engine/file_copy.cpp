@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "fileio/file_errors.h"
 #include "session/log.h"
 
 namespace engine {
@@ -27,7 +28,10 @@ void CopyByReading(const std::wstring& source, const std::wstring& target) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             throw base::RuntimeError(kFileNotFound, L"BestFileCopy function", L"File not found: " + source);
-        return;
+        // A source another program holds is as absent for this copy as a
+        // missing one: the item's error mode decides, not a silent skip.
+        throw base::RuntimeError(fileio::kErrorPermissionDenied, L"BestFileCopy function",
+                                 L"Permission denied: " + source);
     }
     base::FileHandle out(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));

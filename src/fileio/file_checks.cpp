@@ -82,6 +82,16 @@ bool FileExists(std::wstring_view path, bool longPathSupport) {
            error == ERROR_LOCK_VIOLATION;
 }
 
+bool PathOfKindExists(std::wstring_view path, bool folder, bool longPathSupport) {
+    if (path.empty()) return false;
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path, longPathSupport).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    }
+    return ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+}
+
 bool WriteTest(std::wstring_view folder, WriteTestMode mode, bool longPathSupport) {
     // A drive root gets no test file in the combined test.
     if (mode == WriteTestMode::Both && folder.size() < 4) mode = WriteTestMode::Subfolder;

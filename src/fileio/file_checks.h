@@ -14,6 +14,11 @@ namespace fileio {
 // there).  An empty path exists nowhere.  Never raises.
 bool FileExists(std::wstring_view path, bool longPathSupport);
 
+// True when a file (folder false) or a folder (folder true) lies at path.
+// A path whose attributes cannot be read because something holds or guards
+// it counts as there.  Never raises.
+bool PathOfKindExists(std::wstring_view path, bool folder, bool longPathSupport);
+
 enum class WriteTestMode { Subfolder = 1, File = 2, Both = 3 };
 
 // True when the current user may create items in the folder: a test

@@ -33,9 +33,9 @@ void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode) {
 }
 
 void AbortWithSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
-                        int exitCode) {
+                        int exitCode, const std::wstring& silentShort) {
     s.PendingMessage = message;
-    if (s.RunMode == 2) WriteReturnError(s, message, message);
+    if (s.RunMode == 2) WriteReturnError(s, silentShort.empty() ? message : silentShort, message);
     else ShowSystemBox(message, title);
     ExitWith(s, exitCode);
 }

@@ -30,9 +30,11 @@ void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std
 // a silent run writes them to the silent report only, as nobody could
 // answer a box there.
 [[noreturn]] void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode);
-// As Abort, but the message appears in a plain system box with this title.
+// As Abort, but the message appears in a plain system box with this title;
+// the silent report's short text is the message unless one is given.
 [[noreturn]] void AbortWithSystemBox(Session& s, const std::wstring& message,
-                                     const std::wstring& title, int exitCode);
+                                     const std::wstring& title, int exitCode,
+                                     const std::wstring& silentShort = L"");
 
 // Shows a message without ending the run (not in silent runs).
 void Notify(Session& s, const std::wstring& message);

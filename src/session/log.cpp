@@ -109,13 +109,15 @@ void WriteCriticalError(Session& s, const base::RuntimeError& error) {
     }
 }
 
-void WriteAbortLog(Session& s, const std::wstring& text) {
+void WriteAbortLog(Session& s, const std::wstring& text) { WriteAbortLog(s, std::vector<std::wstring>{text}); }
+
+void WriteAbortLog(Session& s, const std::vector<std::wstring>& lines) {
     CreateLog(s);
     try {
         WriteLogHeader(s, LogHeaderMode::Abort);
-        WriteLog(s, text);
+        for (const std::wstring& line : lines) WriteLog(s, line);
     } catch (const base::RuntimeError&) {
-        // The run ends with the prerequisite's own code; a log that could
+        // The run ends with the caller's own code; a log that could
         // not be completed does not change that.
     }
     CloseLog(s);

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "session/log_header_lines.h"
@@ -58,5 +59,7 @@ void WriteCriticalError(Session& s, const base::RuntimeError& error);
 // A prerequisite ends the run before installing: the log gets the header
 // and this one line, then is closed.
 void WriteAbortLog(Session& s, const std::wstring& text);
+// The same with several lines after the header.
+void WriteAbortLog(Session& s, const std::vector<std::wstring>& lines);
 
 }  // namespace session

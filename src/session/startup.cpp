@@ -19,6 +19,7 @@
 #include "session/help.h"
 #include "session/language_setup.h"
 #include "session/log_registry.h"
+#include "session/payload_refusal.h"
 #include "session/program_file.h"
 #include "session/splash.h"
 #include "session/system_facts.h"
@@ -101,6 +102,9 @@ void ReadDefinitionAndPrepare(Session& s) {
                     base::ContainsNoCase(s.SourceFolder, s.TempFolder);
     // A second start of a package that is being installed goes no further.
     engine::ClaimTheRun(s);
+    // A package copied without its files goes no further than this: no
+    // screen has shown and nothing has changed.
+    RefuseMissingPayload(s);
     if (!s.MsgOnStartup.empty() && s.RunMode == 0) {
         s.PendingMessage = s.MsgOnStartup;
         ShowPendingMessage(s);

@@ -96,10 +96,13 @@ TEST(FileInstall, FailingThirdFileRollsBackToTheExactPreviousState) {
     ::SetFileAttributesW((f.target + L"\\keep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     f.pkg.writeFile(L"keep.txt", "replacement");
     f.pkg.writeFile(L"new.txt", "new");
-    // The third line's source is missing.
+    // The third line's source is in the package, but another program holds
+    // it: the copy fails after two items have changed the computer.
+    const e2e::HeldFile held(f.pkg, L"held.txt", "held");
+    ASSERT_TRUE(held.held());
     f.define(L"ERRORGENERATE:1\r\n\\keep.txt<TO><PROGRAMFOLDER>\\keep.txt\r\n"
              L"\\new.txt<TO><PROGRAMFOLDER>\\made\\deeper\\new.txt\r\n"
-             L"\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n");
+             L"\\held.txt<TO><PROGRAMFOLDER>\\held.txt\r\n");
     auto r = f.run();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 3u);

@@ -107,7 +107,10 @@ TEST(Fonts, FontIsInstalledIntoTheFontTableAndTheFontsKeyAndUninstalled) {
 TEST(Fonts, RollbackTakesTheFontOutAgain) {
     FontPackage f(L"font-rollback", L"kvxprobe-rollback.ttf");
     ASSERT_TRUE(e2e::PathExists(f.pkg.path(f.file)));
-    f.define(L"\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n");
+    // After the font, a file of the package that another program holds.
+    const e2e::HeldFile held(f.pkg, L"held.txt", "held");
+    ASSERT_TRUE(held.held());
+    f.define(L"\\held.txt<TO><PROGRAMFOLDER>\\held.txt\r\n");
     auto r = f.pkg.run(L"/SILENT");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 3u);

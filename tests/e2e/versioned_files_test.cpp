@@ -84,8 +84,11 @@ TEST(VersionedFiles, NewLibraryIsCountedOnce) {
 
 TEST(VersionedFiles, RollbackUnregistersAndRemovesANewLibrary) {
     LibraryPackage p(L"lib-rollback", 1);
+    // After the library, a file of the package that another program holds.
+    const e2e::HeldFile held(p.pkg, L"held.txt", "held");
+    ASSERT_TRUE(held.held());
     p.pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Library Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
-                          L"\\probe.dll<TO>" + p.library + L"\r\n\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n"
+                          L"\\probe.dll<TO>" + p.library + L"\r\n\\held.txt<TO><PROGRAMFOLDER>\\held.txt\r\n"
                           L"</INSTALL>\r\n",
                           true);
     auto r = p.run();
@@ -149,7 +152,9 @@ TEST(VersionedFiles, SixtyFourBitLibraryIsRegisteredInTheSixtyFourBitView) {
 
 TEST(VersionedFiles, RollbackUnregistersASixtyFourBitLibrary) {
     Library64Package p(L"lib-64-rollback");
-    auto r = p.run(L"\\missing.txt<TO><PROGRAMFOLDER>\\missing.txt\r\n");
+    const e2e::HeldFile held(p.pkg, L"held.txt", "held");
+    ASSERT_TRUE(held.held());
+    auto r = p.run(L"\\held.txt<TO><PROGRAMFOLDER>\\held.txt\r\n");
     EXPECT_EQ(r.exitCode, 3u);
     EXPECT_FALSE(e2e::PathExists(p.installed));
     EXPECT_FALSE(ProbeClassIn(true)) << "unregistered through regsvr32 /u before it was removed";

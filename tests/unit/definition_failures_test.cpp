@@ -51,6 +51,7 @@ struct FailureCase {
     std::wstring text;
     const wchar_t* message;
     ErrorBox box;
+    std::wstring place;  // how the startup names where the fault is
 };
 
 TEST(DefinitionFailures, EachFaultGivesItsMessageAndExitCode2) {
@@ -58,100 +59,109 @@ TEST(DefinitionFailures, EachFaultGivesItsMessageAndExitCode2) {
         {"no <INSTALL>", L"<PROGRAMINFO>\r\nNAME:a\r\n</PROGRAMINFO>\r\n",
          L"Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> "
          L"sections.  Setup aborted.",
-         ErrorBox::Program},
+         ErrorBox::Program, L""},
+        {"<INSTALL> never closed", L"<PROGRAMINFO>\r\nNAME:a\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\a.exe<TO>x\r\n",
+         L"Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> "
+         L"sections.  Setup aborted.",
+         ErrorBox::Program, L"Setup definition line 4: <INSTALL> is not closed: </INSTALL> is missing."},
+        {"</PROGRAMINFO> never opened", L"NAME:a\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n</INSTALL>\r\n",
+         L"Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> "
+         L"sections.  Setup aborted.",
+         ErrorBox::Program,
+         L"Setup definition line 2: </PROGRAMINFO> closes a section that never opened: <PROGRAMINFO> is missing."},
         {"HD: without unit", Prerequisites({L"HD:500"}),
          L"HD: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) "
          L"after number",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key HD:."},
         {"RAM: without unit", Prerequisites({L"RAM:512"}),
          L"RAM: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) "
          L"after number",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key RAM:."},
         {"CPU: without unit", Prerequisites({L"CPU:2.4"}),
          L"CPU: setting must specify M or G (for megahertz or gigahertz) after number",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key CPU:."},
         {"CPU: with a wrong unit", Prerequisites({L"CPU:2400K"}),
          L"CPU: setting must specify M or G (for megahertz or gigahertz) after number",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key CPU:."},
         {"CPUALL: without unit", Prerequisites({L"CPUALL:4"}),
          L"CPUALL: setting must specify M or G (for megahertz or gigahertz) after number",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key CPUALL:."},
         {"VIDEORES: without X", Prerequisites({L"VIDEORES:800*600"}),
-         L"VIDEORES: setting must be in format like 800x600, etc.", ErrorBox::System},
+         L"VIDEORES: setting must be in format like 800x600, etc.", ErrorBox::System, L"Setup definition line 5, key VIDEORES:."},
         {"DOTNETVERSION:", Prerequisites({L"DOTNETVERSION:2.0"}),
          L"DOTNETVERSION is no longer supported in KVX Setup. Its functionality is implemented "
          L"elsewhere. Please read the Version Changes section of KVX Setup Help for v6.0.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key DOTNETVERSION:."},
         {"IEVERSION:", Prerequisites({L"IEVERSION:6"}),
          L"IEVERSION is no longer supported in KVX Setup. Its functionality is implemented "
          L"elsewhere. Please read the Version Changes section of KVX Setup Help for v6.0.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key IEVERSION:."},
         {"FLASHOCXVERSION:", Prerequisites({L"FLASHOCXVERSION:9"}),
          L"FLASHOCXVERSION is no longer supported in KVX Setup. Its functionality is "
          L"implemented elsewhere. Please read the Version Changes section of KVX Setup Help for "
          L"v6.0.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key FLASHOCXVERSION:."},
         {"GUITYPE: misspelt",
          L"<PROGRAMINFO>\r\nNAME:a\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZZARD\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n",
          L"KVXset.dat error: GUITYPE:WIZZARD is not a known GUI type. Use AUTO, CLASSIC, WIZARD or WIZARD1 to "
          L"WIZARD6.",
-         ErrorBox::Program},
+         ErrorBox::Program, L"Setup definition line 5, key GUITYPE:."},
         {"ADMINBYNONADMINBACKUP: 1", Prerequisites({L"ADMINBYNONADMINBACKUP:1"}),
          L"KVXSet.dat error: The ADMINBYNONADMINBACKUP setting can only be a 0, 2, or 3. See "
          L"help for further info.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key ADMINBYNONADMINBACKUP:."},
         {"custom prerequisite closed on the 101st line",
          Block(L"CUSTOMPREREQUISITE: Runtime", L"/CUSTOMPREREQUISITE", 101, true),
          L"KVXSET.DAT ERROR: You are missing a closing /CUSTOMPREREQUISITE line in the "
          L"<PREREQUISITES> section.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key CUSTOMPREREQUISITE:."},
         {"task item closed on the 81st line",
          Block(L"TASKSCHEDULERITEM: CREATE", L"/TASKSCHEDULERITEM", 81, false),
          L"KVXSET.DAT ERROR: You are missing a closing /TASKSCHEDULERITEM line in the "
          L"<MISCELLANEOUS> section.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key TASKSCHEDULERITEM:."},
         {"permission item closed on the 16th line", Block(L"ACLITEM: FILE", L"/ACLITEM", 16, false),
          L"KVXSET.DAT ERROR: You are missing a closing /ACLITEM line in the <MISCELLANEOUS> "
          L"section.",
-         ErrorBox::System},
+         ErrorBox::System, L"Setup definition line 5, key ACLITEM:."},
         {"MODIFYRIGHTS: without <TYPE>",
          Miscellaneous({L"MODIFYRIGHTS: Users <RIGHT>SeServiceLogonRight"}),
          L"KVXset.dat ERROR: You are missing a <TYPE> setting in a MODIFYRIGHTS statement.",
-         ErrorBox::SystemWithAppTitle},
+         ErrorBox::SystemWithAppTitle, L"Setup definition line 5, key MODIFYRIGHTS:."},
         {"MODIFYRIGHTS: without <RIGHT>", Miscellaneous({L"MODIFYRIGHTS: Users <TYPE>ADD"}),
          L"KVXset.dat ERROR: You are missing a <RIGHT> setting in a MODIFYRIGHTS statement, or "
          L"the <RIGHT> setting is incorrectly before the <TYPE> setting.",
-         ErrorBox::SystemWithAppTitle},
+         ErrorBox::SystemWithAppTitle, L"Setup definition line 5, key MODIFYRIGHTS:."},
         {"MODIFYRIGHTS: <RIGHT> before <TYPE>",
          Miscellaneous({L"MODIFYRIGHTS: Users <RIGHT>SeServiceLogonRight<TYPE>ADD"}),
          L"KVXset.dat ERROR: You are missing a <RIGHT> setting in a MODIFYRIGHTS statement, or "
          L"the <RIGHT> setting is incorrectly before the <TYPE> setting.",
-         ErrorBox::SystemWithAppTitle},
+         ErrorBox::SystemWithAppTitle, L"Setup definition line 5, key MODIFYRIGHTS:."},
         {"MODIFYRIGHTS: type neither ADD nor REM",
          Miscellaneous({L"MODIFYRIGHTS: Users <TYPE>GRANT<RIGHT>SeServiceLogonRight"}),
          L"KVXset.dat ERROR: A <RIGHT> setting in a MODIFYRIGHTS statement contains an invalid "
          L"value.",
-         ErrorBox::SystemWithAppTitle},
+         ErrorBox::SystemWithAppTitle, L"Setup definition line 5, key MODIFYRIGHTS:."},
         {"permission items without an uninstaller",
          Miscellaneous({L"ACLITEM: FILE", L"ACLOBJECT:<PROGRAMFOLDER>", L"/ACLITEM"},
                        L"NAME:a\r\nUNINSTALLSUPPORT:0"),
          L"KVXSET.DAT ERROR: You must enable Uninstall Support in order to use ACLITEM (Security "
          L"Permissions).",
-         ErrorBox::System},
+         ErrorBox::System, L""},
         {"no NAME:", Definition({L"VERSION:1.0"}),
          L"KVXset.dat error: You are missing the required NAME statement in the <PROGRAMINFO> "
          L"section.",
-         ErrorBox::Program},
+         ErrorBox::Program, L""},
         {"an integer beyond 16 bits", Definition({L"NAME:a", L"UNINSTALLSUPPORT:40000"}),
-         kMissingValues, ErrorBox::Program},
+         kMissingValues, ErrorBox::Program, L"Setup definition line 3, key UNINSTALLSUPPORT:."},
         {"a VIDEORES: number beyond 16 bits", Prerequisites({L"VIDEORES:800x99999"}),
-         kMissingValues, ErrorBox::Program},
+         kMissingValues, ErrorBox::Program, L"Setup definition line 5, key VIDEORES:."},
         {"AUTOKEEPEXTRAFILES: that is not a number", Miscellaneous({L"AUTOKEEPEXTRAFILES:some"}),
-         kMissingValues, ErrorBox::Program},
+         kMissingValues, ErrorBox::Program, L"Setup definition line 5, key AUTOKEEPEXTRAFILES:."},
         {"a block running past the last line",
          L"<PROGRAMINFO>\r\nNAME:a\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n</INSTALL>\r\n"
          L"<PREREQUISITES>\r\nCUSTOMPREREQUISITE: x\r\n</PREREQUISITES>\r\n",
-         kMissingValues, ErrorBox::Program},
+         kMissingValues, ErrorBox::Program, L"Setup definition line 7, key CUSTOMPREREQUISITE:."},
         {"a 21st REQUIRES: line",
          [] {
              std::wstring t = L"<PROGRAMINFO>\r\nNAME:a\r\n</PROGRAMINFO>\r\n<PREREQUISITES>\r\n"
@@ -159,7 +169,7 @@ TEST(DefinitionFailures, EachFaultGivesItsMessageAndExitCode2) {
              for (int i = 1; i <= 21; ++i) t += L"REQUIRES: r" + std::to_wstring(i) + L"\r\n";
              return t + L"/CUSTOMPREREQUISITE\r\n</PREREQUISITES>\r\n<INSTALL>\r\n</INSTALL>\r\n";
          }(),
-         kMissingValues, ErrorBox::Program},
+         kMissingValues, ErrorBox::Program, L"Setup definition line 5, key CUSTOMPREREQUISITE:."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +177,7 @@ TEST(DefinitionFailures, EachFaultGivesItsMessageAndExitCode2) {
         EXPECT_EQ(error.message, c.message);
         EXPECT_EQ(error.exitCode, 2);
         EXPECT_EQ(error.box, c.box);
+        EXPECT_EQ(definition::FaultPlace(error), c.place);
     }
 }
 

@@ -56,7 +56,7 @@ inline definition::DefinitionError ErrorOf(const std::wstring& text, int lastPas
         return error;
     }
     ADD_FAILURE() << "no DefinitionError";
-    return {};
+    return definition::DefinitionError(L"");
 }
 
 }  // namespace definition_test

@@ -31,13 +31,16 @@ struct ErrorCase {
     const char* what;
     std::function<void(ItemsDefinition&)> build;
     const wchar_t* message;
+    // The definition line and key the error names, where the parser knows them.
+    int line = 0;
+    std::wstring key = L"";
 };
 
 TEST(ItemsErrors, EveryFaultEndsTheRunWithItsMessageAndCode2) {
     const ErrorCase cases[] = {
         {"wildcard install line for the system folder",
-         [](ItemsDefinition& d) { d.Install({L"\\sys\\*.*<TO>C:\\WINDOWS\\System32"}); },
-         kWildcardSystem},
+         [](ItemsDefinition& d) { d.Install({L"OVERWRITE:1", L"\\sys\\*.*<TO>C:\\WINDOWS\\System32"}); },
+         kWildcardSystem, 7},
         {"wildcard upgrade line for the system folder",
          [](ItemsDefinition& d) { d.UpgradeFiles({L"*.dat<TO><SYSTEMFOLDER32BIT>"}); },
          kWildcardSystem},
@@ -61,12 +64,12 @@ TEST(ItemsErrors, EveryFaultEndsTheRunWithItsMessageAndCode2) {
          [](ItemsDefinition& d) {
              d.Install({L"ERRORGENERATE:40000", L"a<TO>b"});
          },
-         kMissingValues},
+         kMissingValues, 6, L"ERRORGENERATE:"},
         {"overwrite mode beyond the integer range",
          [](ItemsDefinition& d) {
-             d.Install({L"OVERWRITE:-32769", L"a<TO>b"});
+             d.Install({L"a<TO>b", L"OVERWRITE:-32769", L"c<TO>d"});
          },
-         kMissingValues},
+         kMissingValues, 7, L"OVERWRITE:"},
         {"line number beyond the integer range",
          [](ItemsDefinition& d) {
              d.Registry({L"SETKEYVALUE:HKCU\\A<VALUE>v<TO>x<USING>C:\\d.txt<LINENUM>99999"});
@@ -84,6 +87,8 @@ TEST(ItemsErrors, EveryFaultEndsTheRunWithItsMessageAndCode2) {
         ASSERT_TRUE(error.has_value()) << c.what;
         EXPECT_EQ(error->message, c.message) << c.what;
         EXPECT_EQ(error->exitCode, 2) << c.what;
+        EXPECT_EQ(error->line, c.line) << c.what;
+        EXPECT_EQ(error->key, c.key) << c.what;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "definition/definition_check.h"
 #include "definition/stored_definition.h"
 #include "file_bytes.h"
+#include "fileio/file_checks.h"
 #include "fileio/text_encoding.h"
 
 namespace package_tool {
@@ -16,11 +17,7 @@ namespace {
 
 constexpr int kDefinitionResourceId = 17;
 
-bool PathExists(const std::wstring& path, bool folder) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
-}
+bool PathExists(const std::wstring& path, bool folder) { return fileio::PathOfKindExists(path, folder, true); }
 
 std::optional<std::string> EmbeddedDefinition(const std::wstring& program) {
     HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
