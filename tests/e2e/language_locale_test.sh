@@ -63,6 +63,7 @@ make_package() {  # <name> [definition text]: Setup.exe, and the definition when
     if [ $# -gt 1 ]; then
         printf '%s\n' "$2" | crlf >"$work/$1/KVXset.dat"
         : >"$work/$1/bp-kvxsetflag.dat"  # a loose definition needs the builder's flag file
+        printf 'MZ' >"$work/$1/app.exe"  # the payload it names, checked before the first screen
     fi
 }
 # An upgrade-only package on a computer without the program: the run gets as
