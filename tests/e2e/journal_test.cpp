@@ -32,14 +32,6 @@ std::wstring TestProgramFolder() {
     return path.substr(0, path.rfind(L'\\'));
 }
 
-void SetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data) {
-    base::RegKey k;
-    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExW(k.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-}
-
 std::wstring FileName(int n) {
     wchar_t name[32];
     swprintf(name, 32, L"f%05d.dat", n);
@@ -58,8 +50,8 @@ public:
         pkg.writeFile(L"payload\\sub\\deep.dat", "deep");
         pkg.writeFile(L"common.cfg", "the package's");
         pkg.writeFile(L"Apps\\Shared\\common.cfg", "the user's own");
-        SetString(HKEY_CURRENT_USER, valueKey, L"Existing", L"before");
-        SetString(HKEY_CURRENT_USER, valueKey, L"Doomed", L"will be deleted");
+        EXPECT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, valueKey, L"Existing", L"before"));
+        EXPECT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, valueKey, L"Doomed", L"will be deleted"));
         const std::wstring cu = L"HKEY_CURRENT_USER\\" + valueKey;
         std::wstring registry = L"SETKEYVALUE:" + cu + L"<VALUE>Existing<TO>after\r\n"
                                 L"DELETEVALUE:" + cu + L"<VALUE>Doomed\r\n"

@@ -37,14 +37,6 @@ std::vector<std::wstring> FolderContents(const std::wstring& folder) {
     return names;
 }
 
-void SetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data) {
-    base::RegKey k;
-    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExW(k.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-}
-
 TEST(RoundTrip, UninstallStringWithAutoTakesBackFilesFoldersValuesShortcutsAndTheEntry) {
     const std::wstring program = L"Round Trip " + Pid();
     const std::wstring entry = program + L" 2.0";
@@ -59,7 +51,7 @@ TEST(RoundTrip, UninstallStringWithAutoTakesBackFilesFoldersValuesShortcutsAndTh
     pkg.writeFile(L"common.cfg", "the package's");
     pkg.writeFile(L"Shared\\common.cfg", "the user's own");
     const std::wstring shared = pkg.path(L"Shared\\common.cfg");
-    SetString(HKEY_CURRENT_USER, valueKey, L"Existing", L"before");
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, valueKey, L"Existing", L"before"));
     const std::wstring cu = L"HKEY_CURRENT_USER\\" + valueKey;
     pkg.writeDefinition(
         L"<PROGRAMINFO>\r\nNAME:" + program + L"\r\nVERSION:2.0\r\n</PROGRAMINFO>\r\n"

@@ -17,14 +17,6 @@ using e2e::Package;
 constexpr wchar_t kArpKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Records Probe 1.5";
 constexpr wchar_t kProbeKey[] = L"Software\\KvxRecordsProbe";
 
-void SetString(const std::wstring& name, const std::wstring& data) {
-    base::RegKey key;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kProbeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-}
-
 void WriteText(const std::wstring& path, const std::string& text) {
     base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(file.valid()) << "cannot write the test file";
@@ -55,8 +47,8 @@ struct Installed {
         WriteText(target + L"\\a.txt", "a");
         WriteText(target + L"\\sub\\deep\\c.txt", "c");
         WriteText(target + L"\\keep.txt", "kept");
-        SetString(L"Existing", L"new data");
-        SetString(L"Added", L"added");
+        EXPECT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProbeKey, L"Existing", L"new data"));
+        EXPECT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, kProbeKey, L"Added", L"added"));
         pkg.writeDefinition(
             L"<PROGRAMINFO>\r\nNAME:Records Probe\r\nVERSION:1.5\r\n</PROGRAMINFO>\r\n"
             L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
