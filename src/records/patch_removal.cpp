@@ -82,7 +82,7 @@ void AddPatchUninstallToTarget(session::Session& s) {
         if (!::DeleteFileW(target.c_str()) || !::MoveFileW(temp.c_str(), target.c_str()))
             throw base::Win32Error(L"MoveFileW", ::GetLastError(), target);
         if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(target.c_str(), attributes);
-        if (FindEntryForRecord(target)) StoreRecordDigest(target);
+        if (const auto entry = FindEntryForRecord(target)) StoreRecordDigest(*entry, target);
     } catch (const base::RuntimeError& error) {
         ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
         ::DeleteFileW(temp.c_str());

@@ -53,12 +53,11 @@ std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath) {
     return FindIn(HKEY_CURRENT_USER, 0, recordPath);
 }
 
-bool StoreRecordDigest(const std::wstring& recordPath) {
-    const auto entry = FindEntryForRecord(recordPath);
+bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath) {
     const auto digest = RecordFileDigest(recordPath);
-    if (!entry || !digest) return false;
+    if (!digest) return false;
     base::RegKey key;
-    if (::RegOpenKeyExW(entry->root, entry->subkey.c_str(), 0, KEY_SET_VALUE | entry->view, key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(entry.root, entry.subkey.c_str(), 0, KEY_SET_VALUE | entry.view, key.put()) != ERROR_SUCCESS)
         return false;
     return ::RegSetValueExW(key.get(), kRecordDigestValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(digest->c_str()),
                             static_cast<DWORD>((digest->size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;

@@ -27,8 +27,9 @@ struct RecordEntry {
 };
 std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath);
 
-// Writes the record's digest into its entry; false when either is missing.
-bool StoreRecordDigest(const std::wstring& recordPath);
+// Writes the record's digest into the entry found for it; false when the
+// record cannot be read or the entry not written.
+bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath);
 
 // Whether the record is the one its installation wrote.  Without an entry
 // (an installation without an Add/Remove Programs entry, run by hand)

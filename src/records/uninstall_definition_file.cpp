@@ -228,7 +228,8 @@ void WriteUninstallDefinitionFile(session::Session& s) {
     try {
         WriteLines(s, definition.lines);
         // The uninstaller obeys the record only with its digest in the entry.
-        if (FindEntryForRecord(s.UninstallDefinitionPath) && !StoreRecordDigest(s.UninstallDefinitionPath))
+        const auto entry = FindEntryForRecord(s.UninstallDefinitionPath);
+        if (entry && !StoreRecordDigest(*entry, s.UninstallDefinitionPath))
             throw base::RuntimeError(75, L"WriteUninstallDefinitionFile",
                                      L"The record's digest could not be stored in its Add/Remove Programs entry");
     } catch (const base::RuntimeError& error) {
