@@ -60,13 +60,38 @@ bool InsideMessageBlock(const SectionTable& table, int n) {
     return false;
 }
 
+// The blocks a key section may hold: their lines carry keys of their own.
+struct KeyBlock {
+    std::wstring_view opener, closer;
+};
+constexpr KeyBlock kKeyBlocks[] = {
+    {L"CUSTOMPREREQUISITE:", L"/CUSTOMPREREQUISITE"},
+    {L"TASKSCHEDULERITEM:", L"/TASKSCHEDULERITEM"},
+    {L"ACLITEM:", L"/ACLITEM"},
+};
+
+// The line that closes a block opened at n, or the section's end when the
+// block is never closed (the settings check names that fault).
+int EndOfBlock(const DefinitionLines& lines, const std::wstring& key, int n, int sectionEnd) {
+    for (const KeyBlock& block : kKeyBlocks) {
+        if (key != block.opener) continue;
+        for (int m = n + 1; m < sectionEnd; ++m)
+            if (Upper(LineAt(lines, m)).find(block.closer) != std::wstring::npos) return m;
+        return sectionEnd;
+    }
+    return n;
+}
+
 // Setup.exe reads only the keys its tables know; any other is ignored
 // without a word, which is how a misspelt key goes unnoticed.
 void CheckKeys(const DefinitionLines& lines, const SectionTable& table, std::vector<CheckProblem>& problems) {
     struct Keyed {
         Section section;
         std::vector<std::wstring_view> keys;
-    } const sections[] = {{Section::ProgramInfo, detail::ProgramInfoKeyNames()}, {Section::Gui, detail::GuiKeyNames()}};
+    } const sections[] = {{Section::ProgramInfo, detail::ProgramInfoKeyNames()},
+                          {Section::Gui, detail::GuiKeyNames()},
+                          {Section::Prerequisites, detail::PrerequisiteKeyNames()},
+                          {Section::Miscellaneous, detail::MiscellaneousKeyNames()}};
     for (const Keyed& keyed : sections) {
         const SectionBounds bounds = table[keyed.section];
         if (!bounds.Exists() || bounds.end < bounds.start) continue;
@@ -74,7 +99,10 @@ void CheckKeys(const DefinitionLines& lines, const SectionTable& table, std::vec
             if (InsideMessageBlock(table, n)) continue;
             const std::wstring key = KeyOf(LineAt(lines, n));
             if (key.empty()) continue;
-            if (std::find(keyed.keys.begin(), keyed.keys.end(), key) != keyed.keys.end()) continue;
+            if (std::find(keyed.keys.begin(), keyed.keys.end(), key) != keyed.keys.end()) {
+                n = EndOfBlock(lines, key, n, bounds.end);
+                continue;
+            }
             const SectionTag& tag = kSectionTags[static_cast<std::size_t>(keyed.section)];
             problems.push_back({n, L"unknown key " + key + L" in " + std::wstring(tag.startTag) + L": Setup.exe ignores it",
                                 false});
