@@ -82,9 +82,10 @@ int EndOfBlock(const DefinitionLines& lines, const std::wstring& key, int n, int
     return n;
 }
 
-// Setup.exe reads only the keys its tables know; any other is ignored
-// without a word, which is how a misspelt key goes unnoticed.
-void CheckKeys(const DefinitionLines& lines, const SectionTable& table, std::vector<CheckProblem>& problems) {
+}  // namespace
+
+std::vector<CheckProblem> FindUnknownKeys(const DefinitionLines& lines, const SectionTable& table) {
+    std::vector<CheckProblem> problems;
     struct Keyed {
         Section section;
         std::vector<std::wstring_view> keys;
@@ -108,7 +109,10 @@ void CheckKeys(const DefinitionLines& lines, const SectionTable& table, std::vec
                                 false});
         }
     }
+    return problems;
 }
+
+namespace {
 
 // Every <INSTALL> source must lie in the package: Setup.exe refuses a package
 // without one before its first screen, unless the item's error mode lets the
@@ -186,7 +190,7 @@ std::vector<CheckProblem> CheckDefinition(std::wstring_view text, const std::wst
     std::vector<CheckProblem> problems;
     CheckSections(table, problems);
     const bool sectionsReadable = problems.empty();
-    CheckKeys(lines, table, problems);
+    for (CheckProblem& problem : FindUnknownKeys(lines, table)) problems.push_back(std::move(problem));
     CheckPayload(lines, table, packageFolder, exists, problems);
     if (sectionsReadable) CheckSettings(lines, problems);
     std::stable_sort(problems.begin(), problems.end(),

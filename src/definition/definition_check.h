@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/definition_lines.h"
 #include "definition/payload_check.h"
+#include "definition/sections.h"
 
 namespace definition {
 
@@ -18,6 +20,10 @@ struct CheckProblem {
     bool fatal = true; // Setup.exe would stop on it (or install less than written)
     bool operator==(const CheckProblem&) const = default;
 };
+
+// Keys of the key sections that no table of Setup.exe reads (a misspelt
+// key is ignored without this), each a warning with its line.
+std::vector<CheckProblem> FindUnknownKeys(const DefinitionLines& lines, const SectionTable& table);
 
 // The plain definition text and the folder of the package it lies in; the
 // payload named by <INSTALL> is looked for in that folder.

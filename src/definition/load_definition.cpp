@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/message_pump.h"
 #include "base/text.h"
+#include "definition/definition_check.h"
 #include "definition/definition_errors.h"
 #include "definition/definition_source.h"
 #include "definition/install_items.h"
@@ -186,6 +187,9 @@ void FindSections(Session& s) {
     } catch (const DefinitionError& error) {
         EndWithDefinitionError(s, error);
     }
+    // A misspelt key changes nothing; the log says so for the package author.
+    for (const CheckProblem& unknown : FindUnknownKeys(s.definition.lines, s.sections))
+        s.LogNotes.push_back(L" - WARNING: KVXset.dat line " + std::to_wstring(unknown.line) + L": " + unknown.text);
 }
 
 void ParseProgramSettings(Session& s, int pass) {

@@ -63,4 +63,20 @@ TEST(SilentRuns, FilesLeftOutAreNeverReportedAsInstalled) {
     EXPECT_TRUE(e2e::PathExists(pkg.path(L"installed\\KVXun.dat")));
 }
 
+// A misspelt key is ignored, as always, but the log names it with its line
+// so that the package author finds out why a setting had no effect.
+TEST(SilentRuns, UnknownKeysAreNamedInTheLog) {
+    Package pkg(L"unknown-keys");
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Unknown Keys Probe\r\nVERSON:1.0\r\n</PROGRAMINFO>\r\n"
+                        L"<MISCELLANEOUS>\r\nRESTOREPONT:1\r\n</MISCELLANEOUS>\r\n"
+                        L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
+                        true);
+    const e2e::RunResult r = pkg.run(L"/SILENT /D=\"" + pkg.path(L"installed") + L"\"");
+    EXPECT_EQ(r.exitCode, 0u);
+    const std::wstring log = e2e::ReadUtf16File(pkg.path(L"installed\\KVXLastInstallLog.txt"));
+    for (const wchar_t* line : {L"WARNING: KVXset.dat line 3: unknown key VERSON: in <PROGRAMINFO>",
+                                L"WARNING: KVXset.dat line 6: unknown key RESTOREPONT: in <MISCELLANEOUS>"})
+        EXPECT_NE(log.find(line), std::wstring::npos) << testing::PrintToString(line);
+}
+
 }  // namespace
