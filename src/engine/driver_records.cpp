@@ -9,6 +9,7 @@
 #include "engine/later_phases.h"
 #include "engine/patch_record.h"
 #include "engine/patch_shortcut.h"
+#include "engine/permissions.h"
 #include "engine/registry_statements.h"
 #include "engine/restore_point.h"
 #include "engine/run_program_items.h"
@@ -89,10 +90,7 @@ void Registry(session::Session& s) {
     SelectRegistryViewForFiles(s);
 }
 
-void SecurityPermissions(session::Session&) {
-    // Permission items need the permission tool that the uninstaller
-    // places; both come with the permissions and records work.
-}
+void SecurityPermissions(session::Session& s) { RunPermissionPhase(s); }
 
 void InUseCleanup(session::Session& s) { ScheduleInUseCleanup(s); }
 
