@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "base/text.h"
+#include "engine/account_rights_phase.h"
 #include "engine/driver_phases.h"
 #include "engine/execution_level.h"
 #include "engine/in_use.h"
@@ -39,14 +40,7 @@ void UninstallFileName(session::Session& s) {
     s.CancelAllowed = false;
 }
 
-void AccountRights(session::Session& s) {
-    if (s.AccountRights.empty()) return;
-    session::WriteLogEvent(s, L" - BEGIN ModifyRights (Privileges) Processing");
-    // Account rights are changed by the permissions work, which is not built
-    // yet: the rights stay as they are.
-    session::WriteLogEvent(s, L" - END ModifyRights (Privileges) Processing");
-    session::WriteLog(s, L"");
-}
+void AccountRights(session::Session& s) { RunAccountRightPhase(s); }
 
 void ShortcutAndTaskHelpers(session::Session& s) {
     if (IsPatch(s) && !s.UninstallerExeName.empty() && !s.PatchNoUninstallLink) AddPatchUninstallShortcut(s);

@@ -45,7 +45,8 @@ std::wstring AssociatedCommand(const std::wstring& extension) {
 bool StartOpensDocument(const std::wstring& document) {
     ::DeleteFileW((document + L".opened").c_str());
     std::wstring line = L"start.exe \"" + document + L"\"";
-    STARTUPINFOW startup{sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                           &startup, &process))
