@@ -89,7 +89,8 @@ TEST(FileAssociations, DocumentOpensWithTheInstalledProgramUntilUninstalled) {
     const std::wstring target = pkg.path(L"Assoc Probe");
     pkg.writeDefinition(Definition(entry, L"",
                                    L"FILETYPEASSOCIATE:.hlo<WITH><PROGRAMFOLDER>\\viewer.exe\r\n"
-                                   L"FILETYPEASSOCIATE:.xchm<WITH><PROGRAMFOLDER>\\viewer.exe\r\n"));
+                                   L"FILETYPEASSOCIATE:.xchm<WITH><PROGRAMFOLDER>\\viewer.exe\r\n"),
+                        true);
     ASSERT_EQ(pkg.run(L"/SILENT /D=\"" + target + L"\"").exitCode, 0u);
 
     const std::wstring viewer = target + L"\\viewer.exe";
@@ -105,7 +106,8 @@ TEST(FileAssociations, DocumentOpensWithTheInstalledProgramUntilUninstalled) {
     EXPECT_TRUE(StartOpensDocument(document)) << "start letter.hlo started the installed program";
     EXPECT_NE(e2e::ReadUtf16File(document + L".opened").find(document), std::wstring::npos);
 
-    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry, L"/AUTO").exitCode, 0u);
+    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry, L"/AUTO").exitCode, 0u)
+        << testing::PrintToString(e2e::ReadUtf16File(pkg.tempFolder() + L"\\KVXUninstallLog.txt"));
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), std::nullopt);
     EXPECT_EQ(AssociatedCommand(L".hlo"), L"");
@@ -122,19 +124,22 @@ TEST(FileAssociations, TypeUntickedInTheWizardIsNotAssociated) {
     pkg.writeFile(L"viewer.exe", "MZ");
     pkg.writeDefinition(Definition(L"Assoc Wizard", L"GUITYPE:WIZARD\r\n",
                                    L"FILETYPEASSOCIATE:.hlo<WITH><PROGRAMFOLDER>\\viewer.exe\r\n"
-                                   L"FILETYPEASSOCIATE:.hlq<WITH><PROGRAMFOLDER>\\viewer.exe\r\n"));
+                                   L"FILETYPEASSOCIATE:.hlq<WITH><PROGRAMFOLDER>\\viewer.exe\r\n"),
+                        true);
     const std::wstring target = pkg.path(L"installed");
     e2e::RunningSetup setup(pkg.path(L"Setup.exe"), L"/D=\"" + target + L"\"", pkg.folder(), pkg.tempFolder());
     HWND wizard = setup.waitForWindow(L"Assoc Wizard Install");
     ASSERT_NE(wizard, nullptr);
-    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
+    e2e::Settle();
+    e2e::Screenshot(L"file-associations-folder");
+    e2e::Click(e2e::WaitForChild(wizard, L"Next"));
     HWND hlo = e2e::WaitForChild(wizard, L".hlo");
     ASSERT_NE(hlo, nullptr);
     ASSERT_NE(e2e::WaitForChild(wizard, L".hlq"), nullptr);
     e2e::SetCheck(hlo, false);
     e2e::Settle();
     e2e::Screenshot(L"file-associations-settings");
-    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
+    e2e::Click(e2e::WaitForChild(wizard, L"Next"));
     HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
     ASSERT_NE(ok, nullptr);
     e2e::Click(ok);
