@@ -91,7 +91,8 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kArpKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".hlo", 0)) << "the association is gone";
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"hlofile", 0));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"hlofile", 0))
+        << testing::PrintToString(e2e::ReadUtf16File(pkg.tempFolder() + L"\\KVXUninstallLog.txt"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_64KEY));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
     EXPECT_TRUE(e2e::PathExists(SettingsFile())) << "the kept settings file stays";
@@ -286,6 +287,13 @@ TEST(SamplePackage, WizardInstallsWithTheKeyboardAlone) {
     PressAccessKey(wizard, agree);
     EXPECT_EQ(::SendMessageW(agree, BM_GETCHECK, 0, 0), BST_CHECKED);
     Screenshot(L"keys-6-licence-agreed");
+    e2e::PressKey(wizard, VK_RETURN);
+
+    // The document types: the keyboard starts on Next, the offered type ticked.
+    HWND hlo = WaitForChild(wizard, L".hlo");
+    ASSERT_NE(hlo, nullptr);
+    Settle();
+    EXPECT_EQ(::SendMessageW(hlo, BM_GETCHECK, 0, 0), BST_CHECKED);
     e2e::PressKey(wizard, VK_RETURN);
 
     HWND ok = WaitForChild(wizard, L"OK", std::chrono::seconds(60));

@@ -75,7 +75,9 @@ TEST(PermissionCommands, BackupPlans) {
     for (const Case& c : cases) {
         const auto plan = engine::PlanBackup(c.command);
         ASSERT_EQ(plan.has_value(), c.planned) << testing::PrintToString(c.command);
-        if (plan) EXPECT_EQ(engine::BackupCommand(*plan, L"B"), c.backup);
+        if (plan) {
+            EXPECT_EQ(engine::BackupCommand(*plan, L"B"), c.backup);
+        }
     }
     EXPECT_EQ(engine::RestoreCommand(L"C:\\P\\UninstData\\kvxaclrest1.dat", false),
               L"-on \"dummy entry\" -ot file -actn restore -bckp \"C:\\P\\UninstData\\kvxaclrest1.dat\"");
