@@ -70,6 +70,7 @@ LONG DeleteEmptyKey(HKEY root, const std::wstring& subkey, REGSAM view) {
         if (subkeys > 0 || values > 0) return ERROR_DIR_NOT_EMPTY;
     }
     const std::size_t slash = subkey.rfind(L'\\');
+    if (slash == std::wstring::npos) return DeleteOneKey(root, subkey, view);
     base::RegKey parent;
     LONG result = ::RegOpenKeyExW(root, subkey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, parent.put());
     if (result != ERROR_SUCCESS) return result;

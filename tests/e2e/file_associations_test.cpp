@@ -111,6 +111,8 @@ TEST(FileAssociations, DocumentOpensWithTheInstalledProgramUntilUninstalled) {
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), std::nullopt);
     EXPECT_EQ(AssociatedCommand(L".hlo"), L"");
+    HKEY type = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"hlofile", 0, KEY_READ, &type), ERROR_SUCCESS) << "the type is gone";
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, other, L"", false), L"otherfile") << "not ours: untouched";
     DeleteClassesTree(other);
 }
