@@ -109,6 +109,32 @@ TEST(SecurityPhases, PermissionItemsAreAppliedRecordedAndPutBack) {
     ::SHDeleteKeyW(HKEY_CURRENT_USER, keyPath.c_str());
 }
 
+// A permission change that failed is told to the user in a run that shows
+// anything, unless the package turned the notice off.
+TEST(SecurityPhases, AFailedPermissionChangeIsToldUnlessTurnedOff) {
+    const std::wstring notice =
+        L"Notice: There was a problem setting security permissions on your computer. Install will continue, but be "
+        L"advised that the program may not be installed correctly or operate as intended.";
+    for (const bool showError : {true, false}) {
+        Package pkg(showError ? L"acl-notice" : L"acl-quiet");
+        pkg.writeFile(L"app.exe", "MZ");
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Acl Notice " + Pid() + (showError ? L"a" : L"b") +
+                                L"\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\n" +
+                                (showError ? L"" : L"ACLSHOWERROR:0\r\n") +
+                                AclItem(L"FILE", L"ACLOBJECT:<PROGRAMFOLDER>\\app.exe\r\nACLAPPLIESTO:NoSuchAccount" +
+                                                     Pid() + L"\r\nACLMODE:Grant (Add To)\r\nACLPERMISSION:Read\r\n") +
+                                L"</MISCELLANEOUS>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
+                            true);
+        const e2e::RunResult r = pkg.run(L"/PASSIVE /D=\"" + pkg.path(L"installed") + L"\"");
+        EXPECT_EQ(r.exitCode, 0u) << "a failed permission change does not end the installation";
+        bool shown = false;
+        for (const std::wstring& text : r.dialogTexts) shown = shown || Has(text, notice);
+        EXPECT_EQ(shown, showError) << testing::PrintToString(r.dialogTexts);
+        e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, L"Acl Notice " + Pid() + (showError ? L"a" : L"b"), L"/AUTO");
+        e2e::WaitForUninstallerToFinish();
+    }
+}
+
 // Wine's LSA is a stub: it reports that no account holds any right and
 // accepts every change without keeping it.  The phase's decisions on those
 // answers, and the undo lines, are what this shows; the decisions on every
