@@ -10,6 +10,7 @@
 #include "engine/account_rights_phase.h"
 #include "engine/permission_commands.h"
 #include "journal/account_rights.h"
+#include "records/uninstall_reading.h"
 
 namespace {
 
@@ -215,6 +216,15 @@ TEST(AccountRights, UndoLinesReadBack) {
     for (const wchar_t* bad : {L"MODIFYRIGHTS:x<TYPE>MAYBE<RIGHT>r", L"MODIFYRIGHTS:x<RIGHT>r", L"ACLCUSTOMLINE:x",
                                L"MODIFYRIGHTS:<TYPE>ADD<RIGHT>r"})
         EXPECT_FALSE(journal::ParseAccountRightUndoLine(bad)) << testing::PrintToString(std::wstring(bad));
+}
+
+TEST(UninstallerCommand, GetSetAclOnlyAsTheBareSwitch) {
+    EXPECT_TRUE(records::ParseUninstallerCommand(L" /GETSETACL ").placePermissionTool);
+    EXPECT_TRUE(records::ParseUninstallerCommand(L"/getsetacl").placePermissionTool);
+    const auto removal = records::ParseUninstallerCommand(L"\"C:\\P\\KVXun.dat\" /AUTO");
+    EXPECT_FALSE(removal.placePermissionTool);
+    EXPECT_EQ(removal.definitionPath, L"C:\\P\\KVXun.dat");
+    EXPECT_FALSE(records::ParseUninstallerCommand(L"\"C:\\P\\KVXun.dat\" /GETSETACL").placePermissionTool);
 }
 
 }  // namespace
