@@ -225,12 +225,21 @@ int List(const Command& c, OutputLog& log) {
         parts.sacl = false;
         code = kPrivilegeNotEnabled;
     }
-    const SECURITY_INFORMATION info = InfoOf(parts);
     std::wstring listing;
     const int walked = WalkObjects(c.object, c.type, c.recursion, [&](const SecurityObject& object) {
+        SECURITY_INFORMATION info = InfoOf(parts);
         PSECURITY_DESCRIPTOR sd = nullptr;
-        const DWORD read = ::GetNamedSecurityInfoW(object.apiName.c_str(), object.seType, info, nullptr, nullptr,
-                                                   nullptr, nullptr, &sd);
+        DWORD read = ::GetNamedSecurityInfoW(object.apiName.c_str(), object.seType, info, nullptr, nullptr, nullptr,
+                                             nullptr, &sd);
+        // The audit list may be refused even with the privilege on; the
+        // rest is still saved, and the exit code says what is missing.
+        if ((read == ERROR_ACCESS_DENIED || read == ERROR_PRIVILEGE_NOT_HELD) && (info & SACL_SECURITY_INFORMATION)) {
+            log.Failure(L"reading the audit entries of " + object.given + L" (left out)", read);
+            info &= ~SACL_SECURITY_INFORMATION;
+            if (code == kSuccess) code = kPrivilegeNotEnabled;
+            read = ::GetNamedSecurityInfoW(object.apiName.c_str(), object.seType, info, nullptr, nullptr, nullptr,
+                                           nullptr, &sd);
+        }
         if (read != ERROR_SUCCESS) return ReadFailure(log, object, read);
         LocalMemory sdMemory{sd};
         wchar_t* sddl = nullptr;
