@@ -84,6 +84,23 @@ wine reg query 'HKLM\SOFTWARE\Hello Sample' 2>/dev/null | tr -d '\r' | sed 's/^/
 wine reg query 'HKLM\SOFTWARE\Hello Sample' /reg:64 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
 wine reg query 'HKCU\Software\Hello Sample\Settings' 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
 
+section "File association (.hlo documents open with HelloApp)"
+wine reg query 'HKCR\.hlo' 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
+wine reg query 'HKCR\hlofile\shell\open\command' 2>/dev/null | tr -d '\r' | sed 's/^/  /' || true
+if [ -n "$target" ] && [ -f "$target/welcome.hlo" ]; then
+    # "start" looks the type up as Explorer would; HelloApp then waits on
+    # the virtual display with its message, so it is ended here.
+    wine start "$(wine winepath -w "$target/welcome.hlo" 2>/dev/null | tr -d '\r')" 2>/dev/null || true
+    opened=""
+    for _ in $(seq 1 50); do opened=$(pgrep -f 'HelloApp.exe' | head -n1 || true); [ -n "$opened" ] && break; sleep 0.2; done
+    if [ -n "$opened" ]; then
+        echo "  start welcome.hlo: HelloApp.exe started ($(tr '\0' ' ' < /proc/$opened/cmdline))"
+        kill "$opened" 2>/dev/null || true
+    else
+        echo "  start welcome.hlo: no HelloApp.exe started"
+    fi
+fi
+
 section "Shortcuts"
 find "$c/users" -iname '*Hello Sample*' \( -name '*.lnk' -o -name '*.url' \) 2>/dev/null | sed "s|^$c|  C:|" || true
 
@@ -139,7 +156,7 @@ if [ -n "$uninstaller" ] && [ -f "$(wine winepath -u "$uninstaller" 2>/dev/null)
     kept=$(find "$c/users" -path '*Roaming/Hello Sample/settings.ini' 2>/dev/null | sed "s|^$c|C:|")
     echo "  Kept by KEEP: ${kept:-(nothing)}"
     for key in 'HKLM\SOFTWARE\Hello Sample /reg:32' 'HKLM\SOFTWARE\Hello Sample /reg:64' \
-               'HKCU\Software\Hello Sample\Settings /reg:64'; do
+               'HKCU\Software\Hello Sample\Settings /reg:64' 'HKCR\.hlo /reg:32' 'HKCR\hlofile /reg:32'; do
         if wine reg query "${key% /reg:*}" "/reg:${key##*/reg:}" >/dev/null 2>&1; then
             echo "  $key afterwards: still there"
         else

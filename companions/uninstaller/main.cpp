@@ -22,6 +22,7 @@
 #include "journal/installed_record.h"
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
+#include "permission_tool.h"
 #include "post_restart.h"
 #include "removal.h"
 #include "self_removal.h"
@@ -151,6 +152,7 @@ private:
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
     const records::UninstallerCommand command = records::ParseUninstallerCommand(ArgumentsAfterProgramName());
+    if (command.placePermissionTool) return uninstaller::PlacePermissionTool() ? kRemoved : kFailed;
     if (command.cleanupAfterProcess != 0) {
         uninstaller::RunCleanup(command.cleanupAfterProcess, command.cleanupPaths);
         return kRemoved;

@@ -6,7 +6,9 @@
 #include "base/handles.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
+#include "account_right_lines.h"
 #include "journal/undo.h"
+#include "permission_lines.h"
 
 namespace uninstaller {
 
@@ -48,8 +50,8 @@ std::optional<std::wstring> ReadBackupIndex(const journal::InstalledRecord& reco
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, UninstallLog& log) {
     RemovalResult result;
-    for (const std::wstring& line : record.notHandled)
-        log.Line(L"Left in place (account rights, scheduled tasks and permissions are not undone): " + line);
+    for (const std::wstring& line : UndoAccountRights(RunPermissionLines(record.notHandled, log), log))
+        log.Line(L"Left in place (scheduled tasks are not undone): " + line);
     for (const std::wstring& command : record.runPrograms) RunAndWait(command, log);
 
     journal::UndoOptions options;

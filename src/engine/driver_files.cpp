@@ -6,6 +6,7 @@
 #include "engine/driver_phases.h"
 #include "engine/file_phase.h"
 #include "engine/later_phases.h"
+#include "engine/office_settings.h"
 #include "engine/redirection.h"
 #include "records/companions.h"
 #include "session/abort.h"
@@ -111,11 +112,7 @@ void ExtraFileItems(session::Session& s) {
     }
 }
 
-void OfficeRegistryLines(session::Session&) {
-    // Office trusted locations and first-run lines follow from custom
-    // prerequisites (special flag 3, a required Access version), which are
-    // not evaluated yet.
-}
+void OfficeRegistryLines(session::Session& s) { AddOfficeRegistryLines(s); }
 
 bool CopyFiles(session::Session& s) {
     AdvanceProgress(s);

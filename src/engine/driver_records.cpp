@@ -3,12 +3,14 @@
 #include <shlobj.h>
 
 #include "base/text.h"
+#include "engine/account_rights_phase.h"
 #include "engine/driver_phases.h"
 #include "engine/execution_level.h"
 #include "engine/in_use.h"
 #include "engine/later_phases.h"
 #include "engine/patch_record.h"
 #include "engine/patch_shortcut.h"
+#include "engine/permissions.h"
 #include "engine/registry_statements.h"
 #include "engine/restore_point.h"
 #include "engine/run_program_items.h"
@@ -38,14 +40,7 @@ void UninstallFileName(session::Session& s) {
     s.CancelAllowed = false;
 }
 
-void AccountRights(session::Session& s) {
-    if (s.AccountRights.empty()) return;
-    session::WriteLogEvent(s, L" - BEGIN ModifyRights (Privileges) Processing");
-    // Account rights are changed by the permissions work, which is not built
-    // yet: the rights stay as they are.
-    session::WriteLogEvent(s, L" - END ModifyRights (Privileges) Processing");
-    session::WriteLog(s, L"");
-}
+void AccountRights(session::Session& s) { RunAccountRightPhase(s); }
 
 void ShortcutAndTaskHelpers(session::Session& s) {
     if (IsPatch(s) && !s.UninstallerExeName.empty() && !s.PatchNoUninstallLink) AddPatchUninstallShortcut(s);
@@ -89,10 +84,7 @@ void Registry(session::Session& s) {
     SelectRegistryViewForFiles(s);
 }
 
-void SecurityPermissions(session::Session&) {
-    // Permission items need the permission tool that the uninstaller
-    // places; both come with the permissions and records work.
-}
+void SecurityPermissions(session::Session& s) { RunPermissionPhase(s); }
 
 void InUseCleanup(session::Session& s) { ScheduleInUseCleanup(s); }
 

@@ -4,8 +4,8 @@
 #include "definition/program_paths.h"
 #include "engine/conflicts.h"
 #include "engine/driver_phases.h"
+#include "engine/file_associations.h"
 #include "engine/install_run.h"
-#include "engine/later_phases.h"
 #include "engine/redirection.h"
 #include "engine/restore_point.h"
 #include "prerequisites/requirement_actions.h"
@@ -44,7 +44,7 @@ void Start(session::Session& s) {
         session::WriteLog(s, L"");
         s.LogNotes.clear();
     }
-    AddFileTypeAssociationStatements(s);
+    AssociateFileTypes(s);
 }
 
 void FileInstallationMode(session::Session& s) {

@@ -8,10 +8,6 @@
 
 namespace engine {
 
-// File-type associations become registry statements for the registry phase;
-// not built yet, so associations are not made.
-void AddFileTypeAssociationStatements(session::Session& s);
-
 // Scheduled-task items (create/delete, then run); not built yet.
 enum class TaskPass { CreateDelete, Run };
 void ProcessTaskItems(session::Session& s, TaskPass pass);

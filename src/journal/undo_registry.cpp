@@ -70,6 +70,7 @@ LONG DeleteEmptyKey(HKEY root, const std::wstring& subkey, REGSAM view) {
         if (subkeys > 0 || values > 0) return ERROR_DIR_NOT_EMPTY;
     }
     const std::size_t slash = subkey.rfind(L'\\');
+    if (slash == std::wstring::npos) return DeleteOneKey(root, subkey, view);
     base::RegKey parent;
     LONG result = ::RegOpenKeyExW(root, subkey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, parent.put());
     if (result != ERROR_SUCCESS) return result;
@@ -105,8 +106,11 @@ long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty) {
     switch (line.kind) {
     case UndoLine::Kind::DeleteKey:
         // A first-level key (SOFTWARE, a class root) is shared by every
-        // program: never taken away as a whole.
-        if (line.subkey.find(L'\\') == std::wstring::npos) return ERROR_ACCESS_DENIED;
+        // program: never taken away as a whole.  Classes are the exception:
+        // there the first level holds each file type and class on its own,
+        // and one that the installation made (an association) is its own.
+        if (line.subkey.find(L'\\') == std::wstring::npos && line.hive != L"HKEY_CLASSES_ROOT")
+            return ERROR_ACCESS_DENIED;
         result = onlyIfEmpty ? DeleteEmptyKey(root, line.subkey, view) : DeleteTree(root, line.subkey, view);
         break;
     case UndoLine::Kind::CreateKey: {

@@ -57,7 +57,9 @@ std::wstring IntermediaryShortcutArguments(const std::wstring& taskName, const s
 std::wstring IntermediaryUninstallArguments(const std::wstring& taskName, const std::wstring& programName,
                                             int uninstallDefinitionNumber);
 
-// The permission tool, placed in TempFolder by the uninstaller.
+// The permission tool, placed in TempFolder by the uninstaller, which
+// carries it as resource RCDATA 7.
 inline constexpr wchar_t kPermissionToolName[] = L"KVX-SetACL.exe";
+inline constexpr int kPermissionToolResourceId = 7;
 
 }  // namespace records

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_encoding.h"
+#include "journal/account_rights.h"
 #include "journal/stored_forms.h"
 #include "records/record_digest.h"
 #include "records/uninstall_definition_layout.h"
@@ -69,7 +70,7 @@ RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
 }
 
 std::wstring AccountRightLine(const definition::AccountRightItem& item) {
-    return L"MODIFYRIGHTS:" + item.Account + (item.Add ? L"<TYPE>ADD<RIGHT>" : L"<TYPE>REMOVE<RIGHT>") + item.Rights;
+    return journal::AccountRightUndoLine(item.Account, item.Add, item.Rights);
 }
 
 // The definition's own task items for removal, then one deletion per task

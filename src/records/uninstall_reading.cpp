@@ -1,6 +1,7 @@
 #include "records/uninstall_reading.h"
 
 #include "base/text.h"
+#include "records/companions.h"
 
 namespace records {
 
@@ -47,6 +48,10 @@ UninstallerCommand ParseUninstallerCommand(std::wstring_view arguments) {
             c.cleanupAfterProcess = static_cast<unsigned long>(base::ParseInteger(words[0]).value_or(0));
             c.cleanupPaths.assign(words.begin() + 1, words.end());
         }
+        return c;
+    }
+    if (base::EqualsNoCase(rest, kUninstallerGetSetAclArgument)) {
+        c.placePermissionTool = true;
         return c;
     }
     if (!rest.empty() && rest.front() == L'"') {

@@ -14,6 +14,7 @@ struct UninstallerCommand {
     bool noQuestions = false;     // "/NS"
     bool keepRegistry = false;    // "/NR"
     std::wstring procRegFolder;   // "/PROCREG:" + folder
+    bool placePermissionTool = false;  // "/GETSETACL" alone: hand out the permission tool
     // The uninstaller's own clean-up copy: wait for this process to end,
     // then delete the paths that follow (files first, folders when empty).
     unsigned long cleanupAfterProcess = 0;

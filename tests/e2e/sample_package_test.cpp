@@ -42,7 +42,7 @@ void LayOutSample(const Package& pkg) {
                             FALSE));
 }
 
-const std::vector<std::wstring> kInstalledFiles{L"HelloApp.exe", L"readme.txt", L"docs\\guide.txt",
+const std::vector<std::wstring> kInstalledFiles{L"HelloApp.exe", L"readme.txt", L"welcome.hlo", L"docs\\guide.txt",
                                                 L"docs\\notes.txt", L"docs\\more\\extra.md",
                                                 L"Uninstall-HelloSample.exe", L"KVXun.dat"};
 
@@ -60,6 +60,9 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kSettingsKey, L"Runs", false), 0u);
     EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Share", false), L"50%");
     EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false).has_value());
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), L"hlofile");
+    const auto open = e2e::ReadRegString(HKEY_CLASSES_ROOT, L"hlofile\\shell\\open\\command", L"", false);
+    EXPECT_TRUE(open && base::EqualsNoCase(*open, folder + L"\\HelloApp.exe \"%1\"")) << testing::PrintToString(open);
 }
 
 bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
@@ -87,6 +90,9 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     EXPECT_FALSE(e2e::PathExists(ProgramGroup())) << "the program group is gone";
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kArpKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".hlo", 0)) << "the association is gone";
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"hlofile", 0))
+        << testing::PrintToString(e2e::ReadUtf16File(pkg.tempFolder() + L"\\KVXUninstallLog.txt"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_64KEY));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
     EXPECT_TRUE(e2e::PathExists(SettingsFile())) << "the kept settings file stays";
@@ -145,6 +151,13 @@ TEST(SamplePackage, WizardInstallsAsAPersonWouldAndTheUninstallerRemovesIt) {
     Screenshot(L"sample-4-licence");
     Click(agree);
     Settle();
+    Click(WaitForChild(wizard, L"Next"));
+    // The document type the sample associates is offered, ticked.
+    HWND hlo = WaitForChild(wizard, L".hlo");
+    ASSERT_NE(hlo, nullptr);
+    EXPECT_EQ(::SendMessageW(hlo, BM_GETCHECK, 0, 0), BST_CHECKED);
+    Settle();
+    Screenshot(L"sample-4b-settings");
     Click(WaitForChild(wizard, L"Next"));
     // Before Windows Vista there are no themed bars: the program paints its
     // own classic bar where the system's progress control would be.
@@ -274,6 +287,13 @@ TEST(SamplePackage, WizardInstallsWithTheKeyboardAlone) {
     PressAccessKey(wizard, agree);
     EXPECT_EQ(::SendMessageW(agree, BM_GETCHECK, 0, 0), BST_CHECKED);
     Screenshot(L"keys-6-licence-agreed");
+    e2e::PressKey(wizard, VK_RETURN);
+
+    // The document types: the keyboard starts on Next, the offered type ticked.
+    HWND hlo = WaitForChild(wizard, L".hlo");
+    ASSERT_NE(hlo, nullptr);
+    Settle();
+    EXPECT_EQ(::SendMessageW(hlo, BM_GETCHECK, 0, 0), BST_CHECKED);
     e2e::PressKey(wizard, VK_RETURN);
 
     HWND ok = WaitForChild(wizard, L"OK", std::chrono::seconds(60));

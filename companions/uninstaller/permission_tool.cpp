@@ -1,0 +1,36 @@
+#include "permission_tool.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/handles.h"
+#include "records/companions.h"
+
+namespace uninstaller {
+
+bool PlacePermissionTool() {
+    HRSRC info = ::FindResourceW(nullptr, MAKEINTRESOURCEW(records::kPermissionToolResourceId), RT_RCDATA);
+    if (info == nullptr) return false;
+    HGLOBAL loaded = ::LoadResource(nullptr, info);
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    const DWORD size = ::SizeofResource(nullptr, info);
+    if (bytes == nullptr || size == 0) return false;
+
+    wchar_t temp[MAX_PATH];
+    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::wstring path = std::wstring(temp, length) + records::kPermissionToolName;
+    bool whole = false;
+    {
+        base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        if (!file) return false;
+        DWORD written = 0;
+        whole = ::WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
+    }
+    // A cut-off program must not be found and started.
+    if (!whole) ::DeleteFileW(path.c_str());
+    return whole;
+}
+
+}  // namespace uninstaller

@@ -1,0 +1,25 @@
+// File-type associations of the definition ("FILETYPEASSOCIATE:") become
+// ordinary registry statements, appended to the lists the registry phase
+// works through, so each key and value gets that phase's log line and undo
+// line like any other: the uninstaller removes what the association made and
+// gives back a value it replaced.
+#pragma once
+
+#include <string>
+
+#include "definition/install_items.h"
+#include "session/session.h"
+
+namespace engine {
+
+// One pass over the association items; run as soon as the log is open.
+void AssociateFileTypes(session::Session& s);
+
+// Statements for the registry phase lists, shared with the Office settings:
+// a key to create, and a value to set on it.
+definition::RegistryStatement CreateKeyStatement(const std::wstring& key, int view = 0);
+definition::RegistryStatement SetValueStatement(const std::wstring& key, const std::wstring& name,
+                                                const std::wstring& data, bool dword = false,
+                                                bool onlyWhenMissing = false, int view = 0);
+
+}  // namespace engine

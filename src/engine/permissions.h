@@ -1,0 +1,27 @@
+// The permission phase: each "ACLITEM:" block becomes a run of the
+// permission tool that the uninstaller hands out, with the object's security
+// saved first to "UninstData\kvxaclrestN.dat" in the program folder so that
+// the uninstaller can put it back.  Items meant for removal time are passed
+// on unchanged.  Nothing here ends the installation.
+#pragma once
+
+#include <string>
+
+#include "session/session.h"
+
+namespace engine {
+
+// The whole phase: the tool fetched from the uninstaller, the items
+// applied, the user told when one failed.  Logs nothing without items or
+// without an uninstaller.
+void RunPermissionPhase(session::Session& s);
+
+// The items, once the tool lies in the temporary folder; true when any
+// change failed.
+bool ApplyPermissionItems(session::Session& s);
+
+// Saves the security of the object a change command names; the restore
+// line, or empty when nothing was saved.
+std::wstring BackupPermissions(session::Session& s, const std::wstring& command, int& backupCount);
+
+}  // namespace engine
