@@ -23,12 +23,12 @@ std::wstring IfConditionList(std::wstring_view upperTrimmedLine) {
     return list;
 }
 
-DefinitionLines ApplyConditionalBlocks(const DefinitionLines& lines, const OsListMatch& osMatches) {
+DefinitionLines ApplyConditionalBlocks(DefinitionLines lines, const OsListMatch& osMatches) {
     DefinitionLines kept;
     kept.reserve(lines.size());
     bool skipping = false;
     // Every line is tested, so without an upper-case copy of each.
-    for (const auto& line : lines) {
+    for (auto& line : lines) {
         const std::wstring_view trimmed = base::Trim(line);
         if (base::StartsWithNoCase(trimmed, kIfCondition)) {
             const std::wstring list = IfConditionList(base::UpperCase(trimmed));
@@ -36,7 +36,7 @@ DefinitionLines ApplyConditionalBlocks(const DefinitionLines& lines, const OsLis
         } else if (base::ContainsNoCase(trimmed, kEndIfCondition)) {
             skipping = false;
         } else if (!skipping) {
-            kept.push_back(line);
+            kept.push_back(std::move(line));
         }
     }
     return kept;
