@@ -82,6 +82,11 @@ make_packages() {  # payload name
     mkdir -p "$work/pkg" "$work/peer"
     generate "$work/pkg/payload" "${spec[@]:0:4}"
     cp "${SETUP_EXE:-$build/ship/bin/Setup.exe}" "$work/pkg/Setup.exe"
+    : >"$work/pkg/bp-kvxsetflag.dat"
+    printf '%s\r\n' '<PROGRAMINFO>' 'NAME:Bench Probe' 'VERSION:1.0' '</PROGRAMINFO>' \
+        '<INSTALL>' '\payload\*.*<RECURSIVE><TO><PROGRAMFOLDER>\payload' '</INSTALL>' \
+        '<LINKS>' '<PROGRAMFOLDER>\payload\d0\e0\f0.dat<LOCATION>PROGRAMSALL<NAME>Bench Probe' '</LINKS>' \
+        >"$work/pkg/KVXset.dat"
     rm -rf "$work/pkg-before"
     if [ -n "${SETUP_BEFORE:-}" ]; then
         mkdir -p "$work/pkg-before"
@@ -89,11 +94,6 @@ make_packages() {  # payload name
         cp "$SETUP_BEFORE" "$work/pkg-before/Setup.exe"
         cp "$work/pkg/KVXset.dat" "$work/pkg/bp-kvxsetflag.dat" "$work/pkg-before/"
     fi
-    : >"$work/pkg/bp-kvxsetflag.dat"
-    printf '%s\r\n' '<PROGRAMINFO>' 'NAME:Bench Probe' 'VERSION:1.0' '</PROGRAMINFO>' \
-        '<INSTALL>' '\payload\*.*<RECURSIVE><TO><PROGRAMFOLDER>\payload' '</INSTALL>' \
-        '<LINKS>' '<PROGRAMFOLDER>\payload\d0\e0\f0.dat<LOCATION>PROGRAMSALL<NAME>Bench Probe' '</LINKS>' \
-        >"$work/pkg/KVXset.dat"
     cat >"$work/peer/peer.nsi" <<EOF
 Unicode true
 SetCompress off
