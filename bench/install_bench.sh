@@ -18,7 +18,8 @@
 # Needs build/ship and build/test (scripts/build.sh --with-tests) and makensis;
 # SETUP_EXE=<path> benchmarks another Setup.exe instead of build/ship's, and
 # SETUP_BEFORE=<path> adds one more contender, "before": that Setup.exe (an
-# older build) with the same package, to show a change's effect.
+# older build) with the same package, to show a change's effect;
+# CONTENDERS="copy setup" leaves the others out (a long payload).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -151,7 +152,7 @@ run_contender() {  # payload contender
     rm -rf "$prefix"
 }
 
-contenders=(copy peer setup)
+read -r -a contenders <<<"${CONTENDERS:-copy peer setup}"
 [ -z "${SETUP_BEFORE:-}" ] || contenders+=(before)
 for payload in "${payloads[@]}"; do
     echo "== $(payload_spec "$payload" | cut -d' ' -f5-): making the packages" >&2
