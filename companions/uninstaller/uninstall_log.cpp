@@ -8,19 +8,20 @@
 
 namespace uninstaller {
 
+// Opened once for the whole run: a line per removed file would otherwise
+// cost an open and a close each.  Every line is written through at once,
+// unbuffered, so a crash still leaves every line written before it.
 UninstallLog::UninstallLog(std::wstring path) : path_(std::move(path)) {
-    base::FileHandle file(::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    file_.reset(::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return;
     const unsigned char mark[2] = {0xFF, 0xFE};
     DWORD written = 0;
-    ::WriteFile(file.get(), mark, 2, &written, nullptr);
+    ::WriteFile(file_.get(), mark, 2, &written, nullptr);
 }
 
 void UninstallLog::Line(std::wstring_view text) {
-    base::FileHandle file(::CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
+    if (!file_) return;
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     wchar_t stamp[32];
@@ -28,7 +29,7 @@ void UninstallLog::Line(std::wstring_view text) {
                   now.wMinute, now.wSecond);
     const std::wstring line = std::wstring(stamp) + L" - " + std::wstring(text) + L"\r\n";
     DWORD written = 0;
-    ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
+    ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
 }
 
 }  // namespace uninstaller

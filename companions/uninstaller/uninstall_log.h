@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/handles.h"
+
 namespace uninstaller {
 
 class UninstallLog {
@@ -16,6 +18,7 @@ public:
 
 private:
     std::wstring path_;
+    base::FileHandle file_;
 };
 
 }  // namespace uninstaller

@@ -31,13 +31,28 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from) {
     if (needle.empty()) return from <= haystack.size() ? from : std::wstring_view::npos;
     if (needle.size() > haystack.size() || from > haystack.size() - needle.size()) return std::wstring_view::npos;
-    const std::wstring upperNeedle = UpperCase(needle);
-    const wchar_t first = upperNeedle[0];
-    for (std::size_t i = from; i + needle.size() <= haystack.size(); ++i) {
-        if (Upper(haystack[i]) != first) continue;
+    // Called for every marker on every definition line: no copy of the
+    // needle, and candidates for its first letter are found by plain
+    // comparison before anything is upper-cased.
+    const wchar_t first = Upper(needle[0]);
+    const std::size_t last = haystack.size() - needle.size();
+    auto restMatches = [&](std::size_t i) {
         std::size_t k = 1;
-        while (k < needle.size() && Upper(haystack[i + k]) == upperNeedle[k]) ++k;
-        if (k == needle.size()) return i;
+        while (k < needle.size() && Upper(haystack[i + k]) == Upper(needle[k])) ++k;
+        return k == needle.size();
+    };
+    if (first < 0x80 && !(first >= L'A' && first <= L'Z')) {
+        // No other character upper-cases to an ASCII non-letter ('<', '*').
+        for (std::size_t i = haystack.find(first, from); i != std::wstring_view::npos && i <= last;
+             i = haystack.find(first, i + 1))
+            if (restMatches(i)) return i;
+        return std::wstring_view::npos;
+    }
+    const wchar_t firstLower = (first >= L'A' && first <= L'Z') ? static_cast<wchar_t>(first + (L'a' - L'A')) : first;
+    for (std::size_t i = from; i <= last; ++i) {
+        const wchar_t c = haystack[i];
+        if (c != first && c != firstLower && (c < 0x80 || Upper(c) != first)) continue;
+        if (restMatches(i)) return i;
     }
     return std::wstring_view::npos;
 }

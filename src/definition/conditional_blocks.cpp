@@ -23,19 +23,20 @@ std::wstring IfConditionList(std::wstring_view upperTrimmedLine) {
     return list;
 }
 
-DefinitionLines ApplyConditionalBlocks(const DefinitionLines& lines, const OsListMatch& osMatches) {
+DefinitionLines ApplyConditionalBlocks(DefinitionLines lines, const OsListMatch& osMatches) {
     DefinitionLines kept;
     kept.reserve(lines.size());
     bool skipping = false;
-    for (const auto& line : lines) {
-        const std::wstring upper = base::UpperCase(base::Trim(line));
-        if (upper.starts_with(kIfCondition)) {
-            const std::wstring list = IfConditionList(upper);
+    // Every line is tested, so without an upper-case copy of each.
+    for (auto& line : lines) {
+        const std::wstring_view trimmed = base::Trim(line);
+        if (base::StartsWithNoCase(trimmed, kIfCondition)) {
+            const std::wstring list = IfConditionList(base::UpperCase(trimmed));
             if (!list.empty() && !osMatches(list)) skipping = true;
-        } else if (upper.find(kEndIfCondition) != std::wstring::npos) {
+        } else if (base::ContainsNoCase(trimmed, kEndIfCondition)) {
             skipping = false;
         } else if (!skipping) {
-            kept.push_back(line);
+            kept.push_back(std::move(line));
         }
     }
     return kept;
@@ -45,9 +46,8 @@ DefinitionLines CollectUpgradeFileLines(const DefinitionLines& lines) {
     DefinitionLines collected;
     bool collecting = false;
     for (const auto& line : lines) {
-        const std::wstring upper = base::UpperCase(line);
-        if (upper.find(L"</UPGRADEFILES>") != std::wstring::npos) collecting = false;
-        if (upper.find(L"<UPGRADEFILES>") != std::wstring::npos) {
+        if (base::ContainsNoCase(line, L"</UPGRADEFILES>")) collecting = false;
+        if (base::ContainsNoCase(line, L"<UPGRADEFILES>")) {
             collecting = true;
         } else if (collecting && collected.size() < kMaxUpgradeFileLines) {
             collected.push_back(line);

@@ -27,7 +27,7 @@ std::wstring IfConditionList(std::wstring_view upperTrimmedLine);
 
 // The kept lines: directive lines are dropped, as are lines inside a block
 // whose list the running system does not match.
-DefinitionLines ApplyConditionalBlocks(const DefinitionLines& lines, const OsListMatch& osMatches);
+DefinitionLines ApplyConditionalBlocks(DefinitionLines lines, const OsListMatch& osMatches);
 
 // Upgrade processing carries at most this many files.
 inline constexpr std::size_t kMaxUpgradeFileLines = 999;

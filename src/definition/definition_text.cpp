@@ -17,8 +17,16 @@ std::wstring JoinLines(const DefinitionLines& lines) {
 
 DefinitionText PrepareDefinitionText(std::wstring_view text, const ParseContext& context) {
     DefinitionText definition;
-    definition.rawLines = SplitDefinitionLines(text);
-    definition.lines = ApplyConditionalBlocks(definition.rawLines, context.osMatches);
+    DefinitionLines raw = SplitDefinitionLines(text);
+    // The lines before the conditional blocks are kept only for the dump
+    // that asks for them: a large definition is not held twice for the
+    // whole run.
+    if (base::ContainsNoCase(context.commandLine, L"/DATDIAG")) {
+        definition.lines = ApplyConditionalBlocks(raw, context.osMatches);
+        definition.rawLines = std::move(raw);
+    } else {
+        definition.lines = ApplyConditionalBlocks(std::move(raw), context.osMatches);
+    }
     definition.upgradeFileLines = CollectUpgradeFileLines(definition.lines);
     return definition;
 }

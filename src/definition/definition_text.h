@@ -12,12 +12,13 @@
 namespace definition {
 
 struct DefinitionText {
-    DefinitionLines rawLines;          // every line, before the conditional blocks
+    DefinitionLines rawLines;          // every line, before the conditional blocks ("/DATDIAG" only)
     DefinitionLines lines;             // the kept lines: what every parser reads
     DefinitionLines upgradeFileLines;  // <UPGRADEFILES> content, at most 999
 };
 
-// Uses context.osMatches for the "IFCONDITION:" blocks.
+// Uses context.osMatches for the "IFCONDITION:" blocks; keeps rawLines only
+// when context.commandLine holds "/DATDIAG" (or "/DATDIAG2").
 DefinitionText PrepareDefinitionText(std::wstring_view text, const ParseContext& context);
 
 // "/TESTMODE" on the command line.

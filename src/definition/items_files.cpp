@@ -88,10 +88,10 @@ struct TargetMarker {
 constexpr std::array<TargetMarker, 5> kTargetMarkers{
     {{L"<NOREG>", 1}, {L"<REG32>", 2}, {L"<REG64>", 3}, {L"<NOUPGRADE>", 0}, {L"<FLAGS>", 0}}};
 
-FileItem ParseFileLine(std::wstring_view line, std::size_t to, const ItemsContext& context,
+// source: the trimmed text before "<TO>", which the caller has already.
+FileItem ParseFileLine(std::wstring_view line, std::size_t to, const std::wstring& source, const ItemsContext& context,
                        int errorMode, int overwriteMode) {
     FileItem item;
-    const std::wstring source = base::TrimmedCopy(line.substr(0, to));
     std::wstring target = base::TrimmedCopy(line.substr(to + 4));
 
     std::wstring flags;
@@ -109,6 +109,7 @@ FileItem ParseFileLine(std::wstring_view line, std::size_t to, const ItemsContex
     }
     target = base::TrimmedCopy(target);
 
+    item.SourcePath.reserve(context.SetupFolder.size() + 1 + source.size());
     item.SourcePath = context.SetupFolder;
     if (source.empty() || source.front() != L'\\') item.SourcePath += L'\\';
     item.SourcePath += source;
@@ -140,6 +141,7 @@ bool AddUpgradeItem(std::wstring_view rawLine, const ItemsContext& context, Inst
 
 std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& context) {
     std::vector<FileLine> fileLines;
+    fileLines.reserve(lines.size());
     int errorMode = 1;
     int overwriteMode = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -161,7 +163,8 @@ std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& cont
             FileLine fileLine{i, base::TrimmedCopy(line.substr(0, to)), FileItem{}, false};
             // The internet-update helper is taken care of by the startup itself.
             fileLine.updateHelper = FindMarker(fileLine.sourceText, L"KVXINTERNETUPDATER.EXE") != npos;
-            if (!fileLine.updateHelper) fileLine.item = ParseFileLine(line, to, context, errorMode, overwriteMode);
+            if (!fileLine.updateHelper)
+                fileLine.item = ParseFileLine(line, to, fileLine.sourceText, context, errorMode, overwriteMode);
             fileLines.push_back(std::move(fileLine));
         } catch (ItemsError& error) {
             error.line = static_cast<int>(i) + 1;
@@ -174,6 +177,7 @@ std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& cont
 
 void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items) {
     std::vector<FileLine> fileLines = ReadFileLines(lines, context);
+    items.InstallFiles.reserve(items.InstallFiles.size() + fileLines.size() + 1);
     // Entry 1 waits for the uninstaller, which the install driver fills in.
     if (!fileLines.empty() && !context.UninstallerExeName.empty()) {
         items.InstallFiles.push_back(FileItem{});

@@ -38,13 +38,34 @@ SectionTable FindSections(const DefinitionLines& lines) {
     return table;
 }
 
+namespace {
+
+wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c; }
+
+// The text's first two letters, upper-cased, are compared ahead of the
+// full comparison: most candidates differ there.  The tags are ASCII,
+// which nothing else upper-cases to.
+bool BeginsWith(std::wstring_view text, wchar_t first, wchar_t second, std::wstring_view tag) {
+    return first == tag[0] && second == tag[1] && base::StartsWithNoCase(text, tag);
+}
+
+}  // namespace
+
 SectionTable ScanSections(const DefinitionLines& lines) {
     SectionTable table;
     for (int n = 1; n <= LineCount(lines); ++n) {
-        const std::wstring upper = base::UpperCase(base::Trim(LineAt(lines, n)));
-        for (const auto& tag : kSectionTags) {
-            if (upper.find(tag.startTag) != std::wstring::npos) table[tag.section].start = n;
-            if (upper.find(tag.endTag) != std::wstring::npos) table[tag.section].end = n;
+        // A tag can only begin where its first letter stands ('<', '/' or
+        // 'M'), so a line is walked once instead of once per tag.
+        const std::wstring_view line = base::Trim(LineAt(lines, n));
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            const wchar_t c = AsciiUpper(line[at]);
+            if (c != L'<' && c != L'/' && c != L'M') continue;
+            const std::wstring_view rest = line.substr(at);
+            const wchar_t next = rest.size() > 1 ? AsciiUpper(rest[1]) : L'\0';
+            for (const auto& tag : kSectionTags) {
+                if (BeginsWith(rest, c, next, tag.startTag)) table[tag.section].start = n;
+                if (BeginsWith(rest, c, next, tag.endTag)) table[tag.section].end = n;
+            }
         }
     }
     return table;

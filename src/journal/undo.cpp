@@ -148,8 +148,15 @@ private:
     }
 
     void RemoveFile(const std::wstring& path) {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (::DeleteFileW(path.c_str())) return Log(L"File removed: " + path);
+        // Most files have no read-only mark: their attributes are cleared
+        // only when the deletion is refused, which saves a round trip to
+        // the file system for every other file.
+        bool removed = ::DeleteFileW(path.c_str()) != 0;
+        if (!removed && ::GetLastError() == ERROR_ACCESS_DENIED) {
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            removed = ::DeleteFileW(path.c_str()) != 0;
+        }
+        if (removed) return Log(L"File removed: " + path);
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
         if (::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {

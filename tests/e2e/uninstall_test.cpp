@@ -127,6 +127,8 @@ TEST(Records, SilentInstallLeavesTheDefinitionFileAndTheEntryInThe32BitView) {
 TEST(Records, UninstallStringWithAutoRemovesEverythingRecorded) {
     Installed in;
     ASSERT_EQ(in.result.exitCode, 0u);
+    // A read-only file is removed as well.
+    ASSERT_TRUE(::SetFileAttributesW((in.target + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     auto r = in.uninstall(L"/AUTO");
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);

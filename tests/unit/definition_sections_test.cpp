@@ -20,8 +20,8 @@ TEST(Sections, BoundsOfEveryTagTheLastOccurrenceWinning) {
         L"</GUI>",                // 7
         L"<UNINSTALLREGISTRY>",   // 8
         L"</UNINSTALLREGISTRY>",  // 9
-        L"<INSTALL>",             // 10
-        L"</INSTALL>",            // 11
+        L"x <install> y",         // 10: a tag anywhere on its line, in any case
+        L"</Install>",            // 11
         L"<GUI>",                 // 12: a later start tag overrides
     };
     const auto s = FindSections(lines);

@@ -41,6 +41,7 @@ TEST(DefinitionSource, ChoiceBetweenFileAndResource) {
 
 TEST(DefinitionDumps, DatDiag2WritesBothFiles) {
     definition::ParseContext context;
+    context.commandLine = L"/SILENT /DATDIAG2";
     context.osMatches = [](std::wstring_view) { return false; };
     const auto text = definition::PrepareDefinitionText(
         L"a\nIFCONDITION: OS-XP\nb\n/IFCONDITION\nc", context);

@@ -12,6 +12,32 @@ TEST(Text, CaseInsensitiveSearchUpperCasesBothSides) {
     EXPECT_TRUE(base::EndsWithNoCase(L"Setup.EXE", L".exe"));
 }
 
+// The search takes a short way for a needle that begins with a sign and
+// another for one that begins with a letter; both find the first match at
+// or after `from`, up to the very end of the text.
+TEST(Text, CaseInsensitiveSearchFindsTheFirstMatchFromAnyStart) {
+    struct Case {
+        std::wstring_view haystack, needle;
+        std::size_t from, expected;
+    };
+    constexpr std::size_t npos = std::wstring_view::npos;
+    const Case cases[] = {
+        {L"a<t <To>b<TO>", L"<to>", 0, 4},  // a sign first: a near miss, then two matches
+        {L"a<t <To>b<TO>", L"<to>", 5, 9},  // ... the second ends the text
+        {L"a<t <To>b<TO>", L"<to>", 10, npos},
+        {L"<to", L"<to>", 0, npos},
+        {L"xOverWrite:1", L"overwrite:", 0, 1},  // a letter first, in any case
+        {L"ooveRWRITE:", L"OVERWRITE:", 0, 1},
+        {L"abcABC", L"c", 3, 5},
+        {L"abc", L"", 3, 3},
+        {L"abc", L"", 4, npos},
+        {L"abc", L"bc", 2, npos},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(base::FindNoCase(c.haystack, c.needle, c.from), c.expected)
+            << testing::PrintToString(std::wstring(c.haystack)) << " / " << testing::PrintToString(std::wstring(c.needle));
+}
+
 TEST(Text, TrimAndFolderJoins) {
     EXPECT_EQ(base::Trim(L" \t x y \t"), L"x y");
     EXPECT_EQ(base::Trim(L"   "), L"");
