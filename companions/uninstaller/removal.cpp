@@ -6,6 +6,7 @@
 #include "base/handles.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
+#include "journal/task_service.h"
 #include "journal/undo.h"
 
 namespace uninstaller {
@@ -50,6 +51,13 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
     RemovalResult result;
     for (const std::wstring& line : record.notHandled)
         log.Line(L"Left in place (account rights, scheduled tasks and permissions are not undone): " + line);
+    // The installation's tasks go first: none of them may start a program
+    // that is about to be removed.
+    for (const journal::InstalledRecord::Task& task : record.tasksToDelete) {
+        const std::wstring name = journal::TaskFolderPath(task.folder) + L" " + task.name;
+        if (journal::DeleteScheduledTask(task.name, task.folder, false)) log.Line(L"Scheduled task deleted: " + name);
+        else log.Line(L"Scheduled task not deleted (not found, or refused): " + name);
+    }
     for (const std::wstring& command : record.runPrograms) RunAndWait(command, log);
 
     journal::UndoOptions options;

@@ -4,8 +4,6 @@ namespace engine {
 
 void AddFileTypeAssociationStatements(session::Session&) {}
 
-void ProcessTaskItems(session::Session&, TaskPass) {}
-
 void RetryFailedFileStepAsLoggedOnUser(session::Session&, const base::RuntimeError&) {}
 
 }  // namespace engine
