@@ -48,12 +48,23 @@ void StopTask(ITaskFolder* folder, const std::wstring& name) {
     PumpMessages();
 }
 
+// The folder and its parents, when the folder holds no task any more.
+// A folder whose tasks cannot be counted (Wine's service cannot list them)
+// is tried all the same: the service refuses to remove one that is not
+// empty.
+void RemoveEmptyFolderChain(ITaskService* service, const std::wstring& path, bool thisFolderOnly = false) {
+    ComPtr<ITaskFolder> folder, root;
+    if (FAILED(GetFolder(service, path, folder)) || CountTasks(folder.get(), 0) > 0) return;
+    folder.reset();
+    if (SUCCEEDED(GetFolder(service, L"\\", root))) RemoveTaskFolderChain(root.get(), path, thisFolderOnly);
+}
+
 // Every task of the folder (hidden ones included), then the folder when
 // it is left empty.
 bool DeleteFolderTasks(const std::wstring& folder, bool noStop, bool thisFolderOnly) {
     if (folder.empty() || folder == L"\\") return false;
     ComPtr<ITaskService> service;
-    ComPtr<ITaskFolder> f, root;
+    ComPtr<ITaskFolder> f;
     if (FAILED(ConnectTaskService(service)) || FAILED(GetFolder(service.get(), folder, f))) return false;
     ComPtr<IRegisteredTaskCollection> tasks;
     LONG count = 0;
@@ -73,8 +84,8 @@ bool DeleteFolderTasks(const std::wstring& folder, bool noStop, bool thisFolderO
         if (!noStop) StopTask(f.get(), name);
         if (FAILED(f->DeleteTask(Bstr(name), 0))) return false;
     }
-    if (CountTasks(f.get(), 0) == 0 && SUCCEEDED(GetFolder(service.get(), L"\\", root)))
-        RemoveTaskFolderChain(root.get(), folder, thisFolderOnly);
+    f.reset();
+    RemoveEmptyFolderChain(service.get(), folder, thisFolderOnly);
     return true;
 }
 
@@ -161,14 +172,16 @@ bool DeleteScheduledTask(const std::wstring& name, const std::wstring& folder, b
     if (base::EqualsNoCase(trimmedName, L"*.*<RECURSIVE>")) return DeleteFolderRecursively(path, noStop);
     if (trimmedName == L"*.*") return DeleteFolderTasks(path, noStop, false);
     ComPtr<ITaskService> service;
-    ComPtr<ITaskFolder> f, root;
-    if (FAILED(ConnectTaskService(service)) || FAILED(GetFolder(service.get(), path, f))) return false;
-    if (!noStop) StopTask(f.get(), name);
-    if (FAILED(f->DeleteTask(Bstr(name), 0))) return false;
+    if (FAILED(ConnectTaskService(service))) return false;
+    {
+        ComPtr<ITaskFolder> f;
+        if (FAILED(GetFolder(service.get(), path, f))) return false;
+        if (!noStop) StopTask(f.get(), name);
+        if (FAILED(f->DeleteTask(Bstr(name), 0))) return false;
+    }
     // The task is gone: a parent folder that still holds other tasks or
     // folders stays, and the deletion counts as done all the same.
-    if (path != L"\\" && CountTasks(f.get(), 0) == 0 && SUCCEEDED(GetFolder(service.get(), L"\\", root)))
-        RemoveTaskFolderChain(root.get(), path);
+    if (path != L"\\") RemoveEmptyFolderChain(service.get(), path);
     return true;
 }
 

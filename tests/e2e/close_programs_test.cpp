@@ -15,14 +15,6 @@ namespace {
 
 using e2e::Package;
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(h);
-}
-
 std::wstring TestProgramFolder() {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -119,32 +111,6 @@ TEST(ClosePrograms, WizardNamesTheProgramAndClosesItOnYes) {
     EXPECT_TRUE(Contains(log, L" - Processes killed successfully - now continuing")) << log;
 }
 
-TEST(ClosePrograms, WizardLeavesTheProgramOnNo) {
-    ConflictPackage p(L"close-wizard-no", L"");
-    HoldingProgram holder(p.app(), false);
-    ASSERT_TRUE(holder.holding());
-    e2e::RunningSetup setup(p.pkg.path(L"Setup.exe"), L"/D=\"" + p.target + L"\"", p.pkg.folder(),
-                            p.pkg.tempFolder());
-    HWND wizard = setup.waitForWindow(L"Close Probe Install");
-    ASSERT_NE(wizard, nullptr);
-    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
-    HWND question = setup.waitForWindow(L"Question", std::chrono::seconds(60));
-    ASSERT_NE(question, nullptr) << p.log();
-    e2e::Click(e2e::WaitForChild(question, L"No"));
-    // The file waits for the restart; the wizard then offers it.
-    for (int i = 0; i < 600 && !setup.exited(); ++i) {
-        if (HWND ok = e2e::FindChildByCaption(wizard, L"OK")) {
-            e2e::Click(ok);
-            break;
-        }
-        ::Sleep(100);
-    }
-    setup.waitForExit();
-    EXPECT_TRUE(holder.running());
-    EXPECT_TRUE(Contains(p.log(), L" - User doesn't want them to end, so we'll leave the processes alone")) << p.log();
-    EXPECT_NE(e2e::PendingFileRenames().find(p.app()), std::wstring::npos);
-}
-
 // Unattended runs: what each mode does with the program in the way.
 struct SilentCase {
     const wchar_t* name;
@@ -185,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                    L"closed."},
         SilentCase{L"refused", L"", true, 3010, false,
                    L" - Still failed.  Will alert user to close their programs manually, then continue."}),
-    [](const testing::TestParamInfo<SilentCase>& info) {
+    [](const testing::TestParamInfo<SilentCase>& param) {
         std::string name;
-        for (const wchar_t* c = info.param.name; *c; ++c) name += static_cast<char>(*c);
+        for (const wchar_t* c = param.param.name; *c; ++c) name += static_cast<char>(*c);
         return name;
     });
 

@@ -60,6 +60,7 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kSettingsKey, L"Runs", false), 0u);
     EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Share", false), L"50%");
     EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false).has_value());
+    EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\Hello Sample", L"Weekly Greeting"));
 }
 
 bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
@@ -89,6 +90,7 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_32KEY));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_64KEY));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
+    EXPECT_FALSE(e2e::ScheduledTaskFolderExists(L"\\Hello Sample")) << "the task and its folder are gone";
     EXPECT_TRUE(e2e::PathExists(SettingsFile())) << "the kept settings file stays";
     ::DeleteFileW(SettingsFile().c_str());
     ::RemoveDirectoryW((e2e::EnvironmentValue(L"APPDATA") + L"\\Hello Sample").c_str());

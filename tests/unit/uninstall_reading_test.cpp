@@ -154,7 +154,7 @@ TEST(UninstallReading, UndoLines) {
 
 // The task blocks of the record: the tasks to delete are read with their
 // folders; tasks to create or run are left as not handled.
-TEST(UninstallReading, TaskDeletionBlocksBecomeChanges) {
+TEST(UninstallReading, TaskDeletionBlocksNameTheirTasks) {
     const auto record = journal::ParseInstalledRecord(
         L"<PROGRAMINFO>\r\nNAME:My App\r\nINSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\n\r\n"
         L"TASKSCHEDULERITEM:UNINSTALLDELETE\r\nNADoWhere:ADMIN\r\nTaskName:\"Nightly Job\"\r\nTaskFolder:\\Vendor\r\n"

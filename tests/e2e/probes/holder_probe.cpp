@@ -16,7 +16,9 @@ bool RefuseTermination() {
     EXPLICIT_ACCESSW entries[2] = {};
     entries[0].grfAccessPermissions = PROCESS_TERMINATE;
     entries[0].grfAccessMode = DENY_ACCESS;
-    entries[1].grfAccessPermissions = PROCESS_ALL_ACCESS & ~PROCESS_TERMINATE;
+    // Everything else stays allowed, reading its image path included.
+    constexpr DWORD kAllAccess = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0xFFFF;
+    entries[1].grfAccessPermissions = kAllAccess & ~PROCESS_TERMINATE;
     entries[1].grfAccessMode = SET_ACCESS;
     for (EXPLICIT_ACCESSW& e : entries) {
         e.Trustee.TrusteeForm = TRUSTEE_IS_SID;
