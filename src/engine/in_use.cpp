@@ -144,6 +144,7 @@ int CreateLogonTask(session::Session& s, const std::wstring& helper, int kind, l
                                   spec, request);
     if (!readable) return 0;
     const TaskCreation created = CreateScheduledTask(spec, DefaultTaskAuthor(s), LocalNow());
+    LogSubmittedDefinition(s, created.submitted);
     error = created.errorNumber;
     // Taken away again by a rollback, and by the uninstaller should the
     // program go before the restart does.

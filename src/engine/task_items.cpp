@@ -72,9 +72,7 @@ void CreateItem(session::Session& s, const TaskItem& item, int number) {
     const std::wstring& name = spec.TaskName;
     session::WriteLogEvent(s, L" - Creating Task (Name: " + name + L")");
     const TaskCreation created = CreateScheduledTask(spec, DefaultTaskAuthor(s), LocalNow());
-    session::WriteLogEvent(s, L" - BEGIN SUBMITTED TASK DEFINITION");
-    for (const std::wstring& line : created.submitted) session::WriteLog(s, line);
-    session::WriteLogEvent(s, L" - END SUBMITTED TASK DEFINITION");
+    LogSubmittedDefinition(s, created.submitted);
     if (created.result == 0) {
         session::WriteLogEvent(s, L" - ERROR: Creating Task (Name: " + name + L"). Error number: " +
                                       std::to_wstring(created.errorNumber));
@@ -125,6 +123,12 @@ void RunItem(session::Session& s, const TaskItem& item, int number) {
 }
 
 }  // namespace
+
+void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted) {
+    session::WriteLogEvent(s, L" - BEGIN SUBMITTED TASK DEFINITION");
+    for (const std::wstring& line : submitted) session::WriteLog(s, line);
+    session::WriteLogEvent(s, L" - END SUBMITTED TASK DEFINITION");
+}
 
 std::wstring DefaultTaskAuthor(const session::Session& s) {
     const std::size_t dot = s.ExeName.rfind(L'.');

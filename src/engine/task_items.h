@@ -4,6 +4,9 @@
 // creates is recorded, so that a rollback and the uninstaller delete it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/task_definition.h"
 #include "session/session.h"
 
@@ -27,6 +30,11 @@ void RunTaskItems(session::Session& s);
 // The author of a task whose definition names none: the setup program's
 // own file name without its extension.
 std::wstring DefaultTaskAuthor(const session::Session& s);
+
+// What a creation handed to the service, between " - BEGIN SUBMITTED TASK
+// DEFINITION" and its END line: the task as it was meant to be, whatever
+// the service kept of it.
+void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted);
 
 // The moment "now" for task definitions, in local time.
 LocalMoment LocalNow();

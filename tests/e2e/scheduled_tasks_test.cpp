@@ -171,4 +171,44 @@ TEST(ScheduledTasks, NoUacShortcutGetsItsHelperTaskAndTheIntermediary) {
     EXPECT_FALSE(e2e::PathExists(p.target + L"\\KVXIntermediary.exe"));
 }
 
+// A library in use is registered after the restart by the uninstaller's
+// copy, started at the next logon by two tasks (the administrator's and
+// SYSTEM's); that helper deletes the tasks when it has done its work.
+TEST(ScheduledTasks, LibraryInUseGetsLogonTasksThatItsHelperDeletes) {
+    Package pkg(L"task-logon");
+    const std::wstring shared = pkg.path(L"shared"), library = shared + L"\\probe.dll";
+    ::CreateDirectoryW(shared.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\versioned_probe_v1.dll").c_str(), library.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\versioned_probe_v2.dll").c_str(), pkg.path(L"probe.dll").c_str(),
+                            FALSE));
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Logon Probe " + Pid() + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                        L"\\probe.dll<TO>" + library + L"\r\n</INSTALL>\r\n",
+                        true);
+    const std::wstring target = pkg.path(L"Logon Probe");
+    HANDLE held = ::CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto r = pkg.run(L"/SILENT /NORESTART /D=\"" + target + L"\"");
+    ::CloseHandle(held);
+    const std::wstring log = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
+    EXPECT_EQ(r.exitCode, 3010u) << log;
+    const std::wstring task = L"KVX Setup Installer Helper for LogonProbe" + Pid();
+    EXPECT_TRUE(Contains(log, L" - Attempt creating Task Scheduler tasks for KVXExtraProc to process the registering of "
+                              L"sys files after restart"))
+        << log;
+    EXPECT_TRUE(Contains(log, L" - Task scheduler logon task created for Admin context: " + task + L"-1")) << log;
+    EXPECT_TRUE(Contains(log, L" - Task scheduler logon task created for SYSTEM context: " + task + L"-2")) << log;
+    EXPECT_TRUE(Contains(log, L"Action.Arguments: /WTS1 /PROCREG:")) << log;
+    EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\", task + L"-1"));
+    EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\", task + L"-2"));
+
+    // The helper as the logon task would start it (Wine cannot run tasks).
+    const std::size_t at = log.find(L" - Created folder: ");
+    ASSERT_NE(at, std::wstring::npos);
+    const std::wstring folder = log.substr(at + 19, log.find(L"\r\n", at) - at - 19);
+    const auto helper = pkg.runProgram(folder + L"\\KVXExtraProc.exe", L"/WTS1 /PROCREG:" + folder, pkg.folder());
+    EXPECT_EQ(helper.exitCode, 0u);
+    EXPECT_FALSE(e2e::ScheduledTaskExists(L"\\", task + L"-1"));
+    EXPECT_FALSE(e2e::ScheduledTaskExists(L"\\", task + L"-2"));
+}
+
 }  // namespace
