@@ -211,4 +211,35 @@ TEST(ScheduledTasks, LibraryInUseGetsLogonTasksThatItsHelperDeletes) {
     EXPECT_FALSE(e2e::ScheduledTaskExists(L"\\", task + L"-2"));
 }
 
+// The intermediary helper as a "<NOUAC>" shortcut starts it: a task that
+// cannot be started (Wine runs none) leaves it to start the program itself,
+// with the shortcut's arguments; as a task's action it starts the program.
+TEST(ScheduledTasks, IntermediaryStartsTheProgramWhenItsTaskCannot) {
+    Package pkg(L"task-intermediary");
+    const std::wstring helper = pkg.path(L"KVXIntermediary.exe"), program = pkg.path(L"wait probe.exe");
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXIntermediary.exe").c_str(), helper.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), program.c_str(), FALSE));
+    // The program's arguments: the file it writes once started, and the
+    // file whose appearance ends it.
+    const auto probeArguments = [&pkg](const std::wstring& name) {
+        return L"\"" + pkg.path(name + L".started") + L"\" \"" + pkg.path(name + L".release") + L"\"";
+    };
+    const struct {
+        std::wstring name, arguments;
+    } cases[] = {
+        {L"shortcut", L"/R:No Such Task,\\Nowhere /A:" + program + L" " + probeArguments(L"shortcut")},
+        {L"task", L"/FTS:\"" + program + L"\" " + probeArguments(L"task")},
+    };
+    for (const auto& c : cases) {
+        const auto r = pkg.runProgram(helper, c.arguments, pkg.folder());
+        EXPECT_EQ(r.exitCode, 0u) << testing::PrintToString(c.arguments);
+        const std::wstring started = pkg.path(c.name + L".started");
+        bool seen = false;
+        for (int i = 0; i < 100 && !(seen = e2e::PathExists(started)); ++i) ::Sleep(100);
+        EXPECT_TRUE(seen) << testing::PrintToString(c.arguments);
+        pkg.writeFile(c.name + L".release", "");
+        for (int i = 0; i < 100 && e2e::PathExists(started); ++i) ::Sleep(100);
+    }
+}
+
 }  // namespace
