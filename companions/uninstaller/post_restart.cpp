@@ -11,6 +11,7 @@
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "journal/stored_forms.h"
+#include "journal/task_service.h"
 #include "journal/undo.h"
 
 namespace uninstaller {
@@ -35,8 +36,13 @@ bool RegisterAfterRestart(const std::wstring& folder, UninstallLog& log) {
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE", 0, KEY_SET_VALUE,
                         runOnce.put()) == ERROR_SUCCESS)
         ::RegDeleteValueW(runOnce.get(), (L"KVXRegMod" + programId).c_str());
-    log.Line(L"Registered after restart; helper tasks \"KVX Setup Installer Helper for " + programId +
-             L"-1/-2\" are left to the Task Scheduler work: " + folder);
+    // The logon tasks that started this program ("/WTS1", "/WTS2") are done
+    // with.  The running one is not stopped: it is this program.
+    for (const wchar_t* kind : {L"-1", L"-2"}) {
+        const std::wstring task = L"KVX Setup Installer Helper for " + programId + kind;
+        if (journal::DeleteScheduledTask(task, L"\\", true)) log.Line(L"Logon task deleted: " + task);
+    }
+    log.Line(L"Registered after restart: " + folder);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // "/PROCREG:<folder>": after a restart, the files that were in use during
 // the installation are in place; those marked "<YESREG>" in the folder's
-// "KVXregisf.dat" are registered, then the folder and the RunOnce value that
-// started this program are removed.
+// "KVXregisf.dat" are registered, then the folder, the logon tasks and the
+// RunOnce value that started this program are removed.
 #pragma once
 
 #include <string>

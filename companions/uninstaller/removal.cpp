@@ -6,8 +6,9 @@
 #include "base/handles.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
-#include "account_right_lines.h"
+#include "journal/task_service.h"
 #include "journal/undo.h"
+#include "account_right_lines.h"
 #include "permission_lines.h"
 
 namespace uninstaller {
@@ -50,8 +51,15 @@ std::optional<std::wstring> ReadBackupIndex(const journal::InstalledRecord& reco
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, UninstallLog& log) {
     RemovalResult result;
+    // The installation's tasks go first: none of them may start a program
+    // that is about to be removed.
+    for (const journal::InstalledRecord::Task& task : record.tasksToDelete) {
+        const std::wstring name = journal::TaskFolderPath(task.folder) + L" " + task.name;
+        if (journal::DeleteScheduledTask(task.name, task.folder, false)) log.Line(L"Scheduled task deleted: " + name);
+        else log.Line(L"Scheduled task not deleted (not found, or refused): " + name);
+    }
     for (const std::wstring& line : UndoAccountRights(RunPermissionLines(record.notHandled, log), log))
-        log.Line(L"Left in place (scheduled tasks are not undone): " + line);
+        log.Line(L"Left in place (not undone): " + line);
     for (const std::wstring& command : record.runPrograms) RunAndWait(command, log);
 
     journal::UndoOptions options;

@@ -1,83 +1,311 @@
 #include "engine/conflicts.h"
 
-#include <tlhelp32.h>
-
-#include <vector>
-
-#include "base/dynamic_api.h"
-#include "base/handles.h"
+#include "base/exit_codes.h"
 #include "base/text.h"
+#include "engine/close_programs_prompt.h"
+#include "engine/driver_phases.h"
+#include "engine/file_listing.h"
+#include "engine/restart_manager.h"
+#include "engine/running_processes.h"
+#include "session/exit.h"
 #include "session/log.h"
+#include "session/return_error.h"
+#include "session/abort.h"
 
 namespace engine {
 
 namespace {
 
-struct RunningProcess {
-    std::wstring path;
-    DWORD id;
+constexpr std::size_t kBatchLimit = 1000;
+
+// What the check collects on its way, and the Restart Manager session with
+// the files not yet handed to it.
+struct Check {
+    session::Session& s;
+    std::vector<RunningProcess> running;
+    RestartManagerSession rm;
+    std::vector<std::wstring> batch;
+    std::vector<ProcessToEnd> toEnd;
+    bool inProgramFolder = false;  // a conflicting program lies in the program folder
 };
 
-// The full image path where Windows tells it (Vista and later, or psapi on
-// XP), else the bare executable name.
-std::wstring ImagePath(DWORD id, const wchar_t* exeName) {
-    using QueryFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
-    using ModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
-    static const auto query = base::ResolveSystem<QueryFn>(L"kernel32.dll", "QueryFullProcessImageNameW");
-    static const auto moduleName = base::ResolveSystem<ModuleNameFn>(L"psapi.dll", "GetModuleFileNameExW");
-    constexpr DWORD kQueryLimitedInformation = 0x1000;
-    base::KernelHandle process(::OpenProcess(query ? kQueryLimitedInformation
-                                                   : PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
-                                             FALSE, id));
-    wchar_t buffer[MAX_PATH * 2];
-    DWORD size = MAX_PATH * 2;
-    if (process && query && query(process.get(), 0, buffer, &size)) return std::wstring(buffer, size);
-    if (process && moduleName) {
-        DWORD n = moduleName(process.get(), nullptr, buffer, MAX_PATH * 2);
-        if (n > 0) return std::wstring(buffer, n);
-    }
-    return exeName;
+void FlushBatch(Check& c) {
+    c.rm.Register(c.batch);
+    c.batch.clear();
 }
 
-std::vector<RunningProcess> RunningProcesses() {
-    std::vector<RunningProcess> list;
-    base::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return list;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-         more = ::Process32NextW(snapshot.get(), &entry)) {
-        list.push_back({ImagePath(entry.th32ProcessID, entry.szExeFile), entry.th32ProcessID});
+// Restart Manager looks at every existing target file in mode 1, at all
+// but programs in mode 2; the internet updater is left alone, it may be
+// the program running this setup.
+void OfferToSession(Check& c, const std::wstring& candidate) {
+    if (!c.rm.Active()) return;
+    const std::wstring upper = base::UpperCase(candidate);
+    const bool modeTakes = c.s.ProcessCloseMode == 1 ||
+                           (c.s.ProcessCloseMode == 2 && upper.find(L".EXE") == std::wstring::npos);
+    if (!modeTakes || upper.find(L"KVXINTERNETUPDATER.EXE") != std::wstring::npos) return;
+    c.batch.push_back(candidate);
+    if (c.batch.size() >= kBatchLimit) FlushBatch(c);
+}
+
+void NoteConflict(Check& c, const std::wstring& path, const RunningProcess& p, bool setsFlag) {
+    if (!AddProcessToEnd(c.toEnd, p.id, p.path)) return;
+    session::WriteLogEvent(c.s, L" - Interferring Process: " + path);
+    c.s.InterferingProcessList += path + L"\r\n";
+    if (setsFlag && base::IsPathInside(path, c.s.InstallFolder)) c.inProgramFolder = true;
+}
+
+// Every process running from the candidate file.
+void TestCandidate(Check& c, const std::wstring& candidate, bool setsFlag = true) {
+    for (const RunningProcess& p : c.running)
+        if (base::EqualsNoCase(p.path, candidate)) NoteConflict(c, candidate, p, setsFlag);
+}
+
+// A 32-bit installation on 64-bit Windows writes to the 32-bit system
+// folder whatever the item says.
+std::wstring MappedTarget(const session::Session& s, std::wstring target, bool placeholders) {
+    if (s.os.OsIs64Bit && !s.InstallAs64Bit && !s.SystemFolder.empty() && !s.SystemFolder32.empty())
+        base::ReplaceAllNoCase(target, s.SystemFolder, s.SystemFolder32);
+    if (!placeholders) return target;
+    base::ReplaceAllNoCase(target, L"<SYSTEMFOLDER32BIT>", s.os.OsIs64Bit ? s.SystemFolder32 : s.SystemFolder);
+    if (s.os.OsIs64Bit) base::ReplaceAllNoCase(target, L"<SYSTEMFOLDER64BIT>", s.SystemFolder);
+    return target;
+}
+
+std::wstring FolderPart(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// A pattern item: each file of the package folder that matches stands for
+// the same file below the target folder; only those that exist there can
+// be in use.
+void CheckPatternItem(Check& c, std::wstring source, const std::wstring& target) {
+    const bool recursive = base::EndsWithNoCase(source, L"<RECURSIVE>");
+    if (recursive) source.resize(source.size() - 11);
+    const std::wstring sourceFolder = FolderPart(source);
+    const std::vector<std::wstring> patterns = SplitPatterns(source.substr(sourceFolder.size() + 1));
+    std::wstring targetFolder = target;
+    if (targetFolder.substr(FolderPart(targetFolder).size()).find(L"*.") != std::wstring::npos)
+        targetFolder = FolderPart(targetFolder);
+    targetFolder = base::WithoutTrailingBackslash(targetFolder);
+    std::vector<ListedFolder> folders;
+    if (recursive) folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders, false);
+    else folders.push_back({sourceFolder, {}, false});
+    std::size_t fileCount = 0;
+    for (const ListedFolder& folder : folders) {
+        const std::wstring below = folder.path.substr(sourceFolder.size());
+        for (const ListedFile& file : MatchingFiles(folder.path, patterns)) {
+            if (++fileCount > kMaxListedFiles) return;
+            const std::wstring candidate = targetFolder + below + L"\\" + file.name;
+            if (::GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+            OfferToSession(c, candidate);
+            if (base::ContainsNoCase(candidate, L".EXE")) TestCandidate(c, candidate);
+        }
     }
-    return list;
+}
+
+void CheckItem(Check& c, const std::wstring& source, const std::wstring& target) {
+    if (source.find(L"*.") != std::wstring::npos) {
+        CheckPatternItem(c, source, target);
+        return;
+    }
+    OfferToSession(c, target);
+    TestCandidate(c, target);
+}
+
+// Every ".EXE" below a folder, tested as an installed file would be.
+void CheckProgramsBelow(Check& c, const std::wstring& folder, bool setsFlag) {
+    for (const ListedFolder& f : ListFoldersRecursively(folder, kMaxListedFolders, false))
+        for (const ListedFile& file : MatchingFiles(f.path, {L"*.exe"}))
+            TestCandidate(c, f.path + L"\\" + file.name, setsFlag);
+}
+
+// Windows XP x64 and Server 2003 x64 do not give 32-bit processes the
+// paths of 64-bit ones: the programs in the folder are compared instead.
+bool IsXp64(const session::Session& s) { return s.os.OsIs64Bit && s.os.OsMajor == 5 && s.os.OsMinor > 0; }
+
+void CheckFolderProcesses(Check& c, const std::wstring& folder, bool setsFlag) {
+    if (IsXp64(c.s)) {
+        session::WriteLogEvent(c.s, L" - XP x64/2003 x64 special process test code is being used");
+        CheckProgramsBelow(c, folder, setsFlag);
+        return;
+    }
+    for (const RunningProcess& p : c.running)
+        if (base::IsPathInside(p.path, folder)) NoteConflict(c, p.path, p, setsFlag);
+}
+
+void AskRestartManager(Check& c) {
+    if (c.rm.Active() && !c.batch.empty()) FlushBatch(c);
+    if (!c.rm.Active()) return;
+    session::Session& s = c.s;
+    std::vector<AffectedProcess> affected;
+    DWORD reasons = 0;
+    const auto answer = c.rm.AffectedProcesses(affected, reasons);
+    if (answer == RestartManagerSession::Answer::None) {
+        session::WriteLog(s, L"");
+        session::WriteLogEvent(s, L" - Note: No conflicting processes were found via RM.");
+    } else {
+        session::WriteLogEvent(s, L" - Check for any other running processes affected by files to install");
+        for (const AffectedProcess& p : affected) {
+            bool listed = false;
+            for (const ProcessToEnd& e : c.toEnd) listed = listed || e.id == p.id;
+            if (listed) continue;
+            session::WriteLogEvent(s, L" - Interferring Process: " + p.name + L" - Process ID: " + std::to_wstring(p.id));
+            s.InterferingProcessList += p.name + L" (Process ID: " + std::to_wstring(p.id) + L")\r\n";
+        }
+        if (answer == RestartManagerSession::Answer::FoundNeedsReboot && reasons != 0) {
+            session::WriteLog(s, L"");
+            session::WriteLogEvent(s, L" - WARNING: It has been determined that one or more of the processes to be "
+                                      L"closed cannot be closed now and might require a reboot. The reasons given for "
+                                      L"this are as follows: " + RebootReasonsText(reasons));
+            session::WriteLogEvent(s, L" - RM processing suspended. Will continue with non-RM-process code.");
+        }
+    }
+    if (answer != RestartManagerSession::Answer::Found || s.ProcessCloseMode == 0 || s.ProcessCloseMode == 3)
+        c.rm.End();
+}
+
+void EndWithFailureReport(session::Session& s) {
+    session::CloseLog(s);
+    session::ExitWith(s, base::kExitConflictingProcesses);
+}
+
+// The programs could not be ended twice over.
+void ReportNotEnded(Check& c) {
+    session::Session& s = c.s;
+    session::WriteLogEvent(s, L" - Still failed.  Will alert user to close their programs manually, then continue.");
+    session::WriteLogEvent(s, L" - Updated list of running processes is below to help in aiding what processes may "
+                              L"still be conflicting.");
+    LogRunningProcesses(s, ListRunningProcesses(), L"BEGIN UPDATED LIST OF RUNNING PROCESSES",
+                        L"END UPDATED LIST OF RUNNING PROCESSES");
+    if (phases::IsPatch(s) && s.RunMode == 2) {
+        session::WriteReturnError(s, L"One or more of your open processes needed to be closed for install to be "
+                                     L"successful, but couldn't be automatically ended.", L"");
+        EndWithFailureReport(s);
+    }
+    // Nobody could answer a box in a silent run; the log says it, and the
+    // files those programs hold are replaced at the next restart.
+    if (s.RunMode == 2) return;
+    s.PendingMessage = L"One or more of the processes that needed to be closed for install to be successful, "
+                       L"couldn't be ended. It is recommended that you manually close all of your non-Setup-related "
+                       L"open programs before clicking OK.";
+    session::ShowPendingMessage(s);
+}
+
+void CloseConflictingPrograms(Check& c) {
+    session::Session& s = c.s;
+    session::WriteLogEvent(s, L" - User wants them to end or this is a silent install, so we'll kill the processes");
+    bool rmSucceeded = false;
+    if (c.rm.Active()) {
+        phases::AdvanceProgress(s);
+        s.ProcessesShutDown = true;
+        ::Sleep(300);
+        session::WriteLogEvent(s, L" - Attempting to use RM to gracefully (or forcefully if need be) shutdown "
+                                  L"conflicting processes.");
+        rmSucceeded = c.rm.ShutDown();
+        session::WriteLogEvent(s, rmSucceeded ? L" - RM shutdown of processes succeeded. Will continue with "
+                                                L"non-RM-process code."
+                                              : L" - WARNING: RM shutdown of processes seemed to partially or fully "
+                                                L"fail. Will continue with non-RM-process code.");
+        c.rm.End();
+    }
+    if (c.toEnd.empty()) return;
+    session::WriteLogEvent(s, L" - Now attempting non-RM-process stop.");
+    if (EndProcesses(c.toEnd)) {
+        session::WriteLogEvent(s, L" - Processes killed successfully - now continuing");
+        // Windows lets go of a dead program's files a moment after it ends.
+        ::Sleep(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
+        return;
+    }
+    session::WriteLogEvent(s, L" - One or more processes couldn't be stopped - trying again");
+    session::WriteLogEvent(s, L" - Trying again.");
+    if (EndProcesses(c.toEnd)) {
+        session::WriteLogEvent(s, L" - Retry seemed to work. Continuing on.");
+        return;
+    }
+    ReportNotEnded(c);
+}
+
+void LeavePrograms(Check& c) {
+    session::Session& s = c.s;
+    c.rm.End();
+    if (phases::IsUpgrade(s) && base::EqualsNoCase(s.FoundFolder, s.InstallFolder) && c.inProgramFolder) {
+        session::WriteLogEvent(s, L" - The user doesn't want them to end, but this is an upgrade where the OLD folder "
+                                  L"and NEW folder are the same and one of the processes is in the folder - cannot "
+                                  L"continue.");
+        s.PendingMessage = L"Because of the nature of this upgrade, since you chose not to end the interferring "
+                           L"processes, the upgrade cannot continue.  You should manually close all open programs "
+                           L"and then try again.";
+        if (s.RunMode == 2) session::WriteReturnError(s, s.PendingMessage, L"");
+        else session::ShowPendingMessage(s);
+        EndWithFailureReport(s);
+    }
+    session::WriteLogEvent(s, L" - User doesn't want them to end, so we'll leave the processes alone");
+}
+
+void Decide(Check& c) {
+    session::Session& s = c.s;
+    if (s.ProcessCloseMode < 1) {
+        session::WriteLogEvent(s, L" - WARNING: Due to developer choice, any conflicting processes as listed above "
+                                  L"will NOT be closed. This may greatly increase the chance of a reboot being "
+                                  L"required and/or errors occuring during install.");
+    } else if (c.rm.Active() || !c.toEnd.empty()) {
+        session::WriteLogEvent(s, L" - One or more interferring currently running processes found - prompt user to "
+                                  L"end them");
+        // Passive and silent runs agree without asking; so does a run whose
+        // front end cannot show the question.
+        auto* const prompt = dynamic_cast<ClosingPrompt*>(s.progress);
+        const bool agreed = s.RunMode != 0 || prompt == nullptr || prompt->AskClosePrograms(s.InterferingProcessList);
+        if (agreed) CloseConflictingPrograms(c);
+        else LeavePrograms(c);
+    } else {
+        session::WriteLogEvent(s, L" - No problematic currently running processes found.");
+    }
+    session::WriteLog(s, L"");
 }
 
 }  // namespace
 
 void ResolveConflictingProcesses(session::Session& s) {
+    Check c{s, {}, {}, {}, {}, false};
     session::WriteLogEvent(s, L" - Get the running processes");
     session::WriteLogEvent(s, L" - ProcessCloseMode is " + std::to_wstring(s.ProcessCloseMode));
-    const std::vector<RunningProcess> processes = RunningProcesses();
-    if (!processes.empty()) {
-        session::WriteLogEvent(s, L" - **BEGIN LISTING RUNNING PROCESSES**");
-        for (const auto& p : processes)
-            session::WriteLogEvent(s, L" - " + p.path + L"    ProcID:" + std::to_wstring(p.id));
-        session::WriteLogEvent(s, L" - **END LISTING RUNNING PROCESSES**");
-        session::WriteLog(s, L"");
-    }
-    session::WriteLogEvent(s, L" - Check to see if any files specified in the target install paths are running");
+    c.running = ListRunningProcesses();
+    if (!c.running.empty())
+        LogRunningProcesses(s, c.running, L"BEGIN LISTING RUNNING PROCESSES", L"END LISTING RUNNING PROCESSES");
     s.InterferingProcessList.clear();
-    for (const auto& item : s.items.InstallFiles) {
-        if (item.TargetPath.empty() || item.TargetPath.find(L'*') != std::wstring::npos) continue;
-        for (const auto& p : processes) {
-            if (!base::EqualsNoCase(p.path, item.TargetPath)) continue;
-            session::WriteLogEvent(s, L" - Interferring Process: " + item.TargetPath);
-            s.InterferingProcessList += item.TargetPath + L"\r\n";
-        }
+    if ((s.ProcessCloseMode == 1 || s.ProcessCloseMode == 2) && s.os.OsMajor > 5) c.rm.Start();
+
+    session::WriteLogEvent(s, L" - Check to see if any files specified in the target install paths are running");
+    for (const definition::FileItem& item : s.items.InstallFiles) {
+        if (item.TargetPath.empty()) continue;
+        CheckItem(c, item.SourcePath, MappedTarget(s, item.TargetPath, true));
     }
-    if (s.InterferingProcessList.empty())
-        session::WriteLogEvent(s, L" - No problematic currently running processes found.");
-    session::WriteLog(s, L"");
+    if (phases::IsUpgrade(s) && !s.items.UpgradeFileItems.empty()) {
+        session::WriteLogEvent(s, L" - Check to see if any files specified in the upgradefiles target paths are running");
+        for (const definition::UpgradeFileItem& item : s.items.UpgradeFileItems)
+            if (!item.To.empty()) CheckItem(c, item.From, MappedTarget(s, item.To, false));
+    }
+    if (!s.UpdateCloseProcess.empty() && s.InstallType == L"Patch" && (!c.rm.Active() || s.ProcessCloseAll)) {
+        session::WriteLog(s, L"");
+        session::WriteLogEvent(s, L" - Now checking for any instances of: " + s.UpdateCloseProcess);
+        for (const RunningProcess& p : c.running)
+            if (base::ContainsNoCase(p.path, s.UpdateCloseProcess)) NoteConflict(c, p.path, p, false);
+    }
+    if (s.ProcessCloseAll) {
+        session::WriteLogEvent(s, L" - Check for any running programs in/under the install folder");
+        CheckFolderProcesses(c, s.InstallFolder, true);
+    }
+    const bool otherFolder = !s.FoundFolder.empty() && !base::EqualsNoCase(s.FoundFolder, s.InstallFolder);
+    if ((phases::IsUpgrade(s) || (s.InstallType == L"Patch" && s.ProcessCloseAll)) && otherFolder) {
+        session::WriteLogEvent(s, L" - Check if any patch/upgrade path files are currently running processes");
+        CheckFolderProcesses(c, s.FoundFolder, false);
+        if (!IsXp64(s) && c.rm.Active())
+            for (const ListedFile& file : MatchingFiles(s.FoundFolder, {L"*.*"}))
+                OfferToSession(c, s.FoundFolder + L"\\" + file.name);
+    }
+    AskRestartManager(c);
+    Decide(c);
 }
 
 }  // namespace engine

@@ -1,14 +1,16 @@
-// Running programs that hold files the installation is about to replace.
-// This lists the running processes in the log and finds those that run from
-// a file the package installs.  Asking the user to close them and ending
-// them (Restart Manager, the close-programs dialog) come with the
-// conflicting-processes work; until then they are only reported.
+// Running programs that hold files the installation is about to replace:
+// found through a Restart Manager session (where Windows has one) and by
+// comparing the running programs with the files to install, closed after
+// the user agreed (a silent run agrees by itself), so that the files can be
+// replaced now instead of at the next restart.
 #pragma once
 
 #include "session/session.h"
 
 namespace engine {
 
+// The whole check; may end the run with exit code 7 when programs that
+// must go cannot be ended.
 void ResolveConflictingProcesses(session::Session& s);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/execution_level.h"
 #include "engine/in_use.h"
 #include "engine/later_phases.h"
+#include "engine/no_uac_shortcuts.h"
 #include "engine/patch_record.h"
 #include "engine/patch_shortcut.h"
 #include "engine/permissions.h"
@@ -15,6 +16,7 @@
 #include "engine/restore_point.h"
 #include "engine/run_program_items.h"
 #include "engine/shortcuts.h"
+#include "engine/task_items.h"
 #include "records/add_remove_programs.h"
 #include "records/patch_removal.h"
 #include "records/uninstall_definition_file.h"
@@ -44,17 +46,24 @@ void AccountRights(session::Session& s) { RunAccountRightPhase(s); }
 
 void ShortcutAndTaskHelpers(session::Session& s) {
     if (IsPatch(s) && !s.UninstallerExeName.empty() && !s.PatchNoUninstallLink) AddPatchUninstallShortcut(s);
-    // The intermediary helper and the helper tasks of "<NOUAC>" shortcuts
-    // come with the scheduled-task work.
+    if (s.InstallIntermediary) ExtractIntermediary(s);
+    QueueNoUacTasks(s);
 }
 
 void CreateDeleteTasks(session::Session& s) {
-    Frame(s, L"Processing Task Scheduler CREATE/DELETE Tasks", [](session::Session& t) {
-        if (!t.TaskItems.empty()) ProcessTaskItems(t, TaskPass::CreateDelete);
-    });
+    if (HasCreateOrDeleteItems(s)) Frame(s, L"Processing Task Scheduler CREATE/DELETE Tasks", CreateAndDeleteTasks);
 }
 
 void Links(session::Session& s) {
+    if (!NoUacTasks(s).empty()) {
+        Frame(s, L"modifying <NOUAC> links to point to KVXIntermediary.exe (to run created tasks)",
+              [](session::Session& t) {
+                  // The shortcuts need the helper in the program folder even
+                  // when the package does not install it for other uses.
+                  if (!t.InstallIntermediary) ExtractIntermediary(t);
+                  RedirectNoUacShortcuts(t);
+              });
+    }
     session::WriteLogEvent(s, L" - BEGIN Processing Links");
     CreateShortcuts(s);
     session::WriteLog(s, L"");
@@ -108,9 +117,7 @@ void UninstallFile(session::Session& s) {
 }
 
 void RunTasks(session::Session& s) {
-    Frame(s, L"Processing Task Scheduler RUN Tasks", [](session::Session& t) {
-        if (!t.TaskItems.empty()) ProcessTaskItems(t, TaskPass::Run);
-    });
+    if (HasRunItems(s)) Frame(s, L"Processing Task Scheduler RUN Tasks", RunTaskItems);
 }
 
 void RunPrograms(session::Session& s) { Frame(s, L"Processing Run Program items", RunProgramItems); }

@@ -1,11 +1,17 @@
 #include "engine/in_use.h"
 
+#include <vector>
+
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "engine/create_folder.h"
 #include "engine/file_copy.h"
+#include "engine/task_creation.h"
+#include "engine/task_definition.h"
+#include "engine/task_items.h"
 #include "journal/stored_forms.h"
+#include "journal/task_service.h"
 #include "records/companions.h"
 #include "session/log.h"
 #include "session/resources.h"
@@ -81,6 +87,100 @@ void AppendRegistrationLine(session::Session& s, const std::wstring& target, boo
     s.files.Close(slot);
 }
 
+void WriteRunOnceValue(session::Session& s, const std::wstring& helper) {
+    const std::wstring command = helper + L" " + records::ProcRegArguments(s.InUseFolder, 0);
+    base::RegKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) ==
+        ERROR_SUCCESS)
+        ::RegSetValueExW(key.get(), (L"KVXRegMod" + s.ProgramId).c_str(), 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(command.c_str()),
+                         static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+}
+
+std::wstring LogonTaskName(const session::Session& s, int kind) {
+    return L"KVX Setup Installer Helper for " + s.ProgramId + L"-" + std::to_wstring(kind);
+}
+
+// The logon task of the administrator's context (kind 1) or of SYSTEM
+// (kind 2), as a task definition.
+std::wstring LogonTaskDefinition(const session::Session& s, const std::wstring& helper, int kind) {
+    const bool admin = kind == 1;
+    std::vector<std::wstring> lines = {
+        L"TaskName:" + LogonTaskName(s, kind),
+        L"TaskDesc:This is used by the KVX Setup installer platform to process in-use system files after reboot. The "
+        L"task is typically run once and then deleted.",
+        L"TaskFolder:\\",
+        L"TaskAuthor:KVX Setup Installer Platform",
+        L"ActionEXE:" + helper,
+        L"ActionEXEArgs:" + records::ProcRegArguments(s.InUseFolder, kind),
+        L"ExecutionTimeLimit:PT5M",
+        L"BlockHardTerminate:False",
+        L"NoBatteryStart:False",
+        L"StartWhenAvailable:False",
+        L"MultipleInstances:2",
+        L"LogonType:TASK_LOGON_INTERACTIVE_TOKEN",
+        L"UserId:" + (admin ? s.ProcessAccountName : std::wstring(L"SYSTEM")),
+        L"Hidden:False",
+        L"RunElevated:True",
+        L"RunElevatedCreateAnyway:False",
+        L"RestartCount:2",
+        admin ? L"RestartInterval:PT15M" : L"RestartInterval:PT20M",
+        L"TriggerType:TASK_TRIGGER_LOGON",
+    };
+    if (admin) lines.push_back(L"TriggerUserId:" + s.ProcessAccountName);
+    else lines.push_back(L"TriggerDelay:PT0M20S");
+    lines.push_back(L"TriggerStopTime:NOW+7TNOW");
+    lines.push_back(L"DeleteExpiredTaskAfter:PT30M");
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\r\n";
+    return text;
+}
+
+// Creates one logon task; its result (0 when it could not be read or made).
+int CreateLogonTask(session::Session& s, const std::wstring& helper, int kind, long& error, bool& readable) {
+    TaskSpec spec;
+    TaskRequest request;
+    readable = ReadTaskDefinition(LogonTaskDefinition(s, helper, kind), L"CREATE", {s.ProcessAccountName, LocalNow()},
+                                  spec, request);
+    if (!readable) return 0;
+    const TaskCreation created = CreateScheduledTask(spec, DefaultTaskAuthor(s), LocalNow());
+    LogSubmittedDefinition(s, created.submitted);
+    error = created.errorNumber;
+    // Taken away again by a rollback, and by the uninstaller should the
+    // program go before the restart does.
+    if (created.result != 0) s.UninstallTaskRecords.push_back({false, spec.TaskName, spec.TaskFolder});
+    return created.result;
+}
+
+// Logon tasks where the Task Scheduler service works (they run elevated
+// without a prompt), the RunOnce value where it does not.
+void ArrangeLogonStart(session::Session& s, const std::wstring& helper) {
+    const wchar_t* const kRunOnceInstead = L"so do Pre-Vista way: Write RunOnce key to KVXExtraProc program which will "
+                                           L"just process the registering of sys files after restart";
+    if (s.os.OsMajor <= 5 || !journal::IsTaskSchedulerAvailable()) {
+        session::WriteLogEvent(s, L" - This is Pre-Vista OS or Task Scheduler 2.0 not available, so write RunOnce key to "
+                                  L"KVXExtraProc program which will just process the registering of sys files after restart");
+        WriteRunOnceValue(s, helper);
+        return;
+    }
+    session::WriteLogEvent(s, L" - Attempt creating Task Scheduler tasks for KVXExtraProc to process the registering of "
+                              L"sys files after restart");
+    long error = 0;
+    bool readable = false;
+    if (CreateLogonTask(s, helper, 1, error, readable) == 0) {
+        session::WriteLogEvent(s, readable ? L" - Task scheduler didn't work (Error " + std::to_wstring(error) + L"), " +
+                                                 kRunOnceInstead
+                                           : std::wstring(L" - Task scheduler didn't work (ReadTS failed), ") +
+                                                 kRunOnceInstead);
+        WriteRunOnceValue(s, helper);
+        return;
+    }
+    session::WriteLogEvent(s, L" - Task scheduler logon task created for Admin context: " + LogonTaskName(s, 1));
+    session::WriteLogEvent(s, CreateLogonTask(s, helper, 2, error, readable) != 0
+                                  ? L" - Task scheduler logon task created for SYSTEM context: " + LogonTaskName(s, 2)
+                                  : L" - Error: Could not create task for SYSTEM context: " + LogonTaskName(s, 2));
+}
+
 // The helper that registers the staged libraries after the restart is the
 // uninstaller under another name, started once at the next logon.
 void SetUpLogonHelper(session::Session& s) {
@@ -93,17 +193,7 @@ void SetUpLogonHelper(session::Session& s) {
             session::ExtractRcData(s.Instance, records::kUninstallerResourceId, helper);
         }
     }
-    // Logon tasks need the Task Scheduler work; the RunOnce value serves
-    // every Windows version.
-    session::WriteLogEvent(s, L" - This is Pre-Vista OS or Task Scheduler 2.0 not available, so write RunOnce key to "
-                              L"KVXExtraProc program which will just process the registering of sys files after restart");
-    const std::wstring command = helper + L" " + records::ProcRegArguments(s.InUseFolder, 0);
-    base::RegKey key;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) ==
-        ERROR_SUCCESS)
-        ::RegSetValueExW(key.get(), (L"KVXRegMod" + s.ProgramId).c_str(), 0, REG_SZ,
-                         reinterpret_cast<const BYTE*>(command.c_str()),
-                         static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    ArrangeLogonStart(s, helper);
     s.InUseHelperReady = true;
 }
 

@@ -2,8 +2,6 @@
 
 namespace engine {
 
-void ProcessTaskItems(session::Session&, TaskPass) {}
-
 void RetryFailedFileStepAsLoggedOnUser(session::Session&, const base::RuntimeError&) {}
 
 }  // namespace engine

@@ -8,10 +8,6 @@
 
 namespace engine {
 
-// Scheduled-task items (create/delete, then run); not built yet.
-enum class TaskPass { CreateDelete, Run };
-void ProcessTaskItems(session::Session& s, TaskPass pass);
-
 // The second attempt of a failed file step as the logged-on user, for an
 // elevated installation made on behalf of a standard user (the step may have
 // failed only because the administrator cannot reach that user's places).

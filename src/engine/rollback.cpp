@@ -3,6 +3,7 @@
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "journal/task_service.h"
 #include "journal/undo.h"
 #include "records/companions.h"
 #include "session/log.h"
@@ -22,6 +23,14 @@ void RemoveRestorePoint(session::Session& s) {
 }  // namespace
 
 void TakeBackJournal(session::Session& s) {
+    // Tasks first: none may start a program that is about to go.
+    for (const session::SessionState::UninstallTaskRecord& task : s.UninstallTaskRecords) {
+        const std::wstring name = journal::TaskFolderPath(task.folder) + L" " + task.name;
+        session::WriteLogEvent(s, journal::DeleteScheduledTask(task.name, task.folder, false)
+                                      ? L" - Rollback: Scheduled task deleted: " + name
+                                      : L" - Rollback: Scheduled task not deleted (not found, or refused): " + name);
+    }
+    s.UninstallTaskRecords.clear();
     if (!s.journal.Empty()) {
         journal::UndoOptions options;
         options.mode = journal::UndoMode::Rollback;

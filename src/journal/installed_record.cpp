@@ -20,6 +20,12 @@ int IntegerAfter(std::wstring_view line, std::wstring_view key) {
     return static_cast<int>(*value);
 }
 
+std::wstring WithoutQuotes(std::wstring_view value) {
+    std::wstring text(value);
+    std::erase(text, L'"');
+    return text;
+}
+
 }  // namespace
 
 std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
@@ -27,6 +33,9 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
     enum class Section { None, ProgramInfo, Miscellaneous, Files, Registry, RunPrograms, Folders } section = Section::None;
     bool sawProgramInfo = false;
     bool afterFolderFlag = false;
+    // Inside a task block: its action, and the task it names.
+    std::optional<std::wstring> taskAction;
+    InstalledRecord::Task task;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of(L"\r\n", start);
@@ -44,6 +53,23 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
         if (upper == L"<REMOVEPROGRAMFOLDERS>") { section = Section::Folders; continue; }
         if (upper.starts_with(L"</")) { section = Section::None; continue; }
         if (line.empty()) continue;
+        if (taskAction) {
+            if (upper == L"/TASKSCHEDULERITEM") {
+                if (*taskAction == L"UNINSTALLDELETE" && !task.name.empty()) r.tasksToDelete.push_back(task);
+                taskAction.reset();
+            } else if (upper.starts_with(L"TASKNAME:")) {
+                task.name = WithoutQuotes(AfterKey(line, L"TASKNAME:"));
+            } else if (upper.starts_with(L"TASKFOLDER:")) {
+                task.folder = WithoutQuotes(AfterKey(line, L"TASKFOLDER:"));
+            }
+            continue;
+        }
+        if (section == Section::Miscellaneous && upper.starts_with(L"TASKSCHEDULERITEM:")) {
+            taskAction = base::TrimmedCopy(std::wstring_view(upper).substr(18));
+            task = {};
+            if (*taskAction != L"UNINSTALLDELETE") r.notHandled.emplace_back(line);
+            continue;
+        }
         switch (section) {
         case Section::ProgramInfo:
             if (base::StartsWithNoCase(line, L"NAME:")) r.name = AfterKey(line, L"NAME:");
@@ -58,8 +84,7 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
             else if (base::StartsWithNoCase(line, L"UNINSTALLSHELLREFRESH:"))
                 r.shellRefresh = IntegerAfter(line, L"UNINSTALLSHELLREFRESH:") != 0;
             else if (base::StartsWithNoCase(line, L"OPENURLUNINSTALL:")) r.openUrl = AfterKey(line, L"OPENURLUNINSTALL:");
-            else if (base::StartsWithNoCase(line, L"MODIFYRIGHTS:") || base::StartsWithNoCase(line, L"ACLCUSTOMLINE:") ||
-                     base::StartsWithNoCase(line, L"TASKSCHEDULERITEM:"))
+            else if (base::StartsWithNoCase(line, L"MODIFYRIGHTS:") || base::StartsWithNoCase(line, L"ACLCUSTOMLINE:"))
                 r.notHandled.emplace_back(line);
             break;
         case Section::Files:

@@ -29,7 +29,11 @@ struct InstalledRecord {
     std::vector<std::wstring> registryLines;
     std::vector<std::wstring> runPrograms;
     std::vector<std::wstring> parentFolders;   // deepest first
-    std::vector<std::wstring> notHandled;      // account rights, tasks, permissions: left in place
+    std::vector<std::wstring> notHandled;      // account rights, task items to run, permissions: left in place
+    struct Task {
+        std::wstring name, folder;
+    };
+    std::vector<Task> tasksToDelete;           // "TASKSCHEDULERITEM:UNINSTALLDELETE" blocks
 };
 
 // Nothing when the text has no <PROGRAMINFO> section with a name.

@@ -10,6 +10,7 @@
 #include "controls/form.h"
 #include "controls/pixels.h"
 #include "controls/progress_bar.h"
+#include "engine/close_programs_prompt.h"
 #include "engine/progress.h"
 #include "session/session.h"
 #include "ui/form_support.h"
@@ -30,7 +31,7 @@ enum : int {
 };
 }
 
-class Wizard final : public controls::Form, public engine::InstallProgress {
+class Wizard final : public controls::Form, public engine::InstallProgress, public engine::ClosingPrompt {
 public:
     explicit Wizard(session::Session& s);
     ~Wizard() override;
@@ -48,6 +49,8 @@ public:
     void ShowStatus(std::wstring_view text) override;
     bool CancelRequested() const override;
     void Cancelled(const std::wstring& message) override;
+    // ClosingPrompt: the close-programs dialog.
+    bool AskClosePrograms(const std::wstring& programs) override;
 
     void UpdateProgBar();
     void ResetProgBar(bool resetAtEnd);

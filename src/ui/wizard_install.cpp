@@ -338,4 +338,6 @@ void Wizard::Cancelled(const std::wstring& message) {
     if (s_.RunMode != 2) MsgBoxCustom(s_, message);
 }
 
+bool Wizard::AskClosePrograms(const std::wstring& programs) { return ui::AskClosePrograms(s_, programs); }
+
 }  // namespace ui

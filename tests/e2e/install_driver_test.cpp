@@ -52,7 +52,6 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
         L" - BEGIN Copying Files",
         L" - END Copying Files",
         L" - BEGIN Getting the Uninstall File Path",
-        L" - BEGIN Processing Task Scheduler CREATE/DELETE Tasks",
         L" - BEGIN Processing Links",
         L" - END Processing Links",
         L" - BEGIN Processing Registry",
@@ -65,7 +64,6 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
         L" - BEGIN Putting Uninstall info in Add/Remove Programs",
         L" - BEGIN OpenProgram requestedExecutionLevel Processing",
         L" - BEGIN Writing Uninstall Info File",
-        L" - BEGIN Processing Task Scheduler RUN Tasks",
         L" - BEGIN Processing Run Program items",
         L" - Finalize Restore Point: Driver Probe 2.5 Install",
         L" - Restore Point finalization failed (okay for non-Admins)",
@@ -78,6 +76,8 @@ TEST(InstallDriver, RunsEveryPhaseInOrderWithItsLogFrame) {
         ASSERT_NE(found, std::wstring::npos) << "missing or out of order: " << testing::PrintToString(std::wstring(line));
         at = found;
     }
+    // The package has no task items: no task phase frames an empty log block.
+    EXPECT_EQ(log.find(L"Processing Task Scheduler"), std::wstring::npos);
 }
 
 TEST(InstallDriver, MissingUninstallerEndsWithCode28AndTheLogSaysWhy) {

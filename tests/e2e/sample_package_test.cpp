@@ -63,6 +63,7 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), L"hlofile");
     const auto open = e2e::ReadRegString(HKEY_CLASSES_ROOT, L"hlofile\\shell\\open\\command", L"", false);
     EXPECT_TRUE(open && base::EqualsNoCase(*open, folder + L"\\HelloApp.exe \"%1\"")) << testing::PrintToString(open);
+    EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\Hello Sample", L"Weekly Greeting"));
 }
 
 bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
@@ -95,6 +96,7 @@ void UninstallAndExpectNothingLeft(const Package& pkg, const std::wstring& folde
         << testing::PrintToString(e2e::ReadUtf16File(pkg.tempFolder() + L"\\KVXUninstallLog.txt"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey, KEY_WOW64_64KEY));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey, 0));
+    EXPECT_FALSE(e2e::ScheduledTaskFolderExists(L"\\Hello Sample")) << "the task and its folder are gone";
     EXPECT_TRUE(e2e::PathExists(SettingsFile())) << "the kept settings file stays";
     ::DeleteFileW(SettingsFile().c_str());
     ::RemoveDirectoryW((e2e::EnvironmentValue(L"APPDATA") + L"\\Hello Sample").c_str());

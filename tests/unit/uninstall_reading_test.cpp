@@ -151,3 +151,22 @@ TEST(UninstallReading, UndoLines) {
 }
 
 }  // namespace
+
+// The task blocks of the record: the tasks to delete are read with their
+// folders; tasks to create or run are left as not handled.
+TEST(UninstallReading, TaskDeletionBlocksNameTheirTasks) {
+    const auto record = journal::ParseInstalledRecord(
+        L"<PROGRAMINFO>\r\nNAME:My App\r\nINSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\n\r\n"
+        L"TASKSCHEDULERITEM:UNINSTALLDELETE\r\nNADoWhere:ADMIN\r\nTaskName:\"Nightly Job\"\r\nTaskFolder:\\Vendor\r\n"
+        L"/TASKSCHEDULERITEM\r\n\r\nTASKSCHEDULERITEM:UNINSTALLRUN\r\nTaskName:Cleanup\r\n/TASKSCHEDULERITEM\r\n"
+        L"TASKSCHEDULERITEM:UNINSTALLDELETE\r\nTaskName:Root Task\r\nTaskFolder:\r\n/TASKSCHEDULERITEM\r\n"
+        L"</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\a.exe\r\n</UNINSTALLFILES>\r\n");
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->tasksToDelete.size(), 2u);
+    EXPECT_EQ(record->tasksToDelete[0].name, L"Nightly Job");
+    EXPECT_EQ(record->tasksToDelete[0].folder, L"\\Vendor");
+    EXPECT_EQ(record->tasksToDelete[1].name, L"Root Task");
+    EXPECT_EQ(record->tasksToDelete[1].folder, L"");
+    EXPECT_EQ(record->notHandled, std::vector<std::wstring>{L"TASKSCHEDULERITEM:UNINSTALLRUN"});
+    EXPECT_EQ(record->files.size(), 1u);
+}

@@ -1,0 +1,448 @@
+#include "engine/task_creation.h"
+
+#include <windows.h>
+
+#include "base/dynamic_api.h"
+#include "base/text.h"
+#include "engine/task_interfaces.h"
+#include "journal/task_service.h"
+
+namespace engine {
+
+namespace {
+
+using journal::Bstr;
+using journal::ComPtr;
+
+VARIANT Empty() {
+    VARIANT v;
+    ::VariantInit(&v);
+    return v;
+}
+
+std::wstring Hex(long value) {
+    wchar_t text[16];
+    ::wsprintfW(text, L"0x%08lX", static_cast<unsigned long>(value));
+    return text;
+}
+
+std::wstring Two(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+
+// The steps of one creation and what became of each.
+class Submission {
+public:
+    explicit Submission(TaskCreation& out) : out_(out) {}
+
+    // Records the property; true when the service took it.
+    bool Step(const std::wstring& property, const std::wstring& value, HRESULT hr) {
+        std::wstring line = property + L": " + value;
+        if (FAILED(hr)) {
+            line += L" (refused: " + Hex(hr) + L")";
+            failed_ = true;
+            out_.errorNumber = hr;
+        }
+        out_.submitted.push_back(std::move(line));
+        return SUCCEEDED(hr);
+    }
+    bool Flag(const std::wstring& property, bool value, HRESULT hr) {
+        return Step(property, value ? L"True" : L"False", hr);
+    }
+    // Reaching one of the definition's parts: listed only when refused.
+    bool Object(const std::wstring& part, HRESULT hr) {
+        if (SUCCEEDED(hr)) return true;
+        return Step(part, L"", hr);
+    }
+    bool Number(const std::wstring& property, long value, HRESULT hr) {
+        return Step(property, std::to_wstring(value), hr);
+    }
+    bool failed() const { return failed_; }
+    void clearFailure() { failed_ = false; }
+
+private:
+    TaskCreation& out_;
+    bool failed_ = false;
+};
+
+VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+void FillPrincipal(ITaskDefinition* def, const TaskSpec& spec, const std::wstring& stamp, Submission& sub) {
+    ComPtr<IPrincipal> p;
+    if (!sub.Object(L"Principal", def->get_Principal(p.put()))) return;
+    sub.Step(L"Principal.Id", L"P" + stamp, p->put_Id(Bstr(L"P" + stamp)));
+    sub.Step(L"Principal.DisplayName", spec.TaskName, p->put_DisplayName(Bstr(spec.TaskName)));
+    if (!spec.GroupId.empty()) sub.Step(L"Principal.GroupId", spec.GroupId, p->put_GroupId(Bstr(spec.GroupId)));
+    if (!spec.UserId.empty() && spec.GroupId.empty())
+        sub.Step(L"Principal.UserId", spec.UserId, p->put_UserId(Bstr(spec.UserId)));
+    sub.Number(L"Principal.LogonType", spec.LogonType, p->put_LogonType(static_cast<TASK_LOGON_TYPE>(spec.LogonType)));
+    if (spec.RunElevated) sub.Number(L"Principal.RunLevel", 1, p->put_RunLevel(TASK_RUNLEVEL_HIGHEST));
+}
+
+void FillSettings(ITaskDefinition* def, const TaskSpec& spec, Submission& sub) {
+    ComPtr<ITaskSettings> t;
+    if (!sub.Object(L"Settings", def->get_Settings(t.put()))) return;
+    sub.Flag(L"Settings.Enabled", true, t->put_Enabled(VARIANT_TRUE));
+    sub.Flag(L"Settings.StartWhenAvailable", spec.StartWhenAvailable, t->put_StartWhenAvailable(Vb(spec.StartWhenAvailable)));
+    sub.Flag(L"Settings.AllowDemandStart", true, t->put_AllowDemandStart(VARIANT_TRUE));
+    sub.Step(L"Settings.DeleteExpiredTaskAfter", spec.DeleteExpiredTaskAfter,
+             t->put_DeleteExpiredTaskAfter(Bstr(spec.DeleteExpiredTaskAfter)));
+    if (!spec.ExecutionTimeLimit.empty())
+        sub.Step(L"Settings.ExecutionTimeLimit", spec.ExecutionTimeLimit,
+                 t->put_ExecutionTimeLimit(Bstr(spec.ExecutionTimeLimit)));
+    sub.Flag(L"Settings.WakeToRun", spec.WakeToRun, t->put_WakeToRun(Vb(spec.WakeToRun)));
+    const int priority = spec.Priority == 0 ? 7 : spec.Priority;
+    sub.Number(L"Settings.Priority", priority, t->put_Priority(priority));
+    sub.Flag(L"Settings.DisallowStartIfOnBatteries", spec.NoBatteryStart,
+             t->put_DisallowStartIfOnBatteries(Vb(spec.NoBatteryStart)));
+    sub.Flag(L"Settings.StopIfGoingOnBatteries", spec.StopIfGoingOnBattery,
+             t->put_StopIfGoingOnBatteries(Vb(spec.StopIfGoingOnBattery)));
+    sub.Flag(L"Settings.AllowHardTerminate", !spec.BlockHardTerminate,
+             t->put_AllowHardTerminate(Vb(!spec.BlockHardTerminate)));
+    sub.Flag(L"Settings.Hidden", spec.Hidden, t->put_Hidden(Vb(spec.Hidden)));
+    sub.Number(L"Settings.Compatibility", 2, t->put_Compatibility(TASK_COMPATIBILITY_V2));
+    sub.Flag(L"Settings.RunOnlyIfIdle", spec.RunOnlyIfIdle, t->put_RunOnlyIfIdle(Vb(spec.RunOnlyIfIdle)));
+    ComPtr<IIdleSettings> idle;
+    if (sub.Object(L"Settings.IdleSettings", t->get_IdleSettings(idle.put()))) {
+        sub.Step(L"Settings.IdleSettings.IdleDuration", spec.IdleDuration, idle->put_IdleDuration(Bstr(spec.IdleDuration)));
+        sub.Step(L"Settings.IdleSettings.WaitTimeout", spec.IdleWaitTimeout,
+                 idle->put_WaitTimeout(Bstr(spec.IdleWaitTimeout)));
+        sub.Flag(L"Settings.IdleSettings.StopOnIdleEnd", spec.StopOnIdleEnd, idle->put_StopOnIdleEnd(Vb(spec.StopOnIdleEnd)));
+        sub.Flag(L"Settings.IdleSettings.RestartOnIdle", spec.RestartOnIdle, idle->put_RestartOnIdle(Vb(spec.RestartOnIdle)));
+    }
+    sub.Number(L"Settings.MultipleInstances", spec.MultipleInstances,
+               t->put_MultipleInstances(static_cast<TASK_INSTANCES_POLICY>(spec.MultipleInstances)));
+    sub.Number(L"Settings.RestartCount", spec.RestartCount, t->put_RestartCount(spec.RestartCount));
+    sub.Step(L"Settings.RestartInterval", spec.RestartInterval, t->put_RestartInterval(Bstr(spec.RestartInterval)));
+    sub.Flag(L"Settings.RunOnlyIfNetworkAvailable", spec.RunOnlyIfNetworkAvail,
+             t->put_RunOnlyIfNetworkAvailable(Vb(spec.RunOnlyIfNetworkAvail)));
+    if (!spec.RunOnlyIfNetworkAvail) return;
+    ComPtr<INetworkSettings> network;
+    if (!sub.Object(L"Settings.NetworkSettings", t->get_NetworkSettings(network.put()))) return;
+    if (!spec.NetworkId.empty())
+        sub.Step(L"Settings.NetworkSettings.Id", spec.NetworkId, network->put_Id(Bstr(spec.NetworkId)));
+    if (!spec.NetworkName.empty())
+        sub.Step(L"Settings.NetworkSettings.Name", spec.NetworkName, network->put_Name(Bstr(spec.NetworkName)));
+}
+
+// The part every trigger type shares; the delay is set by the caller
+// where each type keeps it.
+void FillCommonTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) {
+    if (!spec.TriggerStartTime.empty() && spec.TriggerType != 1)
+        sub.Step(L"Trigger.StartBoundary", spec.TriggerStartTime, trigger->put_StartBoundary(Bstr(spec.TriggerStartTime)));
+    if (!spec.TriggerStopTime.empty())
+        sub.Step(L"Trigger.EndBoundary", spec.TriggerStopTime, trigger->put_EndBoundary(Bstr(spec.TriggerStopTime)));
+    if (!spec.ExecutionTimeLimit.empty())
+        sub.Step(L"Trigger.ExecutionTimeLimit", spec.ExecutionTimeLimit,
+                 trigger->put_ExecutionTimeLimit(Bstr(spec.ExecutionTimeLimit)));
+    if (spec.TriggerRepeatInterval.empty()) return;
+    ComPtr<IRepetitionPattern> repetition;
+    if (!sub.Object(L"Trigger.Repetition", trigger->get_Repetition(repetition.put()))) return;
+    sub.Step(L"Trigger.Repetition.Duration", spec.TriggerRepeatDuration,
+             repetition->put_Duration(Bstr(spec.TriggerRepeatDuration)));
+    sub.Step(L"Trigger.Repetition.Interval", spec.TriggerRepeatInterval,
+             repetition->put_Interval(Bstr(spec.TriggerRepeatInterval)));
+    sub.Flag(L"Trigger.Repetition.StopAtDurationEnd", spec.TriggerRepeatStopAtDurationEnd,
+             repetition->put_StopAtDurationEnd(Vb(spec.TriggerRepeatStopAtDurationEnd)));
+}
+
+template <typename T>
+bool As(ITrigger* trigger, REFIID iid, ComPtr<T>& out, Submission& sub, const wchar_t* name) {
+    return sub.Object(name, trigger->QueryInterface(iid, reinterpret_cast<void**>(out.put())));
+}
+
+void FillTypedTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) {
+    const std::wstring& delay = spec.TriggerDelay;
+    switch (spec.TriggerType) {
+        case 1: {
+            sub.Step(L"Trigger.StartBoundary", spec.TriggerStartTime,
+                     trigger->put_StartBoundary(Bstr(spec.TriggerStartTime)));
+            FillCommonTrigger(trigger, spec, sub);
+            ComPtr<ITimeTrigger> t;
+            if (!delay.empty() && As(trigger, IID_ITimeTrigger, t, sub, L"TimeTrigger"))
+                sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
+            return;
+        }
+        case 2: {
+            ComPtr<IDailyTrigger> t;
+            if (As(trigger, IID_IDailyTrigger, t, sub, L"DailyTrigger")) {
+                const short days = spec.TriggerDaysInterval == 0 ? 1 : spec.TriggerDaysInterval;
+                sub.Number(L"Trigger.DaysInterval", days, t->put_DaysInterval(days));
+            }
+            FillCommonTrigger(trigger, spec, sub);
+            if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
+            return;
+        }
+        case 3: {
+            ComPtr<taskschd::IWeeklyTrigger> t;
+            if (As(trigger, taskschd::kIidWeeklyTrigger, t, sub, L"WeeklyTrigger")) {
+                const short weeks = spec.TriggerWeeksInterval == 0 ? 1 : spec.TriggerWeeksInterval;
+                sub.Number(L"Trigger.WeeksInterval", weeks, t->put_WeeksInterval(weeks));
+                sub.Number(L"Trigger.DaysOfWeek", spec.TriggerDaysOfWeek, t->put_DaysOfWeek(spec.TriggerDaysOfWeek));
+            }
+            FillCommonTrigger(trigger, spec, sub);
+            if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
+            return;
+        }
+        case 4: {
+            ComPtr<taskschd::IMonthlyTrigger> t;
+            if (As(trigger, taskschd::kIidMonthlyTrigger, t, sub, L"MonthlyTrigger")) {
+                // No months named: every month of the year.
+                const short months = spec.TriggerMonthsOfYear == 0 ? 4095 : spec.TriggerMonthsOfYear;
+                sub.Number(L"Trigger.DaysOfMonth", spec.TriggerDaysOfMonth, t->put_DaysOfMonth(spec.TriggerDaysOfMonth));
+                sub.Number(L"Trigger.MonthsOfYear", months, t->put_MonthsOfYear(months));
+                sub.Flag(L"Trigger.RunOnLastDayOfMonth", spec.TriggerRunOnLastDayOfMonth,
+                         t->put_RunOnLastDayOfMonth(Vb(spec.TriggerRunOnLastDayOfMonth)));
+            }
+            FillCommonTrigger(trigger, spec, sub);
+            if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
+            return;
+        }
+        case 5: {
+            ComPtr<taskschd::IMonthlyDOWTrigger> t;
+            if (As(trigger, taskschd::kIidMonthlyDOWTrigger, t, sub, L"MonthlyDOWTrigger")) {
+                sub.Number(L"Trigger.DaysOfWeek", spec.TriggerDaysOfWeek, t->put_DaysOfWeek(spec.TriggerDaysOfWeek));
+                sub.Number(L"Trigger.MonthsOfYear", spec.TriggerMonthsOfYear, t->put_MonthsOfYear(spec.TriggerMonthsOfYear));
+                sub.Number(L"Trigger.WeeksOfMonth", spec.TriggerWeeksOfMonth, t->put_WeeksOfMonth(spec.TriggerWeeksOfMonth));
+                sub.Flag(L"Trigger.RunOnLastWeekOfMonth", spec.TriggerRunOnLastWeekOfMonth,
+                         t->put_RunOnLastWeekOfMonth(Vb(spec.TriggerRunOnLastWeekOfMonth)));
+            }
+            FillCommonTrigger(trigger, spec, sub);
+            if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
+            return;
+        }
+        case 6: FillCommonTrigger(trigger, spec, sub); return;
+        case 8: {
+            FillCommonTrigger(trigger, spec, sub);
+            ComPtr<taskschd::IBootTrigger> t;
+            if (!delay.empty() && As(trigger, taskschd::kIidBootTrigger, t, sub, L"BootTrigger"))
+                sub.Step(L"Trigger.Delay", delay, t->put_Delay(Bstr(delay)));
+            return;
+        }
+        case 9: {
+            FillCommonTrigger(trigger, spec, sub);
+            ComPtr<taskschd::ILogonTrigger> t;
+            if (!As(trigger, taskschd::kIidLogonTrigger, t, sub, L"LogonTrigger")) return;
+            if (!delay.empty()) sub.Step(L"Trigger.Delay", delay, t->put_Delay(Bstr(delay)));
+            if (!spec.TriggerUserId.empty())
+                sub.Step(L"Trigger.UserId", spec.TriggerUserId, t->put_UserId(Bstr(spec.TriggerUserId)));
+            return;
+        }
+        case 11: {
+            FillCommonTrigger(trigger, spec, sub);
+            ComPtr<taskschd::ISessionStateChangeTrigger> t;
+            if (!As(trigger, taskschd::kIidSessionStateChangeTrigger, t, sub, L"SessionStateChangeTrigger")) return;
+            if (!delay.empty()) sub.Step(L"Trigger.Delay", delay, t->put_Delay(Bstr(delay)));
+            if (!spec.TriggerUserId.empty())
+                sub.Step(L"Trigger.UserId", spec.TriggerUserId, t->put_UserId(Bstr(spec.TriggerUserId)));
+            sub.Number(L"Trigger.StateChange", spec.TriggerStateChange,
+                       t->put_StateChange(spec.TriggerStateChange));
+            return;
+        }
+        default: return;
+    }
+}
+
+bool IsCreatedTriggerType(int type) { return (type >= 1 && type <= 6) || type == 8 || type == 9 || type == 11; }
+
+void FillTrigger(ITaskDefinition* def, const TaskSpec& spec, const std::wstring& stamp, Submission& sub) {
+    if (!IsCreatedTriggerType(spec.TriggerType)) return;
+    ComPtr<ITriggerCollection> triggers;
+    ComPtr<ITrigger> trigger;
+    if (!sub.Object(L"Triggers", def->get_Triggers(triggers.put()))) return;
+    if (!sub.Number(L"Triggers.Create", spec.TriggerType,
+                    triggers->Create(static_cast<TASK_TRIGGER_TYPE2>(spec.TriggerType), trigger.put())))
+        return;
+    FillTypedTrigger(trigger.get(), spec, sub);
+    sub.Step(L"Trigger.Id", L"T" + stamp, trigger->put_Id(Bstr(L"T" + stamp)));
+    sub.Flag(L"Trigger.Enabled", true, trigger->put_Enabled(VARIANT_TRUE));
+}
+
+// The working folder of a program action: the folder part of the program
+// path (a path followed by arguments is cut after its extension first).
+std::wstring WorkingFolderOf(std::wstring exe) {
+    const std::size_t dot = exe.find(L'.');
+    if (dot != std::wstring::npos && dot + 4 < exe.size() && exe[dot + 4] == L' ') exe.resize(dot + 4);
+    const std::size_t slash = exe.rfind(L'\\');
+    return slash == std::wstring::npos ? exe : exe.substr(0, slash);
+}
+
+void FillAction(ITaskDefinition* def, const TaskSpec& spec, Submission& sub) {
+    if (spec.ActionType != 0 && spec.ActionType != 6 && spec.ActionType != 7) return;
+    ComPtr<IActionCollection> actions;
+    ComPtr<IAction> action;
+    if (!sub.Object(L"Actions", def->get_Actions(actions.put()))) return;
+    if (!sub.Number(L"Actions.Create", spec.ActionType,
+                    actions->Create(static_cast<TASK_ACTION_TYPE>(spec.ActionType), action.put())))
+        return;
+    if (spec.ActionType == 7) {
+        ComPtr<taskschd::IShowMessageAction> m;
+        if (!sub.Object(L"ShowMessageAction", action->QueryInterface(taskschd::kIidShowMessageAction, reinterpret_cast<void**>(m.put()))))
+            return;
+        const std::wstring title = spec.ActionShowMsgTitle.empty() ? spec.TaskName : spec.ActionShowMsgTitle;
+        sub.Step(L"Action.MessageBody", spec.ActionShowMsgText, m->put_MessageBody(Bstr(spec.ActionShowMsgText)));
+        sub.Step(L"Action.Title", title, m->put_Title(Bstr(title)));
+        return;
+    }
+    if (spec.ActionType == 6) {
+        ComPtr<taskschd::IEmailAction> e;
+        if (!sub.Object(L"EmailAction", action->QueryInterface(taskschd::kIidEmailAction, reinterpret_cast<void**>(e.put()))))
+            return;
+        sub.Step(L"Action.Server", spec.ActionEmailServer, e->put_Server(Bstr(spec.ActionEmailServer)));
+        sub.Step(L"Action.From", spec.ActionEmailFrom, e->put_From(Bstr(spec.ActionEmailFrom)));
+        sub.Step(L"Action.ReplyTo", spec.ActionEmailReplyTo, e->put_ReplyTo(Bstr(spec.ActionEmailReplyTo)));
+        sub.Step(L"Action.To", spec.ActionEmailTo, e->put_To(Bstr(spec.ActionEmailTo)));
+        sub.Step(L"Action.Subject", spec.ActionEmailSubject, e->put_Subject(Bstr(spec.ActionEmailSubject)));
+        sub.Step(L"Action.Body", spec.ActionEmailBody, e->put_Body(Bstr(spec.ActionEmailBody)));
+        SAFEARRAY* list = ::SafeArrayCreateVector(VT_VARIANT, 0, 1);
+        if (list != nullptr) {
+            LONG index = 0;
+            VARIANT item = Empty();
+            item.vt = VT_BSTR;
+            item.bstrVal = ::SysAllocString(spec.ActionEmailAttachment.c_str());
+            ::SafeArrayPutElement(list, &index, &item);
+            ::VariantClear(&item);
+            sub.Step(L"Action.Attachments", spec.ActionEmailAttachment, e->put_Attachments(list));
+            ::SafeArrayDestroy(list);
+        }
+        return;
+    }
+    ComPtr<IExecAction> x;
+    if (!sub.Object(L"ExecAction", action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(x.put()))))
+        return;
+    sub.Step(L"Action.Path", spec.ActionExe, x->put_Path(Bstr(spec.ActionExe)));
+    if (!base::EqualsNoCase(spec.ActionExeWorkingDirectory, L"NODEFINE")) {
+        const std::wstring folder =
+            spec.ActionExeWorkingDirectory.empty() ? WorkingFolderOf(spec.ActionExe) : spec.ActionExeWorkingDirectory;
+        sub.Step(L"Action.WorkingDirectory", folder, x->put_WorkingDirectory(Bstr(folder)));
+    }
+    if (!spec.ActionExeArgs.empty())
+        sub.Step(L"Action.Arguments", spec.ActionExeArgs, x->put_Arguments(Bstr(spec.ActionExeArgs)));
+}
+
+VARIANT Text(const std::wstring& text) {
+    VARIANT v = Empty();
+    if (text.empty()) return v;
+    v.vt = VT_BSTR;
+    v.bstrVal = ::SysAllocString(text.c_str());
+    return v;
+}
+
+// Registers the definition in the folder under the task's name and looks
+// it up again; false when either fails (or the logon type allows none).
+bool Register(ITaskService* service, ITaskDefinition* def, const TaskSpec& spec, const std::wstring& folderPath,
+              Submission& sub) {
+    ComPtr<ITaskFolder> folder;
+    if (!sub.Step(L"GetFolder", folderPath, service->GetFolder(Bstr(folderPath), folder.put()))) return false;
+    const std::wstring user = !spec.GroupId.empty() ? spec.GroupId : spec.UserId;
+    VARIANT userArg = Empty(), passwordArg = Empty(), sddl = Empty();
+    switch (spec.LogonType) {
+        case 0: case 1: case 4: case 6:
+            userArg = Text(user);
+            passwordArg = Text(spec.Pw);
+            break;
+        case 2: case 3: break;
+        case 5:
+            userArg = Text(user);
+            sddl.vt = VT_BSTR;
+            sddl.bstrVal = ::SysAllocString(L"");
+            break;
+        default: sub.Number(L"RegisterTaskDefinition.LogonType", spec.LogonType, E_INVALIDARG); return false;
+    }
+    ComPtr<IRegisteredTask> registered;
+    const HRESULT hr = folder->RegisterTaskDefinition(Bstr(spec.TaskName), def, TASK_CREATE_OR_UPDATE, userArg,
+                                                      passwordArg, static_cast<TASK_LOGON_TYPE>(spec.LogonType), sddl,
+                                                      registered.put());
+    ::VariantClear(&userArg);
+    ::VariantClear(&passwordArg);
+    ::VariantClear(&sddl);
+    if (!sub.Step(L"RegisterTaskDefinition", spec.TaskName + L" as " + (user.empty() ? L"(no user)" : user), hr))
+        return false;
+    ComPtr<IRegisteredTask> check;
+    return sub.Step(L"GetTask", spec.TaskName, folder->GetTask(Bstr(spec.TaskName), check.put()));
+}
+
+}  // namespace
+
+TaskCreation CreateScheduledTask(const TaskSpec& spec, const std::wstring& defaultAuthor, const LocalMoment& now) {
+    TaskCreation out;
+    Submission sub(out);
+    journal::ComThreadScope com;
+    const std::wstring stamp = std::to_wstring(now.year) + Two(now.month) + Two(now.day) + L"-" + Two(now.hour) +
+                               Two(now.minute);
+    ComPtr<ITaskService> service;
+    ComPtr<ITaskDefinition> def;
+    if (!sub.Step(L"Service", L"Connect", journal::ConnectTaskService(service)) ||
+        !sub.Step(L"NewTask", L"0", service->NewTask(0, def.put())))
+        return out;
+    ComPtr<IRegistrationInfo> info;
+    if (sub.Object(L"RegistrationInfo", def->get_RegistrationInfo(info.put()))) {
+        const std::wstring author = spec.TaskAuthor.empty() ? defaultAuthor : spec.TaskAuthor;
+        sub.Step(L"RegistrationInfo.Description", spec.TaskDesc, info->put_Description(Bstr(spec.TaskDesc)));
+        sub.Step(L"RegistrationInfo.Author", author, info->put_Author(Bstr(author)));
+    }
+    FillPrincipal(def.get(), spec, stamp, sub);
+    FillSettings(def.get(), spec, sub);
+    FillTrigger(def.get(), spec, stamp, sub);
+    FillAction(def.get(), spec, sub);
+    const std::wstring folderPath = journal::TaskFolderPath(spec.TaskFolder);
+    ComPtr<ITaskFolder> root;
+    const bool haveRoot = SUCCEEDED(service->GetFolder(Bstr(L"\\"), root.put()));
+    if (folderPath != L"\\" && haveRoot) {
+        // A folder that exists already is what the task needs all the same.
+        ComPtr<ITaskFolder> made;
+        const VARIANT none = Empty();
+        root->CreateFolder(Bstr(folderPath), none, made.put());
+    }
+    const bool failedBefore = sub.failed();
+    const long errorBefore = out.errorNumber;
+    sub.clearFailure();
+    bool registered = Register(service.get(), def.get(), spec, folderPath, sub);
+    if (!registered && !failedBefore && spec.RunElevated && spec.RunElevatedCreateAnyway) {
+        // The service may refuse the highest run level to this account:
+        // the task is made to run at the normal level instead.
+        ComPtr<IPrincipal> principal;
+        if (SUCCEEDED(def->get_Principal(principal.put())))
+            sub.Number(L"Principal.RunLevel", 0, principal->put_RunLevel(TASK_RUNLEVEL_LUA));
+        sub.clearFailure();
+        registered = Register(service.get(), def.get(), spec, folderPath, sub);
+    }
+    if (!registered) {
+        if (folderPath != L"\\" && haveRoot) journal::RemoveTaskFolderChain(root.get(), folderPath);
+        out.result = 0;
+        return out;
+    }
+    if (failedBefore && out.errorNumber == 0) out.errorNumber = errorBefore;
+    out.result = failedBefore ? 2 : 1;
+    return out;
+}
+
+bool RunScheduledTask(const TaskRequest& request) {
+    journal::ComThreadScope com;
+    ComPtr<ITaskService> service;
+    ComPtr<ITaskFolder> folder;
+    ComPtr<IRegisteredTask> task;
+    if (FAILED(journal::ConnectTaskService(service)) ||
+        FAILED(service->GetFolder(Bstr(journal::TaskFolderPath(request.TaskFolder)), folder.put())) ||
+        FAILED(folder->GetTask(Bstr(request.TaskName), task.put())))
+        return false;
+    long sessionId = request.SessionId;
+    if (sessionId == -1) {
+        using ActiveSessionFn = DWORD(WINAPI*)();
+        static const auto active = base::ResolveSystem<ActiveSessionFn>(L"kernel32.dll", "WTSGetActiveConsoleSessionId");
+        sessionId = active != nullptr ? static_cast<long>(active()) : 0;
+    }
+    VARIANT parameters = Text(request.ExeParams);
+    ComPtr<IRunningTask> running;
+    HRESULT hr;
+    if (sessionId < 0 && request.ExtraFlags <= 0) {
+        hr = task->Run(parameters, running.put());
+    } else {
+        LONG flags = request.ExtraFlags > 0 ? request.ExtraFlags : 0;
+        constexpr LONG kUseSessionId = 4;  // TASK_RUN_USE_SESSION_ID
+        if (sessionId >= 0) flags |= kUseSessionId;
+        hr = task->RunEx(parameters, flags, sessionId < 0 ? 0 : sessionId, Bstr(request.UserAcct), running.put());
+    }
+    ::VariantClear(&parameters);
+    return SUCCEEDED(hr);
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// Creating and starting scheduled tasks through Task Scheduler 2.0, from a
+// task specification that the task definition reader filled.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/task_definition.h"
+
+namespace engine {
+
+struct TaskCreation {
+    int result = 0;       // 1 created as specified, 2 created but a setting was refused, 0 not created
+    long errorNumber = 0; // the error of the last step that failed
+    // Every property handed to the service, as "Object.Property: value",
+    // with the error of those it refused: what the task was meant to be,
+    // for the log, whatever the service kept of it.
+    std::vector<std::wstring> submitted;
+};
+
+// Registers the task.  defaultAuthor: the author when the definition names
+// none (the setup program's own name).  A refused registration is tried
+// once more without elevation when the definition allows it; folders made
+// for a task that could not be registered are removed again.
+TaskCreation CreateScheduledTask(const TaskSpec& spec, const std::wstring& defaultAuthor, const LocalMoment& now);
+
+// Starts a registered task now.  sessionId -1 is the active console
+// session; other negative ids start it without naming a session.
+bool RunScheduledTask(const TaskRequest& request);
+
+}  // namespace engine

@@ -1,0 +1,200 @@
+#include "engine/task_items.h"
+
+#include <windows.h>
+
+#include "base/text.h"
+#include "engine/task_creation.h"
+#include "engine/task_definition.h"
+#include "journal/task_service.h"
+#include "session/log.h"
+
+namespace engine {
+
+namespace {
+
+using definition::TaskItem;
+
+bool Applies(const session::Session& s, const TaskItem& item) {
+    if (item.AppliesTo == definition::kTaskAdmin && !s.IsAdmin) return false;
+    if (item.AppliesTo == definition::kTaskNonAdmin && s.IsAdmin) return false;
+    return true;
+}
+
+std::wstring Action(const TaskItem& item) { return base::UpperCase(base::Trim(item.Name)); }
+
+// An item carried out in the logged-on user's context: the run works for a
+// standard user and the item does not ask for the administrator's.
+class ItemContext {
+public:
+    ItemContext(session::Session& s, const TaskItem& item) : s_(s) {
+        if (!s.ImpersonateUser || item.NaDoWhere == definition::kTaskAdmin || s.UserToken == nullptr) return;
+        session::WriteLogEvent(s, L" - Starting Impersonation");
+        impersonating_ = ::ImpersonateLoggedOnUser(s.UserToken) != FALSE;
+    }
+    ~ItemContext() {
+        if (!impersonating_) return;
+        ::RevertToSelf();
+        session::WriteLogEvent(s_, L" - Ending Impersonation");
+    }
+    ItemContext(const ItemContext&) = delete;
+    ItemContext& operator=(const ItemContext&) = delete;
+    bool impersonating() const { return impersonating_; }
+
+private:
+    session::Session& s_;
+    bool impersonating_ = false;
+};
+
+TaskReadContext ReadContext(const session::Session& s, bool impersonating) {
+    return {impersonating ? s.LoggedOnUserName : s.ProcessAccountName, LocalNow()};
+}
+
+void LogTaskInfo(session::Session& s, const TaskItem& item) {
+    session::WriteLogEvent(s, L" - BEGIN TASK INFO");
+    std::wstring text = item.Definition;
+    while (text.size() >= 2 && text.ends_with(L"\r\n")) text.resize(text.size() - 2);
+    session::WriteLog(s, text);
+    session::WriteLogEvent(s, L" - END TASK INFO");
+    session::WriteLog(s, L"");
+}
+
+void CreateItem(session::Session& s, const TaskItem& item, int number) {
+    ItemContext context(s, item);
+    session::WriteLogEvent(s, L" - Reading CREATE Task info");
+    TaskSpec spec;
+    TaskRequest request;
+    const bool read = ReadTaskDefinition(item.Definition, L"CREATE", ReadContext(s, context.impersonating()), spec, request);
+    LogTaskInfo(s, item);
+    if (!read) {
+        session::WriteLogEvent(s, L" - ERROR: Reading CREATE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
+        return;
+    }
+    const std::wstring& name = spec.TaskName;
+    session::WriteLogEvent(s, L" - Creating Task (Name: " + name + L")");
+    const TaskCreation created = CreateScheduledTask(spec, DefaultTaskAuthor(s), LocalNow());
+    LogSubmittedDefinition(s, created.submitted);
+    if (created.result == 0) {
+        session::WriteLogEvent(s, L" - ERROR: Creating Task (Name: " + name + L"). Error number: " +
+                                      std::to_wstring(created.errorNumber));
+        return;
+    }
+    if (created.result == 1) session::WriteLogEvent(s, L" - Success Creating Task (Name: " + name + L")");
+    else session::WriteLogEvent(s, L" - WARNING: Task created, but one or more settings were not accepted (Name: " +
+                                       name + L"). Error number: " + std::to_wstring(created.errorNumber));
+    // The uninstaller deletes it from this record; a rollback of this run
+    // from the same list.
+    s.UninstallTaskRecords.push_back({context.impersonating(), name, spec.TaskFolder});
+}
+
+void DeleteItem(session::Session& s, const TaskItem& item, int number) {
+    ItemContext context(s, item);
+    session::WriteLogEvent(s, L" - Reading DELETE Task info");
+    TaskSpec spec;
+    TaskRequest request;
+    const bool read = ReadTaskDefinition(item.Definition, L"DELETE", ReadContext(s, context.impersonating()), spec, request);
+    LogTaskInfo(s, item);
+    if (!read) {
+        session::WriteLogEvent(s, L" - ERROR: Reading DELETE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
+        return;
+    }
+    const std::wstring& name = request.TaskName;
+    session::WriteLogEvent(s, L" - Deleting Task (Name: " + name + L")");
+    const bool deleted = journal::DeleteScheduledTask(name, request.TaskFolder, request.NoStop);
+    session::WriteLogEvent(s, deleted ? L" - Success Deleting Task (Name: " + name + L")"
+                                        : L" - ERROR: Deleting Task (Name: " + name +
+                                              L"). The task was either not found or could not be deleted.");
+}
+
+void RunItem(session::Session& s, const TaskItem& item, int number) {
+    ItemContext context(s, item);
+    session::WriteLogEvent(s, L" - Reading RUN Task info");
+    TaskSpec spec;
+    TaskRequest request;
+    if (!ReadTaskDefinition(item.Definition, L"RUN", ReadContext(s, context.impersonating()), spec, request)) {
+        session::WriteLogEvent(s, L" - ERROR: Reading RUN Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
+        return;
+    }
+    const std::wstring& name = request.TaskName;
+    session::WriteLogEvent(s, L" - Running Task (Name: " + name + L")");
+    const bool started = RunScheduledTask(request);
+    session::WriteLogEvent(s, started ? L" - Success Running Task (Name: " + name + L")"
+                                        : L" - ERROR: Running Task (Name: " + name +
+                                              L"). The task was either not found or could not be run.");
+}
+
+}  // namespace
+
+void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted) {
+    session::WriteLogEvent(s, L" - BEGIN SUBMITTED TASK DEFINITION");
+    for (const std::wstring& line : submitted) session::WriteLog(s, line);
+    session::WriteLogEvent(s, L" - END SUBMITTED TASK DEFINITION");
+}
+
+std::wstring DefaultTaskAuthor(const session::Session& s) {
+    const std::size_t dot = s.ExeName.rfind(L'.');
+    return dot == std::wstring::npos ? s.ExeName : s.ExeName.substr(0, dot);
+}
+
+bool HasCreateOrDeleteItems(const session::Session& s) {
+    for (const TaskItem& item : s.TaskItems)
+        if (Action(item) != L"RUN" && !Action(item).starts_with(L"UNINSTALL")) return true;
+    return false;
+}
+
+bool HasRunItems(const session::Session& s) {
+    for (const TaskItem& item : s.TaskItems)
+        if (Action(item) == L"RUN") return true;
+    return false;
+}
+
+LocalMoment LocalNow() {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+bool TaskSchedulerUsable(session::Session& s) {
+    if (s.os.OsMajor <= 5) {
+        session::WriteLogEvent(s, L" - Task Scheduler 2.0 service is not available on your OS.");
+        return false;
+    }
+    if (!journal::IsTaskSchedulerAvailable()) {
+        session::WriteLogEvent(s, L" - ERROR: Task scheduler service expected on your OS, but is either not running "
+                                  L"or not available.");
+        return false;
+    }
+    return true;
+}
+
+void CreateAndDeleteTasks(session::Session& s) {
+    if (!TaskSchedulerUsable(s)) return;
+    int count = 0;
+    for (const TaskItem& item : s.TaskItems) {
+        const std::wstring action = Action(item);
+        if (Applies(s, item) && action != L"RUN" && !action.starts_with(L"UNINSTALL")) ++count;
+    }
+    session::WriteLogEvent(s, L" - Total number of tasks to process: " + std::to_wstring(count));
+    int number = 0;
+    for (const TaskItem& item : s.TaskItems) {
+        ++number;
+        if (!Applies(s, item)) continue;
+        const std::wstring action = Action(item);
+        if (action.empty() || action == L"CREATE") CreateItem(s, item, number);
+        else if (action == L"DELETE") DeleteItem(s, item, number);
+    }
+}
+
+void RunTaskItems(session::Session& s) {
+    if (!TaskSchedulerUsable(s)) return;
+    int count = 0;
+    for (const TaskItem& item : s.TaskItems)
+        if (Applies(s, item) && Action(item) == L"RUN") ++count;
+    session::WriteLogEvent(s, L" - Total number of tasks to process: " + std::to_wstring(count));
+    int number = 0;
+    for (const TaskItem& item : s.TaskItems) {
+        ++number;
+        if (Applies(s, item) && Action(item) == L"RUN") RunItem(s, item, number);
+    }
+}
+
+}  // namespace engine

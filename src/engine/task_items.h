@@ -1,0 +1,42 @@
+// The scheduled-task items of an installation: created and deleted before
+// the shortcuts (the helper tasks of "<NOUAC>" shortcuts among them), run
+// after the uninstall definition file is written.  Every task this run
+// creates is recorded, so that a rollback and the uninstaller delete it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/task_definition.h"
+#include "session/session.h"
+
+namespace engine {
+
+// Whether the task items can be carried out here; when not, the log says
+// why in one line.  Called first by each task phase.
+bool TaskSchedulerUsable(session::Session& s);
+
+// Whether the definition holds items for the pass (its log frame is left
+// out otherwise).
+bool HasCreateOrDeleteItems(const session::Session& s);
+bool HasRunItems(const session::Session& s);
+
+// The CREATE and DELETE items, in list order.
+void CreateAndDeleteTasks(session::Session& s);
+
+// The RUN items.
+void RunTaskItems(session::Session& s);
+
+// The author of a task whose definition names none: the setup program's
+// own file name without its extension.
+std::wstring DefaultTaskAuthor(const session::Session& s);
+
+// What a creation handed to the service, between " - BEGIN SUBMITTED TASK
+// DEFINITION" and its END line: the task as it was meant to be, whatever
+// the service kept of it.
+void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted);
+
+// The moment "now" for task definitions, in local time.
+LocalMoment LocalNow();
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+// Programs in the way: a program built by the tests runs from the file a
+// package replaces and holds it.  Depending on PROCESSCLOSEMODE the setup
+// asks (the wizard), closes it without asking (passive and silent runs) or
+// leaves it and replaces the file at the next restart.  Wine's Restart
+// Manager finds nothing, so the process-list method does the work here.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture/gui.h"
+#include "fixture/package.h"
+
+namespace {
+
+using e2e::Package;
+
+std::wstring TestProgramFolder() {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.resize(folder.rfind(L'\\'));
+    return folder;
+}
+
+// The probe copied to `path` and started there; ended by the test at the
+// latest, whatever the setup did to it.
+class HoldingProgram {
+public:
+    HoldingProgram(const std::wstring& path, bool refuse) : started_(path + L".started") {
+        copied_ = ::CopyFileW((TestProgramFolder() + L"\\holder_probe.exe").c_str(), path.c_str(), FALSE) != 0;
+        std::wstring line = L"\"" + path + L"\" \"" + started_ + L"\"" + (refuse ? L" refuse" : L"");
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!copied_ || !::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                          nullptr, &si, &pi))
+            return;
+        ::CloseHandle(pi.hThread);
+        // The test keeps its own handle, opened before the program takes
+        // the right to end it away.
+        process_ = pi.hProcess;
+        for (int i = 0; i < 200 && !e2e::PathExists(started_); ++i) ::Sleep(50);
+    }
+    ~HoldingProgram() {
+        if (process_ == nullptr) return;
+        ::TerminateProcess(process_, 0);
+        ::WaitForSingleObject(process_, 5000);
+        ::CloseHandle(process_);
+    }
+    bool holding() const { return process_ != nullptr && e2e::PathExists(started_); }
+    bool running() const { return process_ != nullptr && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+private:
+    std::wstring started_;
+    bool copied_ = false;
+    HANDLE process_ = nullptr;
+};
+
+// A package replacing app.exe in a folder named after the product (so that
+// overwriting there is allowed), where the old app.exe runs.
+struct ConflictPackage {
+    ConflictPackage(const std::wstring& name, const std::wstring& settings) : pkg(name) {
+        target = pkg.path(L"Close Probe");
+        ::CreateDirectoryW(target.c_str(), nullptr);
+        pkg.writeFile(L"app.exe", "new application");
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Close Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\n" +
+                                settings + L"</MISCELLANEOUS>\r\n<INSTALL>\r\n"
+                                           L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
+                            true);
+    }
+    std::wstring app() const { return target + L"\\app.exe"; }
+    std::wstring log() const {
+        std::wstring kept = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
+        return kept.empty() ? e2e::ReadUtf16File(pkg.tempFolder() + L"\\Install Log-CloseProbe.txt") : kept;
+    }
+    e2e::RunResult runSilent() const { return pkg.run(L"/SILENT /NORESTART /D=\"" + target + L"\""); }
+    Package pkg;
+    std::wstring target;
+};
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+TEST(ClosePrograms, WizardNamesTheProgramAndClosesItOnYes) {
+    ConflictPackage p(L"close-wizard", L"");
+    HoldingProgram holder(p.app(), false);
+    ASSERT_TRUE(holder.holding());
+    e2e::RunningSetup setup(p.pkg.path(L"Setup.exe"), L"/D=\"" + p.target + L"\"", p.pkg.folder(),
+                            p.pkg.tempFolder());
+    HWND wizard = setup.waitForWindow(L"Close Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
+    HWND question = setup.waitForWindow(L"Question", std::chrono::seconds(60));
+    ASSERT_NE(question, nullptr) << p.log();
+    HWND list = e2e::FindChildByClass(question, L"Edit");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(e2e::WindowText(list), p.app() + L"\r\n");
+    e2e::Settle();
+    e2e::Screenshot(L"close-programs-question");
+    EXPECT_TRUE(holder.running()) << "nothing is closed before the user answers";
+    e2e::Click(e2e::WaitForChild(question, L"Yes"));
+    HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr) << p.log();
+    e2e::Click(ok);
+    EXPECT_EQ(setup.waitForExit(), 0u) << p.log();
+    EXPECT_FALSE(holder.running());
+    EXPECT_EQ(e2e::ReadFileBytes(p.app()), "new application");
+    EXPECT_EQ(e2e::PendingFileRenames().find(p.app()), std::wstring::npos);
+    const std::wstring log = p.log();
+    EXPECT_TRUE(Contains(log, L" - Interferring Process: " + p.app())) << log;
+    EXPECT_TRUE(Contains(log, L" - Processes killed successfully - now continuing")) << log;
+}
+
+// Unattended runs: what each mode does with the program in the way.
+struct SilentCase {
+    const wchar_t* name;
+    const wchar_t* settings;
+    bool refuses;
+    DWORD exitCode;
+    bool closed;          // the program was ended
+    const wchar_t* logs;  // a line the log must hold
+};
+
+class SilentClose : public testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentClose, ClosesOrLeavesTheProgramAsTheModeSays) {
+    const SilentCase& c = GetParam();
+    ConflictPackage p(std::wstring(L"close-") + c.name, c.settings);
+    HoldingProgram holder(p.app(), c.refuses);
+    ASSERT_TRUE(holder.holding());
+    const auto r = p.runSilent();
+    EXPECT_EQ(r.exitCode, c.exitCode) << p.log();
+    EXPECT_EQ(!holder.running(), c.closed);
+    if (c.closed) EXPECT_EQ(e2e::ReadFileBytes(p.app()), "new application");
+    else EXPECT_NE(e2e::ReadFileBytes(p.app()), "new application");
+    const bool staged = e2e::PendingFileRenames().find(p.app()) != std::wstring::npos;
+    EXPECT_EQ(staged, !c.closed);
+    const std::wstring log = p.log();
+    EXPECT_TRUE(Contains(log, L" - Interferring Process: " + p.app())) << log;
+    EXPECT_TRUE(Contains(log, c.logs)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SilentClose,
+    testing::Values(
+        SilentCase{L"mode1", L"", false, 0, true, L" - Processes killed successfully - now continuing"},
+        SilentCase{L"mode3", L"PROCESSCLOSEMODE:3\r\n", false, 0, true,
+                   L" - User wants them to end or this is a silent install, so we'll kill the processes"},
+        SilentCase{L"mode0", L"PROCESSCLOSEMODE:0\r\n", false, 3010, false,
+                   L" - WARNING: Due to developer choice, any conflicting processes as listed above will NOT be "
+                   L"closed."},
+        SilentCase{L"refused", L"", true, 3010, false,
+                   L" - Still failed.  Will alert user to close their programs manually, then continue."}),
+    [](const testing::TestParamInfo<SilentCase>& param) {
+        std::string name;
+        for (const wchar_t* c = param.param.name; *c; ++c) name += static_cast<char>(*c);
+        return name;
+    });
+
+// A program of the product's folder that the package does not replace is
+// closed only when PROCESSCLOSEALL asks for it.
+TEST(ClosePrograms, CloseAllTakesEveryProgramOfTheFolder) {
+    for (const bool closeAll : {false, true}) {
+        ConflictPackage p(closeAll ? L"close-all-on" : L"close-all-off", closeAll ? L"PROCESSCLOSEALL:1\r\n" : L"");
+        HoldingProgram other(p.target + L"\\helper.exe", false);
+        ASSERT_TRUE(other.holding());
+        const auto r = p.runSilent();
+        EXPECT_EQ(r.exitCode, 0u) << p.log();
+        EXPECT_EQ(other.running(), !closeAll) << p.log();
+        const std::wstring log = p.log();
+        EXPECT_EQ(Contains(log, L" - Check for any running programs in/under the install folder"), closeAll);
+        EXPECT_EQ(Contains(log, L" - Interferring Process: " + p.target + L"\\helper.exe"), closeAll) << log;
+    }
+}
+
+}  // namespace
