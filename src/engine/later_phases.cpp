@@ -6,6 +6,4 @@ void AddFileTypeAssociationStatements(session::Session&) {}
 
 void ProcessTaskItems(session::Session&, TaskPass) {}
 
-void RetryFailedFileStepAsLoggedOnUser(session::Session&, const base::RuntimeError&) {}
-
 }  // namespace engine

@@ -16,11 +16,4 @@ void AddFileTypeAssociationStatements(session::Session& s);
 enum class TaskPass { CreateDelete, Run };
 void ProcessTaskItems(session::Session& s, TaskPass pass);
 
-// The second attempt of a failed file step as the logged-on user, for an
-// elevated installation made on behalf of a standard user (the step may have
-// failed only because the administrator cannot reach that user's places).
-// Impersonating the logged-on user comes with the account work; not built
-// yet, so nothing is retried and the item's error mode decides at once.
-void RetryFailedFileStepAsLoggedOnUser(session::Session& s, const base::RuntimeError& error);
-
 }  // namespace engine

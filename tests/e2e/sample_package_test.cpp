@@ -60,6 +60,11 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kSettingsKey, L"Runs", false), 0u);
     EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Share", false), L"50%");
     EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false).has_value());
+    // The logged-on account, in the package's value and in the entry.
+    const auto user = e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Installed for", false);
+    ASSERT_TRUE(user.has_value());
+    EXPECT_NE(user->find(L'\\'), std::wstring::npos) << testing::PrintToString(*user);
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"KVXSetupInstallLOUser", false), user);
 }
 
 bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
