@@ -17,7 +17,8 @@ namespace {
 constexpr int kUserPrivilegeAdmin = 2;  // USER_PRIV_ADMIN
 
 [[noreturn]] void RefuseNonAdmin(Session& s) {
-    Abort(s, s.LangText(definition::LangString::AdministratorRequired), L"Administrator account required to install this.", base::kExitAdminRequired);
+    Abort(s, s.LangText(definition::LangString::AdministratorRequired),
+          L"Administrator account required to install this.", base::kExitAdminRequired);
 }
 
 // A repeated domain ("PC\PC\user") is the management service's slip; the

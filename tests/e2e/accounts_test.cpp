@@ -78,7 +78,7 @@ struct AccountPackage {
         shortcut = e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + programName + L".lnk";
         ::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), pkg.path(L"app.exe").c_str(), FALSE);
         pkg.writeDefinition(
-            L"<PROGRAMINFO>\r\nNAME:" + programName + L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+            L"<PROGRAMINFO>\r\nNAME:" + programName + L"\r\nVERSION:1.0\r\nUNINSTALLSUPPORT:1\r\n</PROGRAMINFO>\r\n"
             L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
             L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>" + programName + L"\r\n</LINKS>\r\n"
             L"<REGISTRY>\r\nCREATEKEY:HKEY_CURRENT_USER\\" + userKey + L"\r\n"
@@ -94,7 +94,9 @@ struct AccountPackage {
         ::DeleteFileW(shortcut.c_str());
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, arpKey().c_str());
     }
-    std::wstring arpKey() const { return L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + programName; }
+    std::wstring arpKey() const {
+        return L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + programName + L" 1.0";
+    }
     std::wstring log() const { return e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt"); }
     // Runs the given build of the setup, copied into the package folder.
     e2e::RunResult install(const std::wstring& setup, const std::wstring& switches) const {
@@ -197,7 +199,8 @@ TEST(Accounts, SilentRefusalsEndWithTheirCodeAndReport) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.settings)));
         Package pkg(L"acct-refuse");
         pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Refused " + Pid() + L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
-                            L"<PREREQUISITES>\r\n" + c.settings + L"</PREREQUISITES>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
+                            L"<PREREQUISITES>\r\n" + c.settings + L"</PREREQUISITES>\r\n"
+                            L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
                             true);
         const std::wstring copy = pkg.path(L"SetupImpersonating.exe");
         ::CopyFileW((TestProgramFolder() + L"\\SetupImpersonating.exe").c_str(), copy.c_str(), FALSE);
