@@ -74,6 +74,7 @@ struct AccountPackage {
         target = pkg.path(L"target");
         started = pkg.path(L"started.txt");
         release = pkg.path(L"release.txt");
+        ran = pkg.path(L"ran.txt");
         userKey = L"Software\\KvxE2eAcct" + Pid() + name;
         shortcut = e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + programName + L".lnk";
         ::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), pkg.path(L"app.exe").c_str(), FALSE);
@@ -83,6 +84,8 @@ struct AccountPackage {
             L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>" + programName + L"\r\n</LINKS>\r\n"
             L"<REGISTRY>\r\nCREATEKEY:HKEY_CURRENT_USER\\" + userKey + L"\r\n"
             L"SETKEYVALUE:HKEY_CURRENT_USER\\" + userKey + L"<VALUE>Who<TO><LOUSER>\r\n</REGISTRY>\r\n"
+            L"<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\app.exe \"" + ran + L"\" \"" + release +
+                L"\"<NOWAIT><NARUNASNA>\r\n</RUNPROGRAMS>\r\n"
             L"<MISCELLANEOUS>\r\nOPENPROGRAM:<PROGRAMFOLDER>\\app.exe \"" + started + L"\" \"" + release +
                 L"\"\r\n</MISCELLANEOUS>\r\n",
             true);
@@ -90,6 +93,7 @@ struct AccountPackage {
     ~AccountPackage() {
         WriteText(release, "");
         WaitForPath(started, false);
+        WaitForPath(ran, false);
         ::RegDeleteKeyW(HKEY_CURRENT_USER, userKey.c_str());
         ::DeleteFileW(shortcut.c_str());
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, arpKey().c_str());
@@ -113,7 +117,7 @@ struct AccountPackage {
     }
 
     Package pkg;
-    std::wstring programName, target, started, release, userKey, shortcut;
+    std::wstring programName, target, started, release, ran, userKey, shortcut;
 };
 
 TEST(Accounts, TheLoggedOnAccountIsRecordedAndTheProgramOpensDirectly) {
@@ -134,6 +138,7 @@ TEST(Accounts, TheLoggedOnAccountIsRecordedAndTheProgramOpensDirectly) {
     EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, p.userKey, L"Who", false), account) << "<LOUSER>";
     // User account control is off under Wine: the program starts directly.
     EXPECT_TRUE(WaitForPath(p.started, true)) << "the program to open is running";
+    EXPECT_NE(log.find(L" - RUN PROGRAM (NO WAIT, runmode 0): "), std::wstring::npos) << "the administrator's own run";
 }
 
 TEST(Accounts, BootstrapperIsHandedTheProgramToOpen) {
@@ -174,8 +179,12 @@ TEST(Accounts, StandardUsersPerUserWorkIsDoneAsThatUserAndUndone) {
     // Started with the logged-on user's token: that way has no fall-back, so
     // a running program shows it worked.
     EXPECT_TRUE(WaitForPath(p.started, true)) << "the program to open is running";
+    // So is the run-program item marked to run as the logged-on user.
+    EXPECT_NE(log.find(L" - RUN PROGRAM (Run as Non-Admin, NO WAIT, runmode 0): "), std::wstring::npos);
+    EXPECT_TRUE(WaitForPath(p.ran, true));
     WriteText(p.release, "");
     WaitForPath(p.started, false);
+    WaitForPath(p.ran, false);
 
     const auto removed = p.uninstall();
     EXPECT_EQ(removed.exitCode, 0u);
