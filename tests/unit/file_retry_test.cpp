@@ -3,8 +3,10 @@
 // the item.  The logged-on user's token here is this process's own.
 #include <gtest/gtest.h>
 
+#include "engine/create_folder.h"
 #include "engine/file_phase_state.h"
 #include "engine/file_retry_as_user.h"
+#include "fileio_test_support.h"
 
 namespace {
 
@@ -66,6 +68,26 @@ TEST(FileRetryAsLoggedOnUser, AStepThatStillFailsFollowsTheErrorMode) {
         EXPECT_FALSE(s.Impersonating);
         EXPECT_FALSE(ThreadImpersonates());
     }
+}
+
+TEST(FileRetryAsLoggedOnUser, AFolderThatCannotBeMadeIsTriedAgainAsTheUser) {
+    fileio_test::TempFolder temp;
+    const std::wstring file = temp / L"file.txt";
+    ::CloseHandle(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ImpersonatingRun s;
+    definition::FileItem item;
+    item.ErrorMode = 1;
+    // Below a file no one can make a folder: the second try fails too.
+    EXPECT_FALSE(engine::CreateFolder(s, file + L"\\sub", &item, 0, false, false, 0));
+    ASSERT_TRUE(s.CreateFolderError.has_value());
+    EXPECT_FALSE(s.Impersonating);
+    EXPECT_FALSE(ThreadImpersonates());
+    EXPECT_EQ(s.CreatedFolderCount, 0);
+
+    s.CreateFolderError.reset();
+    EXPECT_TRUE(engine::CreateFolder(s, temp / L"made\\deep", &item, 0, false, false, 0));
+    EXPECT_FALSE(s.CreateFolderError.has_value());
+    EXPECT_EQ(s.CreatedFolderCount, 2);
 }
 
 TEST(FileRetryAsLoggedOnUser, NotRepeatedWithoutImpersonation) {
