@@ -57,10 +57,11 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             if (error == ERROR_ALREADY_EXISTS) continue;
             const base::RuntimeError failure = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
             if (s.ImpersonateUser && !s.Impersonating) {
-                session::WriteLogEvent(s, L" - CreateFolder error occurred (Error #" + std::to_wstring(failure.number()) +
-                                              L"), but since this is an Impersonation install (non-Admin running as "
-                                              L"Admin), we'll try to repeat what caused the error - but this time "
-                                              L"execute it as the non-admin");
+                session::WriteLogEvent(s, L" - CreateFolder error occurred (Error #" +
+                                              std::to_wstring(failure.number()) +
+                                              L"), but since this is an Impersonation install (non-Admin running "
+                                              L"as Admin), we'll try to repeat what caused the error - but this "
+                                              L"time execute it as the non-admin");
                 session::WriteLogEvent(s, L" - Starting Impersonation");
                 session::StartImpersonation(s);
                 impersonatingHere = s.Impersonating;

@@ -136,8 +136,12 @@ struct SessionState {
     bool ImpersonateUser = false;     // per-user work is done as the logged-on user
     bool Impersonating = false;       // the thread impersonates that user now
     bool UserProfileWritable = false; // files can be made in that user's profile folder
-    bool AllUsersShortcutsForUser = false;  // an administrator's install for a standard user puts every shortcut in the all-users folders
-    int ElevationCode = -1;           // elevated (0 no, 1 yes, 2 unknown) + 3 x UAC (same); -1 unknown or before Windows 6
+    // An administrator's install for a standard user that puts every
+    // shortcut in the all-users folders.
+    bool AllUsersShortcutsForUser = false;
+    // Elevated (0 no, 1 yes, 2 unknown) + 3 x UAC (the same); -1 when
+    // neither is known or before Windows 6.
+    int ElevationCode = -1;
 
     // The installation log: the file slot it is written through (0 while
     // no log is open) and its file name; LogPath above is where it lies.
