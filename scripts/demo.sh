@@ -115,6 +115,9 @@ if [ -n "$log" ]; then show_log "$log"; fi
 section "Add/Remove Programs"
 entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
 echo "${entries:-  (no entry)}"
+# The account that was logged on when it was installed.
+wine reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Hello Sample 1.0' /v KVXSetupInstallLOUser \
+    2>/dev/null | tr -d '\r' | grep KVX | sed 's/^ */  /' || true
 
 section "Uninstall definition file (KVXun.dat)"
 if [ -n "$target" ] && [ -f "$target/KVXun.dat" ]; then

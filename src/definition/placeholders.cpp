@@ -88,7 +88,7 @@ public:
 
     std::wstring CurrentUser() override { return session::ProcessAccountName(); }
     std::wstring LoggedOnUser() override { return session::LoggedOnUserName(s_); }
-    std::wstring SpecialFolder(int csidl) override { return definition::SpecialFolder(csidl); }
+    std::wstring SpecialFolder(int csidl) override { return session::LoggedOnUserSpecialFolder(s_, csidl); }
     bool FolderExists(const std::wstring& folder) override { return base::FolderExists(folder); }
 
     bool CanCreateFiles(const std::wstring& folder) override {

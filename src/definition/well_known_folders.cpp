@@ -74,7 +74,7 @@ void FillWellKnownFolders(session::Session& s) {
         OrFallback(SpecialFolder(CSIDL_COMMON_APPDATA),
                    s.os.OsMajor < 6 ? L"C:\\Documents and Settings\\All Users\\Application Data"
                                     : L"C:\\ProgramData");
-    s.LocalAppDataFolder = SpecialFolder(CSIDL_LOCAL_APPDATA);
+    s.LocalAppDataFolder = session::LoggedOnUserSpecialFolder(s, CSIDL_LOCAL_APPDATA);
 }
 
 void FindProgramFilesFolders(session::Session& s) {

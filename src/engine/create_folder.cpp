@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "base/text.h"
+#include "session/impersonation.h"
+#include "session/log.h"
 
 namespace engine {
 
@@ -39,6 +41,9 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
     std::size_t first = prefixes.size();
     while (first > 0 && !IsFolder(prefixes[first - 1])) --first;
     const bool goOn = mode == 1 || item == nullptr || item->ErrorMode <= 0;
+    // An administrator installing for a standard user may be refused a
+    // folder only that user may make: the folder is tried again as the user.
+    bool impersonatingHere = false;
     for (std::size_t i = first; i < prefixes.size(); ++i) {
         // Recorded before it is made: a run that ends in between still
         // leaves the folder in its journal.
@@ -50,14 +55,38 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
                 --s.CreatedFolderCount;
             }
             if (error == ERROR_ALREADY_EXISTS) continue;
+            const base::RuntimeError failure = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
+            if (s.ImpersonateUser && !s.Impersonating) {
+                session::WriteLogEvent(s, L" - CreateFolder error occurred (Error #" +
+                                              std::to_wstring(failure.number()) +
+                                              L"), but since this is an Impersonation install (non-Admin running "
+                                              L"as Admin), we'll try to repeat what caused the error - but this "
+                                              L"time execute it as the non-admin");
+                session::WriteLogEvent(s, L" - Starting Impersonation");
+                session::StartImpersonation(s);
+                impersonatingHere = s.Impersonating;
+                if (impersonatingHere) {
+                    --i;  // the same folder again
+                    continue;
+                }
+            }
+            if (impersonatingHere) {
+                impersonatingHere = false;
+                session::WriteLogEvent(s, L" - Ending Impersonation (an error still occurred)");
+                session::EndImpersonation(s);
+            }
             if (goOn) continue;
-            s.CreateFolderError = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
+            s.CreateFolderError = failure;
             return false;
         }
         // A new folder is a plain folder already; only other attributes need
         // the call, which costs as much as making the folder.
         if (setAttributes && (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) != 0)
             ::SetFileAttributesW(prefixes[i].c_str(), attributes);
+    }
+    if (impersonatingHere) {
+        session::WriteLogEvent(s, L" - Ending Impersonation");
+        session::EndImpersonation(s);
     }
     return true;
 }

@@ -5,7 +5,6 @@
 #include "base/text.h"
 #include "engine/driver_phases.h"
 #include "engine/file_phase.h"
-#include "engine/later_phases.h"
 #include "engine/office_settings.h"
 #include "engine/redirection.h"
 #include "records/companions.h"

@@ -7,7 +7,6 @@
 #include "engine/driver_phases.h"
 #include "engine/execution_level.h"
 #include "engine/in_use.h"
-#include "engine/later_phases.h"
 #include "engine/no_uac_shortcuts.h"
 #include "engine/patch_record.h"
 #include "engine/patch_shortcut.h"

@@ -9,7 +9,6 @@
 #include "engine/file_backups.h"
 #include "engine/file_items.h"
 #include "engine/file_phase_state.h"
-#include "engine/later_phases.h"
 #include "engine/install_failure.h"
 #include "engine/rollback.h"
 #include "session/abort.h"
@@ -179,11 +178,13 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
         }
         try {
             RunItem(st, static_cast<std::size_t>(n - 1));
+            files::EndRetryAtItemEnd(st);
             if (s.CreateFolderError) throw *s.CreateFolderError;
         } catch (const files::FatalFileError& error) {
+            files::EndRetryAfterError(st);
             FailInstallation(st, error);
         } catch (const base::RuntimeError& error) {
-            RetryFailedFileStepAsLoggedOnUser(s, error);
+            files::EndRetryAfterError(st);
             if (s.items.InstallFiles[n - 1].ErrorMode > 0 || error.number() == kDiskFull) FailInstallation(st, error);
             ++st.failedSteps;
         }

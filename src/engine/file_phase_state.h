@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "definition/install_items.h"
 #include "engine/file_copy.h"
+#include "engine/file_retry_as_user.h"
 #include "session/session.h"
 
 namespace engine::files {
@@ -21,6 +22,7 @@ struct PhaseState {
     bool fontsMode = false;         // the target folder is the Fonts folder
     int bitness = 32;
     int failedSteps = 0;            // steps that failed and were skipped (error mode 0)
+    bool retryImpersonating = false;  // a failed step is being repeated as the logged-on user
 };
 
 // An error that ends the installation whatever the item's error mode
@@ -30,21 +32,32 @@ struct FatalFileError : base::RuntimeError {
     using base::RuntimeError::RuntimeError;
 };
 
-// Runs one step of an item.  An item with error mode 0 skips a step that
-// fails and goes on with the next; otherwise the error ends the item (and,
-// in RunFileInstallation, the installation).
+// Runs one step of an item.  A step that fails in an administrator's install
+// for a standard user is repeated once as that user.  An item with error
+// mode 0 skips a step that fails and goes on with the next; otherwise the
+// error ends the item (and, in RunFileInstallation, the installation).
 template <typename F>
 void Step(PhaseState& st, const definition::FileItem& item, F&& step) {
-    if (item.ErrorMode > 0) {
+    try {
         step();
         return;
+    } catch (const FatalFileError&) {
+        throw;
+    } catch (const base::RuntimeError& error) {
+        if (!StartRetryAsLoggedOnUser(st, error)) {
+            if (item.ErrorMode > 0 || error.number() == kDiskFull) throw;
+            ++st.failedSteps;
+            return;
+        }
     }
     try {
         step();
     } catch (const FatalFileError&) {
+        EndRetryAfterError(st);
         throw;
     } catch (const base::RuntimeError& error) {
-        if (error.number() == kDiskFull) throw;
+        EndRetryAfterError(st);
+        if (item.ErrorMode > 0 || error.number() == kDiskFull) throw;
         ++st.failedSteps;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "engine/driver_phases.h"
 #include "engine/fault_points.h"
-#include "engine/later_phases.h"
 #include "engine/install_run.h"
 #include "session/log.h"
 

@@ -5,6 +5,7 @@
 #include "engine/execution_level.h"
 #include "engine/run_program.h"
 #include "engine/user_launch.h"
+#include "session/accounts.h"
 #include "session/log.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ bool RunItem(session::Session& s, const definition::RunProgramItem& item, const 
     const std::wstring folder = FolderOf(split.program);
     if (!folder.empty()) ::SetCurrentDirectoryW(folder.c_str());
     // A standard user who elevated the setup gets these items as themselves.
-    const bool asUser = item.NaRunAsNa && s.ImpersonateUser && s.os.OsMajor >= 6;
+    const bool asUser = item.NaRunAsNa && s.IsAdmin && session::IsDifferentUser(s) && s.os.OsMajor >= 6;
     const std::wstring wait = item.Wait ? L"" : L"NO WAIT";
     auto label = [&](bool user, const wchar_t* extra) {
         std::wstring parts = user ? L"Run as Non-Admin" : L"";

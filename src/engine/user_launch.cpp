@@ -10,6 +10,7 @@
 #include "engine/run_program.h"
 #include "engine/run_program_items.h"
 #include "session/abort.h"
+#include "session/account_facts.h"
 #include "session/command_line.h"
 
 namespace engine {
@@ -109,23 +110,16 @@ int OpenProgramLaunchMode(session::Session& s) {
         s.RequiresElevatedAdmin = false;
         if (s.os.OsMajor >= 6) return 4;
     }
-    if (s.os.OsMajor >= 6 && !s.RequiresElevatedAdmin && (s.IsAdmin || s.AdminTreatedAsNonAdmin)) {
-        HKEY key = nullptr;
-        DWORD value = 0, size = sizeof value;
-        bool uac = false;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
-                            KEY_READ, &key) == ERROR_SUCCESS) {
-            uac = ::RegQueryValueExW(key, L"EnableLUA", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
-                      ERROR_SUCCESS &&
-                  value != 0;
-            ::RegCloseKey(key);
-        }
-        if (uac) return 3;
-    }
+    // An administrator's program under user account control starts without
+    // the setup's elevation.
+    if (s.os.OsMajor >= 6 && !s.RequiresElevatedAdmin && (s.IsAdmin || s.AdminTreatedAsNonAdmin) &&
+        session::Facts(s).UacState() == 1)
+        return 3;
     return 0;
 }
 
-void OpenAsUser(session::Session& s, const std::wstring& target) {
+void OpenAsUser(session::Session& s, const std::wstring& command) {
+    const std::wstring target = base::TrimmedCopy(command);
     const int mode = OpenProgramLaunchMode(s);
     if (mode == 1 || mode == 2) {
         const std::wstring file = base::JoinPath(s.TempFolder, mode == 1 ? L"KVXBSreturn.dat" : L"KVXIUBSreturn.dat");

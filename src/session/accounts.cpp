@@ -1,22 +1,138 @@
 #include "session/accounts.h"
 
-#include <vector>
-
 #include "base/exit_codes.h"
 #include "base/file_system.h"
-#include "base/handles.h"
 #include "base/text.h"
 #include "definition/standard_user.h"
 #include "definition/well_known_folders.h"
 #include "session/abort.h"
+#include "session/account_facts.h"
 #include "session/command_line.h"
+#include "session/user_context.h"
 
 namespace session {
 
 namespace {
 
+constexpr int kUserPrivilegeAdmin = 2;  // USER_PRIV_ADMIN
+
 [[noreturn]] void RefuseNonAdmin(Session& s) {
-    Abort(s, s.LangText(definition::LangString::AdministratorRequired), L"Administrator account required to install this.", base::kExitAdminRequired);
+    Abort(s, s.LangText(definition::LangString::AdministratorRequired),
+          L"Administrator account required to install this.", base::kExitAdminRequired);
+}
+
+// A repeated domain ("PC\PC\user") is the management service's slip; the
+// name is "PC\user".
+std::wstring WithoutRepeatedDomain(const std::wstring& name) {
+    const std::size_t first = name.find(L'\\');
+    if (first == std::wstring::npos) return name;
+    const std::size_t second = name.find(L'\\', first + 1);
+    if (second == std::wstring::npos) return name;
+    const std::wstring_view domain(name.data(), first);
+    const std::wstring_view repeated(name.data() + first + 1, second - first - 1);
+    return base::EqualsNoCase(domain, repeated) ? name.substr(first + 1) : name;
+}
+
+// Who is logged on and whether that user is an administrator.
+void LookUpLoggedOnUser(Session& s, AccountFacts& facts) {
+    s.LoggedOnUserAdminState = 2;
+    if (s.os.OsMajor < 5) {
+        s.LoggedOnUserName.clear();
+        return;
+    }
+    const LoggedOnLookup lookup = facts.LoggedOnUser();
+    if (!lookup.worked) return;
+    s.LoggedOnUserName = WithoutRepeatedDomain(lookup.name);
+    if (s.LoggedOnUserName.empty()) {
+        // Windows 2000 names nobody for an administrator's own session.
+        if (s.os.OsMajor == 5 && s.os.OsMinor == 0 && s.IsAdmin) s.LoggedOnUserAdminState = 0;
+        return;
+    }
+    const std::size_t slash = s.LoggedOnUserName.find(L'\\');
+    const std::wstring server = slash == std::wstring::npos ? L"" : s.LoggedOnUserName.substr(0, slash);
+    const std::wstring user = slash == std::wstring::npos ? s.LoggedOnUserName : s.LoggedOnUserName.substr(slash + 1);
+    const UserPrivilege info = facts.LoggedOnUserPrivilege(server, user);
+    if (info.status != 0) {
+        s.UserInfoError = static_cast<int>(info.status);
+        return;
+    }
+    s.LoggedOnUserAdminState = info.privilege == kUserPrivilegeAdmin ? 1 : 0;
+}
+
+// An administrator's install for a standard user who may get their own
+// profile used: keep that user's token, or fall back to the backup mode.
+void ImpersonateWhenPossible(Session& s, AccountFacts& facts, bool diagnostic) {
+    const TokenSearch search = facts.FindLoggedOnUserToken(s);
+    if (search.result == 1) {
+        s.ImpersonateUser = s.UserProfileWritable && !s.UserTempFolder.empty();
+    } else if (search.result == 2 && !diagnostic) {
+        Abort(s,
+              L"ERROR: An unexpected error occurred trying to run install as an Administrator under your Non-Admin "
+              L"(i.e. Standard) account.  Please re-run Setup from within an actual Administrator account.  (Revert "
+              L"error: " + std::to_wstring(search.revertError) + L")",
+              L"Administrator account required to install this. (Revert error under non-admin account)",
+              base::kExitAdminRequired);
+    }
+    if (!s.ImpersonateUser) s.AdminByNonAdmin = s.AdminByNonAdminBackup;
+}
+
+// Steps for a package that needs an administrator, by ADMINBYNONADMIN:.
+void DecideAdministratorInstall(Session& s, AccountFacts& facts, bool diagnostic) {
+    const bool differentUser = IsDifferentUser(s);
+    if (s.AdminByNonAdmin == 1) {
+        if (!s.IsAdmin) {
+            if (!diagnostic) RefuseNonAdmin(s);
+        } else if (differentUser) {
+            ImpersonateWhenPossible(s, facts, diagnostic);
+        } else {
+            s.AdminByNonAdmin = 2;
+        }
+    }
+    if (s.AdminByNonAdmin == 1) return;
+    if (!s.IsAdmin) {
+        if (!diagnostic) RefuseNonAdmin(s);
+        return;
+    }
+    if (s.AdminByNonAdmin == 3) {
+        if (differentUser) s.AllUsersShortcutsForUser = true;
+        return;
+    }
+    if (s.AdminByNonAdmin != 0 || !differentUser || diagnostic) return;
+    if (s.FirstAllowNonAdmin == 1)
+        Abort(s, s.LangText(definition::LangString::AdminInUserAccountRerunAsUser),
+              L"Cannot run as Administrator from non-admin account - simply re-run as a non-admin.",
+              base::kExitAdminFromStandardAccount);
+    Abort(s, s.LangText(definition::LangString::AdminInUserAccountUseAdminAccount),
+          L"Cannot run as Administrator from non-admin account - you must run it directly from Administrator account.",
+          base::kExitAdminRequired);
+}
+
+int DecideElevationCode(Session& s, AccountFacts& facts) {
+    if (s.os.OsMajor < 6) return -1;
+    const int elevated = facts.ProcessElevated(s);
+    const int uac = facts.UacState();
+    if (elevated == 2 && uac == 2) return -1;
+    return elevated + 3 * uac;
+}
+
+// "/CURRENTUSER" and "/ALLUSERS" of a machine-wide install, the all-users
+// shortcuts of an administrator's install for a standard user, and the check
+// of the shortcut locations when the user may choose their scope.
+void ApplyShortcutScope(Session& s) {
+    const auto specialFolder = [&s](int csidl) { return LoggedOnUserSpecialFolder(s, csidl); };
+    if (s.AllUsersShortcutsForUser) {
+        definition::ChangeLinkScope(s.items, 2, specialFolder);
+        s.ShowLinkChangeOption = false;
+    } else if (s.InstallScope == 1) {
+        if (HasSwitch(s.CommandLine, L"/CURRENTUSER")) definition::ChangeLinkScope(s.items, 1, specialFolder);
+        if (HasSwitch(s.CommandLine, L"/ALLUSERS")) definition::ChangeLinkScope(s.items, 2, specialFolder);
+    }
+    if (s.InstallScope != 1 || !s.ShowLinkChangeOption) return;
+    try {
+        definition::CheckLinkScope(s.items, true);
+    } catch (const definition::ItemsError& error) {
+        Abort(s, error.message, error.message, error.exitCode);
+    }
 }
 
 // A standard user's own install: the per-user base folder, or the
@@ -36,60 +152,15 @@ std::wstring StandardUserBaseFolder(Session& s) {
     return usable ? wanted : s.PerUserBaseFolder;
 }
 
-// The "/CURRENTUSER" and "/ALLUSERS" switches of a machine-wide install, and
-// the check of the shortcut locations when the user may choose their scope.
-// (An administrator elevated from a standard account whose package puts all
-// shortcuts in the all-users folders is settled with the logged-on user's
-// token, which the account decision does not keep yet.)
-void ApplyShortcutScope(Session& s) {
-    if (s.InstallScope != 1) return;
-    const auto specialFolder = [](int csidl) { return definition::SpecialFolder(csidl); };
-    if (HasSwitch(s.CommandLine, L"/CURRENTUSER")) definition::ChangeLinkScope(s.items, 1, specialFolder);
-    if (HasSwitch(s.CommandLine, L"/ALLUSERS")) definition::ChangeLinkScope(s.items, 2, specialFolder);
-    if (!s.ShowLinkChangeOption) return;
-    try {
-        definition::CheckLinkScope(s.items, true);
-    } catch (const definition::ItemsError& error) {
-        Abort(s, error.message, error.message, error.exitCode);
-    }
-}
-
 }  // namespace
 
-bool ProcessIsAdmin() {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                    DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
-        return false;
-    BOOL member = FALSE;
-    if (!::CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
-    ::FreeSid(administrators);
-    return member != FALSE;
-}
-
-std::wstring QueryProcessAccountName() {
-    base::KernelHandle token;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        DWORD size = 0;
-        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-        std::vector<BYTE> buffer(size);
-        wchar_t name[256], domain[256];
-        DWORD nameLength = 256, domainLength = 256;
-        SID_NAME_USE use;
-        if (size != 0 &&
-            ::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) &&
-            ::LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
-                                name, &nameLength, domain, &domainLength, &use))
-            return std::wstring(domain) + L"\\" + name;
-    }
-    wchar_t user[256] = L"", domain[256] = L"";
-    ::GetEnvironmentVariableW(L"USERNAME", user, 256);
-    ::GetEnvironmentVariableW(L"USERDOMAIN", domain, 256);
-    return std::wstring(domain) + L"\\" + user;
+bool IsDifferentUser(const Session& s) {
+    return s.LoggedOnUserAdminState == 0 && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);
 }
 
 void DecideAccounts(Session& s) {
+    AccountFacts& facts = Facts(s);
+    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
     if (s.FirstAllowNonAdmin == 0) s.FirstAllowNonAdmin = s.AllowNonAdmin;
     if (s.BypassAdminCheck || HasSwitch(s.CommandLine, L"/BYPASSADMINCHECK")) {
         s.BypassAdminCheck = true;
@@ -103,14 +174,28 @@ void DecideAccounts(Session& s) {
                 L"use the ALLOWNONADMIN:1 setting and remove the BYPASSADMINCHECK:1 setting.",
                 base::kExitDefinitionError);
         }
+    } else if (!s.os.OsIsNt) {
+        s.LoggedOnUserAdminState = 2;
+        if (s.os.OsMajor < 5) s.IsAdmin = true;
     } else {
-        s.IsAdmin = s.os.OsIsNt ? ProcessIsAdmin() : true;
-        if (s.os.OsIsNt) s.ProcessAccountName = QueryProcessAccountName();
-        if (!s.IsAdmin && s.AllowNonAdmin != 1 && !IsDiagnosticRun(s.CommandLine)) RefuseNonAdmin(s);
+        s.IsAdmin = facts.ProcessIsAdmin();
+        s.ProcessAccountName = facts.ProcessAccountName();
+        LookUpLoggedOnUser(s, facts);
+        if (s.AllowNonAdmin == 1 && s.IsAdmin && IsDifferentUser(s)) s.AllowNonAdmin = 0;
+        if (s.AllowNonAdmin == 0) DecideAdministratorInstall(s, facts, diagnostic);
+    }
+    s.ElevationCode = DecideElevationCode(s, facts);
+    const bool unelevatedAdmin = s.ElevationCode == 3 || s.ElevationCode == 5 || s.ElevationCode == 6;
+    if (s.AllowNonAdmin == 1 && s.TreatAdminAsNonAdmin && s.os.OsMajor >= 6 && s.IsAdmin && unelevatedAdmin) {
+        s.AdminTreatedAsNonAdmin = true;
+        s.IsAdmin = false;
+    } else {
+        s.TreatAdminAsNonAdmin = false;
+        s.AdminTreatedAsNonAdmin = false;
     }
     if (s.UsedInstallMode == 0) {
-        if (s.IsAdmin) s.UsedInstallMode = 100;
-        else if (s.AllowNonAdmin == 1) s.UsedInstallMode = 101;
+        if (s.IsAdmin) s.UsedInstallMode = IsDifferentUser(s) ? s.AdminByNonAdmin : 100;
+        else if (s.AllowNonAdmin == 1) s.UsedInstallMode = s.AdminTreatedAsNonAdmin ? 102 : 101;
     }
     if (s.IsAdmin) s.InstallScope = 1;
 }

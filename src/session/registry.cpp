@@ -1,5 +1,6 @@
 #include "session/registry.h"
 
+#include <exception>
 #include <vector>
 
 #include "base/dynamic_api.h"
@@ -14,8 +15,18 @@ namespace {
 // the user's hive back afterwards, ending the impersonation it started.
 class RootScope {
 public:
-    RootScope(Session& s, HKEY root) : s_(s), hive_(BeginUserRegistryRoot(s, root)) {}
-    ~RootScope() { EndUserRegistryRoot(s_, hive_); }
+    RootScope(Session& s, HKEY root)
+        : s_(s), hive_(BeginUserRegistryRoot(s, root)), exceptionsAtStart_(std::uncaught_exceptions()) {}
+    // Ending the impersonation may end the run, unless an error is already
+    // on its way out: then only the process's identity is taken back.
+    ~RootScope() noexcept(false) {
+        if (std::uncaught_exceptions() == exceptionsAtStart_) {
+            EndUserRegistryRoot(s_, hive_);
+            return;
+        }
+        if (hive_.opened) ::RegCloseKey(hive_.root);
+        if (hive_.impersonating && s_.Impersonating && ::RevertToSelf()) s_.Impersonating = false;
+    }
     RootScope(const RootScope&) = delete;
     RootScope& operator=(const RootScope&) = delete;
     HKEY get() const { return hive_.root; }
@@ -23,6 +34,7 @@ public:
 private:
     Session& s_;
     UserRegistryRoot hive_;
+    int exceptionsAtStart_;
 };
 
 LONG OpenKey(HKEY root, const std::wstring& key, REGSAM access, base::RegKey& opened) {

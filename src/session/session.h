@@ -28,6 +28,8 @@
 
 namespace session {
 
+class AccountFacts;
+
 struct ExeVersionInfo {
     int major = 0, minor = 0, revision = 0;
 };
@@ -123,16 +125,23 @@ struct SessionState {
     bool IsAdmin = false;
     int FirstAllowNonAdmin = 0;
     int UsedInstallMode = 0;
-    // Who runs the setup and who is logged on, as the log reports them.  The
-    // logged-on user is looked up with the impersonation work; until then
-    // that user and an administrator's state stay unknown (2), with the
-    // user-information call's result still at its "never called" value.
+    // Who runs the setup and who is logged on, as the log reports them; the
+    // logged-on user's state stays unknown (2) when the user-information
+    // call fails, with its result kept.
     std::wstring ProcessAccountName;  // domain\user of the process token
     std::wstring LoggedOnUserName;
     int LoggedOnUserAdminState = 2;   // 0 not an administrator, 1 one, 2 unknown
     int UserInfoError = -991213;
     bool AdminTreatedAsNonAdmin = false;
-    bool ImpersonateUser = false;
+    bool ImpersonateUser = false;     // per-user work is done as the logged-on user
+    bool Impersonating = false;       // the thread impersonates that user now
+    bool UserProfileWritable = false; // files can be made in that user's profile folder
+    // An administrator's install for a standard user that puts every
+    // shortcut in the all-users folders.
+    bool AllUsersShortcutsForUser = false;
+    // Elevated (0 no, 1 yes, 2 unknown) + 3 x UAC (the same); -1 when
+    // neither is known or before Windows 6.
+    int ElevationCode = -1;
 
     // The installation log: the file slot it is written through (0 while
     // no log is open) and its file name; LogPath above is where it lies.
@@ -189,6 +198,8 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     std::vector<std::wstring> LogNotes;
     // Set by the form that runs the installation; null when nobody shows progress.
     engine::InstallProgress* progress = nullptr;
+    // The account facts a test build hands in; null: the system's.
+    AccountFacts* accountFacts = nullptr;
     // The forms' message loop; a click handler's error or end of the run
     // travels through it.
     controls::EventLoop events;

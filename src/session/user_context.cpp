@@ -1,10 +1,18 @@
 #include "session/user_context.h"
 
+#include <shlobj.h>
+
 #include <vector>
 
 #include "base/dynamic_api.h"
 #include "base/handles.h"
+#include "base/path_text.h"
+#include "base/text.h"
 #include "definition/well_known_folders.h"
+#include "fileio/file_checks.h"
+#include "session/impersonation.h"
+#include "session/log.h"
+#include "session/registry.h"
 
 namespace session {
 
@@ -17,6 +25,31 @@ std::wstring EnvironmentVariable(const wchar_t* name) {
     DWORD n = ::GetEnvironmentVariableW(name, buffer.data(), size);
     return n == 0 || n >= size ? std::wstring() : std::wstring(buffer.data(), n);
 }
+
+// A variable of the environment the system builds for the token's user (the
+// user's own variables over the machine's); empty when it cannot be built.
+std::wstring TokenEnvironmentVariable(HANDLE token, const std::wstring& name) {
+    using CreateFn = BOOL(WINAPI*)(LPVOID*, HANDLE, BOOL);
+    using DestroyFn = BOOL(WINAPI*)(LPVOID);
+    auto create = base::ResolveSystem<CreateFn>(L"userenv.dll", "CreateEnvironmentBlock");
+    auto destroy = base::ResolveSystem<DestroyFn>(L"userenv.dll", "DestroyEnvironmentBlock");
+    void* block = nullptr;
+    if (create == nullptr || destroy == nullptr || !create(&block, token, FALSE) || block == nullptr) return {};
+    std::wstring value;
+    for (const wchar_t* entry = static_cast<const wchar_t*>(block); *entry != L'\0';
+         entry += std::wcslen(entry) + 1) {
+        const std::wstring_view text(entry);
+        const std::size_t equals = text.find(L'=', 1);
+        if (equals != std::wstring_view::npos && base::EqualsNoCase(text.substr(0, equals), name)) {
+            value = std::wstring(text.substr(equals + 1));
+            break;
+        }
+    }
+    destroy(block);
+    return value;
+}
+
+bool WorksAsLoggedOnUser(const Session& s) { return s.ImpersonateUser && s.UserToken != nullptr; }
 
 }  // namespace
 
@@ -34,47 +67,61 @@ std::wstring ProcessAccountName() {
     return EnvironmentVariable(L"USERDOMAIN") + L"\\" + EnvironmentVariable(L"USERNAME");
 }
 
-std::wstring LoggedOnUserName(Session&) { return ProcessAccountName(); }
+std::wstring LoggedOnUserName(Session& s) { return s.LoggedOnUserName; }
 
-std::wstring LoggedOnUserEnvironment(Session&, const std::wstring& name) {
-    return EnvironmentVariable(name.c_str());
+std::wstring LoggedOnUserEnvironment(Session& s, const std::wstring& name) {
+    if (!WorksAsLoggedOnUser(s)) return EnvironmentVariable(name.c_str());
+    ImpersonationScope asUser(s);
+    return TokenEnvironmentVariable(s.UserToken, name);
 }
 
-std::wstring LoggedOnUserSpecialFolder(Session&, int csidl) { return definition::SpecialFolder(csidl); }
+std::wstring LoggedOnUserSpecialFolder(Session& s, int csidl) {
+    if (!WorksAsLoggedOnUser(s)) return definition::SpecialFolder(csidl);
+    ImpersonationScope asUser(s);
+    wchar_t path[MAX_PATH] = L"";
+    // The common (all-users) folders ignore the token; the user's own are
+    // the logged-on user's.
+    if (FAILED(::SHGetFolderPathW(nullptr, csidl, s.UserToken, SHGFP_TYPE_CURRENT, path))) return {};
+    return base::WithoutTrailingBackslash(path);
+}
 
-UserRegistryRoot BeginUserRegistryRoot(Session&, HKEY root) { return UserRegistryRoot{root}; }
+void KeepLoggedOnUserToken(Session& s, HANDLE primaryToken, const std::wstring& profileFolder) {
+    if (s.UserToken != nullptr) ::CloseHandle(s.UserToken);
+    s.UserToken = primaryToken;
+    s.UserProfileWritable = fileio::WriteTest(profileFolder, fileio::WriteTestMode::File, false);
+    std::wstring temp = TokenEnvironmentVariable(primaryToken, L"TMP");
+    if (temp.empty()) temp = TokenEnvironmentVariable(primaryToken, L"TEMP");
+    s.UserTempFolder = base::WithoutTrailingBackslash(temp);
+}
 
-void EndUserRegistryRoot(Session&, const UserRegistryRoot& hive) {
+UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root) {
+    UserRegistryRoot hive{root};
+    if (root != HKEY_CURRENT_USER || !WorksAsLoggedOnUser(s)) return hive;
+    if (!s.Impersonating) {
+        if (s.InstallPhaseActive) WriteLogEvent(s, L" - Starting Impersonation");
+        StartImpersonation(s);
+        hive.impersonating = s.Impersonating;
+    }
+    HKEY user = nullptr;
+    if (::RegOpenCurrentUser(MAXIMUM_ALLOWED, &user) == ERROR_SUCCESS) {
+        hive.root = user;
+        hive.opened = true;
+    }
+    return hive;
+}
+
+void EndUserRegistryRoot(Session& s, const UserRegistryRoot& hive) {
     if (hive.opened) ::RegCloseKey(hive.root);
+    if (!hive.impersonating || !s.Impersonating) return;
+    if (s.InstallPhaseActive) WriteLogEvent(s, L" - Ending Impersonation");
+    EndImpersonation(s);
 }
 
 std::optional<std::wstring> ReadRegistryText(Session& s, HKEY root, const std::wstring& key,
                                              const std::wstring& valueName) {
-    base::RegKey opened;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, s.RegistryAccess.read, opened.put()) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0, size = 0;
-    if (::RegQueryValueExW(opened.get(), valueName.c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    if (type == REG_DWORD) {
-        DWORD value = 0;
-        size = sizeof value;
-        if (::RegQueryValueExW(opened.get(), valueName.c_str(), nullptr, &type,
-                               reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-            type != REG_DWORD)
-            return std::nullopt;
-        return std::to_wstring(static_cast<std::int32_t>(value));
-    }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
-    // Room for a terminator the stored data may lack.
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-    if (::RegQueryValueExW(opened.get(), valueName.c_str(), nullptr, &type,
-                           reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return std::nullopt;
-    return std::wstring(buffer.data());
+    const RegistryValue value = ReadValue(s, root, key, valueName);
+    if (!value.read()) return std::nullopt;
+    return value.text;
 }
 
 }  // namespace session

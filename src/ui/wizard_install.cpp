@@ -13,6 +13,7 @@
 #include "controls/animation_player.h"
 #include "definition/well_known_folders.h"
 #include "engine/install_run.h"
+#include "engine/user_launch.h"
 #include "prerequisites/restart.h"
 #include "session/abort.h"
 #include "session/command_line.h"
@@ -280,7 +281,7 @@ void Wizard::EndAfterUnattendedRun() {
     }
     if (!restartNeeded && !s_.RestartDeferred && !s_.OpenProgram.empty() &&
         !session::HasSwitch(s_.CommandLine, L"/NOAUTORUN"))
-        StartProgram(s_.OpenProgram, s_.WindowsFolder);
+        engine::OpenAsUser(s_, s_.OpenProgram);
     if (s_.RestartDeferred && s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
     session::ExitSetup(s_);
 }
@@ -318,7 +319,7 @@ void Wizard::PressOk() {
         ::ShowWindow(hwnd(), SW_HIDE);
         prerequisites::RestartComputer(s_.os);
     }
-    if (Visible(kFinish) && Checked(kFinish)) StartProgram(s_.OpenProgram, s_.WindowsFolder);
+    if (Visible(kFinish) && Checked(kFinish)) engine::OpenAsUser(s_, s_.OpenProgram);
     if (Visible(kReadme) && Checked(kReadme)) StartProgram(s_.OpenReadme, s_.WindowsFolder);
     if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall);
     if (!Visible(kReboot)) {

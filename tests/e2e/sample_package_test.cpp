@@ -64,6 +64,11 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     const auto open = e2e::ReadRegString(HKEY_CLASSES_ROOT, L"hlofile\\shell\\open\\command", L"", false);
     EXPECT_TRUE(open && base::EqualsNoCase(*open, folder + L"\\HelloApp.exe \"%1\"")) << testing::PrintToString(open);
     EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\Hello Sample", L"Weekly Greeting"));
+    // The logged-on account, in the package's value and in the entry.
+    const auto user = e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Installed for", false);
+    ASSERT_TRUE(user.has_value());
+    EXPECT_NE(user->find(L'\\'), std::wstring::npos) << testing::PrintToString(*user);
+    EXPECT_EQ(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"KVXSetupInstallLOUser", false), user);
 }
 
 bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
