@@ -13,6 +13,7 @@
 #include "controls/animation_player.h"
 #include "definition/well_known_folders.h"
 #include "engine/install_run.h"
+#include "engine/user_launch.h"
 #include "prerequisites/restart.h"
 #include "session/abort.h"
 #include "session/command_line.h"
@@ -80,6 +81,16 @@ void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFo
 
 bool RestartForbidden(const session::Session& s) {
     return session::HasSwitch(s.CommandLine, L"/IU") || session::HasSwitch(s.CommandLine, L"/NORESTART");
+}
+
+// The program to open at the end.  Started by the bootstrapper ("/BS"), it
+// goes back to the bootstrapper, which starts it as the user once this
+// (perhaps elevated) setup has ended and its unpacked folder is gone.
+void OpenProgramAtEnd(session::Session& s) {
+    if (session::StartedByBootstrapper(s.CommandLine))
+        engine::OpenAsUser(s, s.OpenProgram);
+    else
+        StartProgram(s.OpenProgram, s.WindowsFolder);
 }
 
 }  // namespace
@@ -280,7 +291,7 @@ void Wizard::EndAfterUnattendedRun() {
     }
     if (!restartNeeded && !s_.RestartDeferred && !s_.OpenProgram.empty() &&
         !session::HasSwitch(s_.CommandLine, L"/NOAUTORUN"))
-        StartProgram(s_.OpenProgram, s_.WindowsFolder);
+        OpenProgramAtEnd(s_);
     if (s_.RestartDeferred && s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
     session::ExitSetup(s_);
 }
@@ -318,7 +329,7 @@ void Wizard::PressOk() {
         ::ShowWindow(hwnd(), SW_HIDE);
         prerequisites::RestartComputer(s_.os);
     }
-    if (Visible(kFinish) && Checked(kFinish)) StartProgram(s_.OpenProgram, s_.WindowsFolder);
+    if (Visible(kFinish) && Checked(kFinish)) OpenProgramAtEnd(s_);
     if (Visible(kReadme) && Checked(kReadme)) StartProgram(s_.OpenReadme, s_.WindowsFolder);
     if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall);
     if (!Visible(kReboot)) {
