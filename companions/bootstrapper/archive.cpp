@@ -141,12 +141,18 @@ bool Archive::Unpack(const std::wstring& folder, const ProgressFn& progress, DWO
                      std::wstring& failedFile) {
     std::uint64_t offset = dataStart_;
     output_.resize(kChunk);
+    // Files come folder by folder: each folder is made once, not once per
+    // file (thousands of small files spent seconds asking again).
+    std::wstring lastParent;
     for (const ArchiveEntry& entry : entries_) {
         failedFile = entry.path;
-        if (!EnsureParentFolders(folder, entry.path)) {
+        const std::size_t slash = entry.path.rfind(L'\\');
+        const std::wstring parent = slash == std::wstring::npos ? L"" : entry.path.substr(0, slash);
+        if (!parent.empty() && parent != lastParent && !EnsureParentFolders(folder, entry.path)) {
             error = ::GetLastError();
             return false;
         }
+        lastParent = parent;
         if (!UnpackOne(entry, offset, folder + L"\\" + entry.path, progress, error)) return false;
     }
     failedFile.clear();
