@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "base/dynamic_api.h"
 #include "bundle_format.h"
 
 namespace bundle {
@@ -13,6 +14,19 @@ namespace {
 
 // ERROR_ELEVATION_REQUIRED (Vista and later; the XP headers lack it).
 constexpr DWORD kElevationRequired = 740;
+
+// The shell is loaded from the system folder when first needed, never
+// through the import table: shell32 brings libraries of its own, which
+// must not be looked for beside a downloaded program.
+BOOL ShellExecuteFromSystem(SHELLEXECUTEINFOW* info) {
+    using ShellExecuteExFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    static const auto shellExecute = base::ResolveSystem<ShellExecuteExFn>(L"shell32.dll", "ShellExecuteExW");
+    if (shellExecute == nullptr) {
+        ::SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return shellExecute(info);
+}
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
@@ -76,7 +90,7 @@ DWORD RunSetup(const std::wstring& folder, const std::wstring& switches, DWORD& 
     info.lpParameters = arguments.c_str();
     info.lpDirectory = folder.c_str();
     info.nShow = SW_SHOWNORMAL;
-    if (!::ShellExecuteExW(&info)) return ::GetLastError();
+    if (!ShellExecuteFromSystem(&info)) return ::GetLastError();
     if (info.hProcess == nullptr) return ERROR_INVALID_HANDLE;
     return WaitForExit(info.hProcess, exitCode);
 }
@@ -141,7 +155,7 @@ bool OpenHandedProgram(const std::wstring& target) {
     info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
     info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     info.nShow = SW_SHOWNORMAL;
-    return ::ShellExecuteExW(&info) != FALSE;
+    return ShellExecuteFromSystem(&info) != FALSE;
 }
 
 }  // namespace bundle
