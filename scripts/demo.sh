@@ -216,3 +216,40 @@ for f in "$shots"/sample-*.bmp; do
     convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
 done
 ls "$shots"/sample-*.png 2>/dev/null | sed 's/^/  /' || echo "  (no screenshots)"
+
+section "One file: package-tool bundle, and the sample installed from that file"
+# The package folder made into one program to download: the bootstrapper
+# with the package's files appended, compressed and checked.  Run, it checks
+# them, unpacks them into a private folder in the temporary folder and runs
+# Setup.exe from there ("EXE distribution"), which moves the files into
+# place; HelloApp is handed back and started as the user at the end.
+onefile="$c/OneFile"
+mkdir -p "$onefile/package"
+cp -r samples/package/files "$onefile/package/"
+cp "$bin/HelloApp.exe" "$onefile/package/files/"
+cp "$pkg/Setup.exe" "$onefile/package/"
+wine "$bin/package-tool.exe" bundle 'C:\OneFile\package' 2>/dev/null | tr -d '\r' | sed 's/^/  /'
+echo "  bootstrapper $(stat -c %s "$bin/KVXBootstrap.exe") bytes; bundle $(stat -c %s "$onefile/HelloSample-1.0-Setup.exe") bytes; package folder $(du -sb "$onefile/package" | cut -f1) bytes"
+# Into a file, not a pipe: the program started at the end would keep a pipe open.
+wine 'C:\run-and-wait.exe' 'C:\OneFile\HelloSample-1.0-Setup.exe' /SILENT >"$WINE_ENV_DIR/onefile.txt" 2>/dev/null
+echo "  C:\\OneFile\\HelloSample-1.0-Setup.exe /SILENT: $(tr -d '\r' <"$WINE_ENV_DIR/onefile.txt")"
+olog=$(find "$c/users" -maxdepth 4 -name 'Install Log-*.txt' -newer "$onefile/HelloSample-1.0-Setup.exe" 2>/dev/null | head -n1)
+if [ -n "$olog" ]; then
+    show_log_all "$olog" | grep -E 'EXE distribution|main setup bootstrapper|File installation mode' | sed 's/^/  /'
+fi
+sleep 2
+if pgrep -f 'HelloApp\.exe' >/dev/null; then
+    echo "  HelloApp.exe was started at the end (handed back to the bootstrapper); closing it"
+    pkill -f 'HelloApp\.exe' || true
+fi
+left=$(find "$c/users" -maxdepth 4 -name 'KVXBS-*' 2>/dev/null)
+echo "  unpacked folder afterwards: ${left:-(gone)}"
+okey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello Sample 1.0'
+command=$(wine reg query "$okey" /v UninstallString 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+uninstaller=$(printf '%s' "$command" | sed -n 's/^"\([^"]*\)".*/\1/p')
+definition=$(printf '%s' "$command" | sed -n 's/^"[^"]*" "\([^"]*\)".*/\1/p')
+if [ -n "$uninstaller" ]; then
+    run "$uninstaller" "$definition" /AUTO | sed 's/^/  removal: /'
+    entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
+    echo "  Add/Remove Programs afterwards: ${entries:-(no entry)}"
+fi

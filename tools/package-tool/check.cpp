@@ -19,6 +19,13 @@ constexpr int kDefinitionResourceId = 17;
 
 bool PathExists(const std::wstring& path, bool folder) { return fileio::PathOfKindExists(path, folder, true); }
 
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+}  // namespace
+
 std::optional<std::string> EmbeddedDefinition(const std::wstring& program) {
     HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return std::nullopt;
@@ -30,13 +37,6 @@ std::optional<std::string> EmbeddedDefinition(const std::wstring& program) {
     ::FreeLibrary(module);
     return bytes;
 }
-
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
-}
-
-}  // namespace
 
 bool CheckDefinitionBytes(const std::string& bytes, const std::wstring& packageFolder) {
     // The same steps as Setup.exe: unscramble, decode, parse.

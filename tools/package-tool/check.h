@@ -2,9 +2,13 @@
 // it, with every problem printed with its line.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace package_tool {
+
+// The definition a Setup.exe carries (RCDATA 17, stored form), if any.
+std::optional<std::string> EmbeddedDefinition(const std::wstring& program);
 
 // Prints the problems of a definition (plain or stored bytes) whose payload
 // lies in packageFolder; true when none would stop Setup.exe.

@@ -5,6 +5,8 @@
 //   package-tool embed --setup Setup.exe --out Out.exe [--definition KVXset.dat]
 //                      [--language file] [--uninstaller file] [--force]
 //   package-tool check <package folder or Setup.exe>
+//   package-tool bundle <package folder> [--out Name-Version-Setup.exe]
+//                       [--stub KVXBootstrap.exe] [--level 0-9] [--force]
 //
 // "check" reads the definition as Setup.exe does and prints every problem
 // with its line; it ends with 1 when one would stop Setup.exe.  "embed"
@@ -14,6 +16,11 @@
 // "embed" writes a copy of Setup.exe that carries the definition (stored
 // form, RCDATA 17), the language file (RCDATA 20) and the uninstaller
 // (RCDATA 5), so the package needs no loose KVXset.dat.
+//
+// "bundle" makes the whole package folder one program to download: the
+// bootstrapper (KVXBootstrap.exe beside the tool unless --stub names one)
+// with every file of the folder appended, compressed and checked.  Sign
+// the result afterwards, never before (see the README).
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle.h"
 #include "check.h"
 #include "definition/stored_definition.h"
 #include "embed.h"
@@ -40,7 +48,9 @@ int Usage() {
                   L"  package-tool unscramble <stored definition> <plain definition>\n"
                   L"  package-tool embed --setup Setup.exe --out Out.exe [--definition KVXset.dat]\n"
                   L"                     [--language file] [--uninstaller file] [--force]\n"
-                  L"  package-tool check <package folder or Setup.exe>\n");
+                  L"  package-tool check <package folder or Setup.exe>\n"
+                  L"  package-tool bundle <package folder> [--out Name-Version-Setup.exe]\n"
+                  L"                      [--stub KVXBootstrap.exe] [--level 0-9] [--force]\n");
     return kExitUsage;
 }
 
@@ -125,6 +135,20 @@ int wmain(int argc, wchar_t** argv) {
             options[name] = argv[i + 1];
         }
         return Embed(options);
+    }
+    if (command == L"bundle" && argc >= 3) {
+        std::map<std::wstring, std::wstring> options{{L"folder", argv[2]}};
+        for (int i = 3; i < argc; i += 2) {
+            const std::wstring name = argv[i];
+            if (name == L"--force") {
+                options[name] = L"";
+                --i;
+                continue;
+            }
+            if (i + 1 >= argc || (name != L"--out" && name != L"--stub" && name != L"--level")) return Usage();
+            options[name] = argv[i + 1];
+        }
+        return BundlePackage(options);
     }
     return Usage();
 }

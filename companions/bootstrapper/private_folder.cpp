@@ -1,0 +1,155 @@
+#include "private_folder.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "base/dynamic_api.h"
+
+namespace bundle {
+
+namespace {
+
+// A SID built from well-known parts, freed with the object.
+class WellKnownSid {
+public:
+    WellKnownSid(DWORD first, DWORD second, BYTE count) {
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        ::AllocateAndInitializeSid(&nt, count, first, second, 0, 0, 0, 0, 0, 0, &sid_);
+    }
+    ~WellKnownSid() {
+        if (sid_) ::FreeSid(sid_);
+    }
+    WellKnownSid(const WellKnownSid&) = delete;
+    WellKnownSid& operator=(const WellKnownSid&) = delete;
+    PSID get() const { return sid_; }
+
+private:
+    PSID sid_ = nullptr;
+};
+
+// The running user's SID, from the process token.
+std::vector<BYTE> UserSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> info(size);
+    const bool ok = size > 0 && ::GetTokenInformation(token, TokenUser, info.data(), size, &size);
+    ::CloseHandle(token);
+    if (!ok) return {};
+    PSID sid = reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid;
+    std::vector<BYTE> copy(::GetLengthSid(sid));
+    ::CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
+    return copy;
+}
+
+// A protected access list, inherited by everything made inside: the user,
+// the system and administrators have full control (an elevated Setup.exe
+// may run under an administrator's account and moves the files out);
+// other users may read and run the files, so that files moved into place
+// keep permissions everyone can use, but they can create nothing here.
+// Built with calls resolved at run time: the import table stays as
+// Windows XP SP3 has it.
+DWORD BuildAccessList(std::vector<BYTE>& acl) {
+    using InitializeAclFn = BOOL(WINAPI*)(PACL, DWORD, DWORD);
+    using AddAceExFn = BOOL(WINAPI*)(PACL, DWORD, DWORD, DWORD, PSID);
+    auto initializeAcl = base::ResolveSystem<InitializeAclFn>(L"advapi32.dll", "InitializeAcl");
+    auto addAce = base::ResolveSystem<AddAceExFn>(L"advapi32.dll", "AddAccessAllowedAceEx");
+    if (!initializeAcl || !addAce) return ERROR_PROC_NOT_FOUND;
+    std::vector<BYTE> user = UserSid();
+    WellKnownSid system(SECURITY_LOCAL_SYSTEM_RID, 0, 1);
+    WellKnownSid admins(SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 2);
+    WellKnownSid users(SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 2);
+    if (user.empty() || !system.get() || !admins.get() || !users.get()) return ERROR_INVALID_SID;
+    struct Grant {
+        PSID sid;
+        DWORD rights;
+    };
+    const Grant grants[] = {{user.data(), FILE_ALL_ACCESS},
+                            {system.get(), FILE_ALL_ACCESS},
+                            {admins.get(), FILE_ALL_ACCESS},
+                            {users.get(), FILE_GENERIC_READ | FILE_GENERIC_EXECUTE}};
+    DWORD size = sizeof(ACL);
+    for (const Grant& g : grants) size += sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(g.sid);
+    acl.assign(size, 0);
+    auto* list = reinterpret_cast<PACL>(acl.data());
+    if (!initializeAcl(list, size, ACL_REVISION)) return ::GetLastError();
+    for (const Grant& g : grants)
+        if (!addAce(list, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, g.rights, g.sid))
+            return ::GetLastError();
+    return ERROR_SUCCESS;
+}
+
+std::wstring UniqueName(int attempt) {
+    LARGE_INTEGER counter;
+    ::QueryPerformanceCounter(&counter);
+    std::uint32_t mix = static_cast<std::uint32_t>(counter.QuadPart) ^ (::GetCurrentProcessId() << 16) ^
+                        ::GetTickCount() ^ static_cast<std::uint32_t>(attempt * 0x9E3779B9u);
+    wchar_t name[32];
+    wsprintfW(name, L"KVXBS-%08X", mix);
+    return name;
+}
+
+}  // namespace
+
+DWORD CreatePrivateFolder(std::wstring& folder) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return ERROR_PATH_NOT_FOUND;
+    std::vector<BYTE> acl;
+    if (const DWORD error = BuildAccessList(acl)) return error;
+    SECURITY_DESCRIPTOR sd;
+    if (!::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorDacl(&sd, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE))
+        return ::GetLastError();
+    // Protected: nothing the temporary folder grants is inherited.
+    sd.Control |= SE_DACL_PROTECTED;
+    SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+    std::wstring base(temp, n);
+    if (base.back() != L'\\') base += L'\\';
+    DWORD error = ERROR_ALREADY_EXISTS;
+    // A name that exists already is never reused: its contents would not be ours.
+    for (int attempt = 0; attempt < 20 && error == ERROR_ALREADY_EXISTS; ++attempt) {
+        folder = base + UniqueName(attempt);
+        error = ::CreateDirectoryW(folder.c_str(), &sa) ? ERROR_SUCCESS : ::GetLastError();
+    }
+    return error;
+}
+
+namespace {
+
+bool RemoveTreeOnce(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // A link to elsewhere is removed itself, never followed.
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTreeOnce(path);
+            else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                ::RemoveDirectoryW(path.c_str());
+            else
+                ::DeleteFileW(path.c_str());
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    return ::RemoveDirectoryW(folder.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ||
+           ::GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+bool RemoveFolderTree(const std::wstring& folder) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (RemoveTreeOnce(folder)) return true;
+        ::Sleep(250);
+    }
+    return false;
+}
+
+}  // namespace bundle

@@ -1,0 +1,180 @@
+// The bootstrapper's reading of a one-file package's archive.  The archive
+// is untrusted input even when its whole digest matches (anyone can make a
+// bundle): an index that names a path outside the unpacking folder, or
+// sizes that do not add up, must be refused before anything is written.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "base/sha256.h"
+#include "bundle_format.h"
+
+namespace {
+
+struct File {
+    std::wstring path;
+    std::string bytes;
+    bool wrongDigest = false;
+};
+
+// A stand-in program image: DOS and PE headers with one section whose raw
+// data ends at 0x400, where the archive starts.
+std::string FakeImage() {
+    std::string image(0x400, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x40;
+    image.replace(0x40, 4, std::string("PE\0\0", 4));
+    image[0x46] = 1;  // one section, no optional header
+    const std::size_t section = 0x40 + 24;
+    image[section + 17] = 0x02;  // raw size 0x200
+    image[section + 21] = 0x02;  // raw data at 0x200
+    return image;
+}
+
+std::string Bundle(const std::vector<File>& files, std::uint64_t extraDataSize = 0) {
+    std::string index, data;
+    std::uint64_t unpacked = 0;
+    for (const File& f : files) {
+        bundle::PutU16(index, static_cast<std::uint16_t>(f.path.size()));
+        for (wchar_t c : f.path) bundle::PutU16(index, static_cast<std::uint16_t>(c));
+        index.push_back(static_cast<char>(bundle::kStored));
+        bundle::PutU64(index, f.bytes.size());
+        bundle::PutU64(index, f.bytes.size());
+        auto digest = base::Sha256();
+        digest.Add(f.bytes.data(), f.bytes.size());
+        auto value = digest.Finish();
+        if (f.wrongDigest) value[0] ^= 1;
+        index.append(reinterpret_cast<const char*>(value.data()), value.size());
+        data += f.bytes;
+        unpacked += f.bytes.size();
+    }
+    data.append(static_cast<std::size_t>(extraDataSize), 'z');
+    std::string header(bundle::kMagic, sizeof bundle::kMagic);
+    bundle::PutU64(header, index.size());
+    bundle::PutU64(header, data.size());
+    bundle::PutU64(header, unpacked);
+    base::Sha256 whole;
+    whole.Add(header.data(), header.size());
+    whole.Add(index.data(), index.size());
+    whole.Add(data.data(), data.size());
+    const auto digest = whole.Finish();
+    header.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+    return FakeImage() + header + index + data;
+}
+
+class BundleArchive : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"kvx-archive-test-" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectoryW(root_.c_str(), nullptr);
+        out_ = root_ + L"\\out";
+        ::CreateDirectoryW(out_.c_str(), nullptr);
+    }
+    void TearDown() override {
+        ::DeleteFileW(bundlePath().c_str());
+        ::DeleteFileW((root_ + L"\\evil.txt").c_str());
+        ::DeleteFileW((out_ + L"\\Setup.exe").c_str());
+        ::DeleteFileW((out_ + L"\\app\\a.txt").c_str());
+        ::RemoveDirectoryW((out_ + L"\\app").c_str());
+        ::RemoveDirectoryW(out_.c_str());
+        ::RemoveDirectoryW(root_.c_str());
+    }
+    std::wstring bundlePath() const { return root_ + L"\\bundle.exe"; }
+    void Write(const std::string& bytes) const {
+        HANDLE file = ::CreateFileW(bundlePath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(file);
+    }
+    bool Exists(const std::wstring& path) const { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::wstring root_, out_;
+};
+
+TEST_F(BundleArchive, GoodArchiveUnpacksEveryFileIntoItsFolder) {
+    Write(Bundle({{L"Setup.exe", "MZ setup"}, {L"app\\a.txt", "hello"}}));
+    bundle::Archive archive;
+    ASSERT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Good);
+    DWORD error = 1;
+    std::wstring failed;
+    ASSERT_TRUE(archive.Unpack(out_, nullptr, error, failed));
+    EXPECT_TRUE(Exists(out_ + L"\\Setup.exe"));
+    EXPECT_TRUE(Exists(out_ + L"\\app\\a.txt"));
+}
+
+TEST_F(BundleArchive, IndexesThatWouldWriteElsewhereOrDoNotAddUpAreRefusedBeforeWriting) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"parent folder", Bundle({{L"Setup.exe", "MZ"}, {L"..\\evil.txt", "x"}})},
+        {"parent folder inside", Bundle({{L"Setup.exe", "MZ"}, {L"app\\..\\..\\evil.txt", "x"}})},
+        {"absolute path", Bundle({{L"Setup.exe", "MZ"}, {L"C:\\evil.txt", "x"}})},
+        {"rooted path", Bundle({{L"Setup.exe", "MZ"}, {L"\\evil.txt", "x"}})},
+        {"stream name", Bundle({{L"Setup.exe", "MZ"}, {L"app:evil", "x"}})},
+        {"forward slash", Bundle({{L"Setup.exe", "MZ"}, {L"../evil.txt", "x"}})},
+        {"no Setup.exe", Bundle({{L"app\\a.txt", "x"}})},
+        {"data beyond the files", Bundle({{L"Setup.exe", "MZ"}}, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.bytes);
+        bundle::Archive archive;
+        EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Damaged);
+        EXPECT_FALSE(Exists(root_ + L"\\evil.txt"));
+    }
+}
+
+TEST_F(BundleArchive, FileThatDiffersFromItsOwnDigestFailsTheUnpacking) {
+    Write(Bundle({{L"Setup.exe", "MZ setup"}, {L"app\\a.txt", "hello", true}}));
+    bundle::Archive archive;
+    ASSERT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Good);
+    DWORD error = 1;
+    std::wstring failed;
+    EXPECT_FALSE(archive.Unpack(out_, nullptr, error, failed));
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(failed, L"app\\a.txt");
+}
+
+TEST_F(BundleArchive, CutShortOrChangedFilesAreToldApart) {
+    const std::string good = Bundle({{L"Setup.exe", std::string(5000, 's')}});
+    Write(good.substr(0, good.size() - 700));
+    {
+        bundle::Archive archive;
+        EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Truncated);
+        EXPECT_EQ(archive.missingBytes(), 700u);
+    }
+    Write(good.substr(0, 0x400 + 20));
+    {
+        bundle::Archive archive;
+        EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Truncated);
+    }
+    Write(good.substr(0, 0x400));
+    {
+        bundle::Archive archive;
+        EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Missing);
+    }
+    std::string changed = good;
+    changed[changed.size() - 100] ^= 0x20;
+    Write(changed);
+    {
+        bundle::Archive archive;
+        EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Damaged);
+    }
+    // A signature appended after the archive changes nothing.
+    Write(good + std::string(2048, '\x30'));
+    {
+        bundle::Archive archive;
+        EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Good);
+    }
+}
+
+}  // namespace
