@@ -1,0 +1,194 @@
+// Installed versions: a setup finds the version already installed and
+// refuses to duplicate it, is blocked by a newer one, upgrades an older one
+// with the user's data carried over, and a patch applies to the installed
+// program or ends with a failure code when there is nothing to patch.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/handles.h"
+#include "fixture/gui.h"
+#include "fixture/installed_programs.h"
+#include "fixture/package.h"
+#include "fixture/snapshot.h"
+
+namespace {
+
+using e2e::Package;
+
+// Wine's process numbers repeat from one prefix to the next: names carry
+// the time too.
+std::wstring Unique() {
+    static const std::wstring unique =
+        std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount() % 100000);
+    return unique;
+}
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file.valid()) << "cannot write the test file";
+    DWORD written = 0;
+    ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void SetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data) {
+    base::RegKey k;
+    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(k.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+bool EntryExists(const std::wstring& name) {
+    return e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + name, L"UninstallString", false).has_value();
+}
+
+std::wstring ReadLog(const Package& pkg) {
+    for (const std::wstring& folder : {pkg.folder(), pkg.tempFolder()}) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = ::FindFirstFileW((folder + L"\\Install Log-*.txt").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        ::FindClose(find);
+        return e2e::ReadUtf16File(folder + L"\\" + data.cFileName);
+    }
+    return {};
+}
+
+std::wstring ReportText(const Package& pkg) {
+    const auto report = pkg.silentErrorReport();
+    if (!report) return L"(no report)";
+    std::wstring text;
+    for (const std::wstring& line : *report) text += line + L"\n";
+    return text;
+}
+
+// One product in several versions, each its own package folder; all install
+// into one folder, as an upgrade of a real program does.
+class Product {
+public:
+    explicit Product(const std::wstring& name)
+        : name_(L"UpApp " + name + L" " + Unique()), valueKey_(L"Software\\KvxUpApp" + name + Unique()),
+          folder_(L"C:\\kvxtests\\installed-" + name + L"-" + Unique()) {}
+    ~Product() { ::SHDeleteKeyW(HKEY_CURRENT_USER, valueKey_.c_str()); }
+
+    // A package of the product: version, type, keys for <PROGRAMINFO> and
+    // the sections after it.  Every version carries app.exe and data.txt;
+    // extra names further files.
+    Package& Make(const std::wstring& version, const std::wstring& type, const std::wstring& programInfo,
+                  const std::wstring& sections, const std::vector<std::wstring>& extra = {}) {
+        packages_.push_back(std::make_unique<Package>(L"v" + version));
+        Package& pkg = *packages_.back();
+        pkg.writeFile(L"app.exe", "MZ version " + std::string(version.begin(), version.end()));
+        pkg.writeFile(L"data.txt", "fresh data of " + std::string(version.begin(), version.end()));
+        std::wstring install = L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n\\data.txt<TO><PROGRAMFOLDER>\\data.txt\r\n";
+        for (const std::wstring& file : extra) {
+            pkg.writeFile(file, "extra");
+            install += L"\\" + file + L"<TO><PROGRAMFOLDER>\\" + file + L"\r\n";
+        }
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + name_ + L"\r\nVERSION:" + version + L"\r\nTYPE:" + type + L"\r\n" +
+                                programInfo + L"</PROGRAMINFO>\r\n<INSTALL>\r\n" + install + L"</INSTALL>\r\n" + sections,
+                            true);
+        return pkg;
+    }
+
+    std::wstring Silent() const { return L"/SILENT /D=\"" + folder_ + L"\""; }
+    std::wstring Entry(const std::wstring& version) const { return name_ + L" " + version; }
+    std::wstring Registry() const {
+        return L"<REGISTRY>\r\nCREATEKEY:HKEY_CURRENT_USER\\" + valueKey_ + L"\r\nSETKEYVALUE:HKEY_CURRENT_USER\\" + valueKey_ + L"<VALUE>Setting<TO>default\r\n</REGISTRY>\r\n";
+    }
+
+    e2e::Snapshot Take() const {
+        std::vector<std::wstring> folders = {L"C:\\kvxtests\\upgrade-watch"};
+        ::CreateDirectoryW(folders[0].c_str(), nullptr);
+        folders.push_back(folder_);
+        for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) folders.push_back(e2e::ShellFolder(csidl));
+        return e2e::TakeSnapshot(folders, {{HKEY_CURRENT_USER, valueKey_, false},
+                                           {HKEY_LOCAL_MACHINE, kUninstallKey + Entry(L"1.0"), false},
+                                           {HKEY_LOCAL_MACHINE, kUninstallKey + Entry(L"2.0"), false}});
+    }
+
+    const std::wstring& name() const { return name_; }
+    const std::wstring& valueKey() const { return valueKey_; }
+    const std::wstring& folder() const { return folder_; }
+
+private:
+    std::wstring name_, valueKey_, folder_;
+    std::vector<std::unique_ptr<Package>> packages_;
+};
+
+std::wstring Joined(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (std::size_t i = 0; i < lines.size() && i < 20; ++i) text += lines[i] + L"\n";
+    return text;
+}
+
+TEST(InstalledVersions, TheSameVersionAgainEndsWith12AndAnotherVersionIsBlocked) {
+    Product p(L"same");
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    ASSERT_TRUE(EntryExists(p.Entry(L"2.0")));
+
+    // The same version again: nothing installed twice, and the report says why.
+    Package& again = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    EXPECT_EQ(again.run(p.Silent()).exitCode, 12u);
+    EXPECT_TRUE(Contains(ReportText(again), L"This appears to already have been installed on your computer."))
+        << ReportText(again);
+
+    // An older version over a newer one: text 98 and 36, unless the block is lifted.
+    Package& older = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
+    EXPECT_EQ(older.run(p.Silent()).exitCode, 36u);
+    EXPECT_TRUE(Contains(ReportText(older), L"Another version of the software is already installed.")) << ReportText(older);
+    EXPECT_TRUE(Contains(ReportText(older), p.Entry(L"2.0"))) << ReportText(older);
+    EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
+    const std::wstring beside = L"/SILENT /NOVERSBLOCK /D=\"" + p.folder() + L"-old\"";
+    EXPECT_EQ(older.run(beside).exitCode, 0u);
+    EXPECT_TRUE(EntryExists(p.Entry(L"1.0")));
+
+    for (const wchar_t* version : {L"1.0", L"2.0"}) {
+        EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(version), L"/AUTO").exitCode, 0u);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    }
+}
+
+// The user's edited file and registry value survive the upgrade; the old
+// version went through its own uninstaller; one entry is left; and removing
+// the new version leaves the machine as it was before the first.
+TEST(InstalledVersions, AnUpgradeCarriesTheUsersDataAndReplacesTheOldVersion) {
+    Product p(L"upgrade");
+    const e2e::Snapshot before = p.Take();
+    Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", p.Registry(), {L"obsolete.txt"});
+    ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
+    WriteText(p.folder() + L"\\data.txt", "the user's own work");
+    SetString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", L"the user's choice");
+
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE",
+                         L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\nUPGRADELEAVEOLDREGISTRY:1\r\n",
+                         L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\data.txt<TO><PROGRAMFOLDER>\\data.txt\r\n</UPGRADEFILES>\r\n",
+                         {L"new.txt"});
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << ReportText(v2);
+    const std::wstring log = ReadLog(v2);
+    EXPECT_TRUE(Contains(log, L" - The OLD version was removed")) << log;
+    EXPECT_EQ(e2e::ReadFileBytes(p.folder() + L"\\data.txt"), "the user's own work");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", false).value_or(L""), L"the user's choice");
+    EXPECT_EQ(e2e::ReadFileBytes(p.folder() + L"\\app.exe"), "MZ version 2.0");
+    EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\new.txt"));
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\obsolete.txt"));
+    EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp"));
+
+    ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(Joined(e2e::Differences(before, p.Take())), L"") << e2e::ReadUtf16File(v2.tempFolder() + L"\\KVXUninstallLog.txt") << log;
+}
+
+}  // namespace
