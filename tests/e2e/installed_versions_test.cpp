@@ -191,4 +191,86 @@ TEST(InstalledVersions, AnUpgradeCarriesTheUsersDataAndReplacesTheOldVersion) {
     EXPECT_EQ(Joined(e2e::Differences(before, p.Take())), L"") << e2e::ReadUtf16File(v2.tempFolder() + L"\\KVXUninstallLog.txt") << log;
 }
 
+// A patch package for the installed program: it applies silently into the
+// program's folder, records itself, refuses a second time, and its removal
+// takes only what the patch added.  Without its program it ends with 25 and
+// a report, never with success.
+TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOne) {
+    Product p(L"patch");
+    Package& v2 = p.Make(L"2.0", L"APPLICATION", L"", L"");
+    const std::wstring patchName = p.name() + L" Fix";
+    Package& patch = p.Make(L"1", L"PATCH", L"PATCHTHIS:" + p.Entry(L"2.0") + L"\r\nPATCHINFO:Fixes everything.\r\n", L"",
+                            {L"fix.txt"});
+    // The patch's own files only: app.exe and data.txt stay the program's.
+    patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + patchName + L"\r\nVERSION:1\r\nTYPE:PATCH\r\nPATCHTHIS:" +
+                              p.Entry(L"2.0") + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\fix.txt<TO><PROGRAMFOLDER>\\fix.txt\r\n"
+                              L"</INSTALL>\r\n",
+                          true);
+
+    const e2e::RunResult nothing = patch.run(L"/SILENT");
+    EXPECT_EQ(nothing.exitCode, 25u);
+    EXPECT_TRUE(Contains(ReportText(patch), L"Nothing found to update/patch.")) << ReportText(patch);
+
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    const e2e::RunResult applied = patch.run(L"/SILENT");
+    ASSERT_EQ(applied.exitCode, 0u) << ReportText(patch);
+    EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+    EXPECT_TRUE(Contains(e2e::ReadUtf16File(p.folder() + L"\\KVXun.dat"), L"/AUTO"));
+    EXPECT_EQ(patch.run(L"/SILENT").exitCode, 24u);
+
+    ASSERT_EQ(e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, patchName + L" 1", L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+    EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\app.exe"));
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\app.exe"));
+}
+
+// Setup.exe killed while it carries the user's files into the temporary
+// area: the next start puts every one of them back before it upgrades.
+TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
+    Product p(L"killed");
+    Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
+    ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
+    const int files = 1500;
+    const std::wstring work = p.folder() + L"\\work";
+    ::CreateDirectoryW(work.c_str(), nullptr);
+    for (int i = 0; i < files; ++i) WriteText(work + L"\\doc" + std::to_wstring(i) + L".usr", "work " + std::to_string(i));
+
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\n",
+                         L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\work\\*.usr<TO><PROGRAMFOLDER>\\work\r\n</UPGRADEFILES>\r\n");
+    std::wstring commandLine = L"\"" + v2.path(L"Setup.exe") + L"\" " + p.Silent();
+    std::wstring environment = e2e::EnvironmentWithTemp(v2.tempFolder());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                 environment.data(), v2.folder().c_str(), &si, &pi));
+    const std::wstring halfway = v2.tempFolder() + L"\\KVXUpgradeTemp\\300.dat";
+    bool killed = false;
+    for (int waited = 0; waited < 60000 && !killed; ++waited) {
+        if (e2e::PathExists(halfway)) killed = ::TerminateProcess(pi.hProcess, 1) != 0;
+        else if (::WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
+    }
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    ASSERT_TRUE(killed) << "the upgrade ended before it carried the files";
+
+    const e2e::RunResult again = v2.run(p.Silent());
+    EXPECT_EQ(again.exitCode, 0u) << ReportText(v2);
+    const std::wstring log = ReadLog(v2);
+    EXPECT_TRUE(Contains(log, L"The interrupted installation was rolled back")) << log;
+    int intact = 0;
+    for (int i = 0; i < files; ++i)
+        if (e2e::ReadFileBytes(work + L"\\doc" + std::to_wstring(i) + L".usr") == "work " + std::to_string(i)) ++intact;
+    EXPECT_EQ(intact, files);
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
+    EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+}
+
 }  // namespace
