@@ -202,7 +202,8 @@ TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOn
     Package& patch = p.Make(L"1", L"PATCH", L"PATCHTHIS:" + p.Entry(L"2.0") + L"\r\nPATCHINFO:Fixes everything.\r\n", L"",
                             {L"fix.txt"});
     // The patch's own files only: app.exe and data.txt stay the program's.
-    patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + patchName + L"\r\nVERSION:1\r\nTYPE:PATCH\r\nPATCHTHIS:" +
+    // A patch names itself in VERSION:.
+    patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + p.name() + L"\r\nVERSION:" + patchName + L"\r\nTYPE:PATCH\r\nPATCHTHIS:" +
                               p.Entry(L"2.0") + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\fix.txt<TO><PROGRAMFOLDER>\\fix.txt\r\n"
                               L"</INSTALL>\r\n",
                           true);
@@ -218,9 +219,11 @@ TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOn
     EXPECT_TRUE(Contains(e2e::ReadUtf16File(p.folder() + L"\\KVXun.dat"), L"/AUTO"));
     EXPECT_EQ(patch.run(L"/SILENT").exitCode, 24u);
 
-    ASSERT_EQ(e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, patchName + L" 1", L"/AUTO").exitCode, 0u);
+    bool found = false;
+    ASSERT_EQ(e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, patchName, L"/AUTO", &found).exitCode, 0u);
+    ASSERT_TRUE(found) << e2e::InstalledProgramsList(patch);
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
-    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt")) << e2e::ReadUtf16File(patch.tempFolder() + L"\\KVXUninstallLog.txt") << ReadLog(patch);
     EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\app.exe"));
     EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
     ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
