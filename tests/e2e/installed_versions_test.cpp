@@ -276,4 +276,101 @@ TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
 }
 
+// Answers the next system message box with this title by the button with
+// this caption; false when none came.
+bool AnswerSystemBox(const std::wstring& title, const std::wstring& button) {
+    for (int i = 0; i < 200; ++i) {
+        if (HWND box = ::FindWindowW(L"#32770", title.c_str())) {
+            if (HWND pressed = e2e::FindChildByCaption(box, button)) {
+                e2e::Click(pressed);
+                return true;
+            }
+        }
+        ::Sleep(100);
+    }
+    return false;
+}
+
+// The same version started interactively: the offer to remove it first
+// (pictured), Yes runs its uninstaller, and the wizard then installs anew.
+TEST(InstalledVersions, TheOfferToRemoveTheSameVersionFirst) {
+    Product p(L"offer");
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    Package& again = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    e2e::RunningSetup setup(again.path(L"Setup.exe"), L"/D=\"" + p.folder() + L"\"", again.folder(), again.tempFolder());
+    HWND notice = setup.waitForWindow(L"Notice", std::chrono::seconds(60));
+    ASSERT_NE(notice, nullptr);
+    HWND yes = e2e::WaitForChild(notice, L"Yes");
+    ASSERT_NE(yes, nullptr);
+    e2e::Settle();
+    e2e::Screenshot(L"installed-versions-offer-en");
+    e2e::Click(yes);
+    EXPECT_TRUE(AnswerSystemBox(L"Uninstall", L"Yes")) << "the old version's uninstaller asks first";
+    EXPECT_TRUE(AnswerSystemBox(L"Uninstall", L"OK")) << "and says it removed it";
+    // The splash comes back first; the wizard is the window with a Next.
+    HWND wizard = nullptr, next = nullptr;
+    for (int i = 0; i < 600 && next == nullptr; ++i) {
+        for (HWND window : setup.windows())
+            if ((next = e2e::FindChildByCaption(window, L"Next >")) != nullptr) wizard = window;
+        if (next == nullptr) ::Sleep(100);
+    }
+    ASSERT_NE(next, nullptr) << "after the removal the wizard offers the installation";
+    EXPECT_FALSE(EntryExists(p.Entry(L"2.0")));
+    e2e::Settle();
+    e2e::Click(next);
+    HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr);
+    e2e::Click(ok);
+    EXPECT_EQ(setup.waitForExit(), 0u);
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+}
+
+// The patch dialog in English (applied with Next) and German (cancelled).
+TEST(InstalledVersions, ThePatchDialogInEnglishAndGerman) {
+    const struct {
+        const wchar_t* language;
+        const wchar_t* next;
+        const wchar_t* cancel;
+        const wchar_t* shot;
+    } cases[] = {{L"", L"Next >", L"Cancel", L"en"}, {L"/LANGFORCE:GERMAN", L"Weiter >", L"Abbrechen", L"de"}};
+    for (const auto& c : cases) {
+        Product p(std::wstring(L"dialog") + c.shot);
+        Package& v2 = p.Make(L"2.0", L"APPLICATION", L"", L"");
+        ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+        Package& patch = p.Make(L"1", L"PATCH", L"", L"", {L"fix.txt"});
+        const std::wstring patchName = p.name() + L" Fix";
+        patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + p.name() + L"\r\nVERSION:" + patchName +
+                                  L"\r\nTYPE:PATCH\r\nPATCHTHIS:" + p.Entry(L"2.0") +
+                                  L"\r\nPATCHINFO:Repairs the report printing and speeds up the start.\r\n</PROGRAMINFO>"
+                                  L"\r\n<INSTALL>\r\n\\fix.txt<TO><PROGRAMFOLDER>\\fix.txt\r\n</INSTALL>\r\n",
+                              true);
+        e2e::RunningSetup setup(patch.path(L"Setup.exe"), c.language, patch.folder(), patch.tempFolder());
+        HWND dialog = setup.waitForWindow(patchName, std::chrono::seconds(60));
+        ASSERT_NE(dialog, nullptr) << c.shot;
+        HWND next = e2e::WaitForChild(dialog, c.next);
+        ASSERT_NE(next, nullptr) << c.shot;
+        e2e::Settle();
+        e2e::Screenshot(std::wstring(L"patch-dialog-") + c.shot);
+        if (*c.language == 0) {
+            e2e::Click(next);
+            HWND done = setup.waitForWindow(L"Notice", std::chrono::seconds(60));
+            ASSERT_NE(done, nullptr);
+            e2e::Settle();
+            e2e::Screenshot(L"patch-dialog-done-en");
+            e2e::Click(e2e::WaitForChild(done, L"OK"));
+            EXPECT_EQ(setup.waitForExit(), 0u);
+            EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+        } else {
+            e2e::Click(e2e::FindChildByCaption(dialog, c.cancel));
+            EXPECT_EQ(setup.waitForExit(), 22u);
+            EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+        }
+        EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    }
+}
+
 }  // namespace
