@@ -78,8 +78,10 @@ void CollectOldRegistryLines(session::Session& s) {
             s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  You "
                                L"may still have data in an intermediate state located at: " + folder + where +
                                L" When you click OK, Setup will end.";
+            // Shown even in a passive run: the user must know where the files
+            // are.  A silent run has its report instead.
             if (s.RunMode == 2) session::WriteReturnError(s, failed, L"");
-            session::ShowPendingMessage(s);
+            else session::ShowPendingMessage(s);
         }
     }
     session::CloseLog(s);

@@ -49,8 +49,10 @@ void RecoverFailedUpgrade(session::Session& s) {
                                   L"data in an intermediate state.  An attempted reversal was NOT successful or was only "
                                   L"partially successful.  " + StillThere(folder),
                                   L"");
+    } else {
+        // Shown even in a passive run: the user must know where the files are.
+        session::ShowPendingMessage(s);
     }
-    session::ShowPendingMessage(s);
     // The user's files are not where they belong: no success code for a
     // caller to take as "done".
     session::ExitWith(s, base::kExitUpgradeReversalCrashed);
