@@ -5,6 +5,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "engine/patch_record.h"
 #include "engine/rollback.h"
 #include "engine/run_program.h"
 #include "engine/upgrade_carry.h"
@@ -194,6 +195,27 @@ void RemoveOldVersion(session::Session& s) {
     }
 }
 
+// Patches of the old version that the new one contains: recorded again in
+// the new version's patch record when the old one recorded them.
+void CarryInstalledPatchNames(session::Session& s) {
+    if (s.SetInstalledPatchIfExist.empty()) return;
+    std::vector<std::wstring> recorded;
+    try {
+        recorded = SplitLines(
+            s.files.GetContents(base::JoinPath(s.FoundFolder, L"kvxpatch.dat"), fileio::kCodePageAuto).text);
+    } catch (const base::RuntimeError&) {
+        return;
+    }
+    std::wstring_view names = s.SetInstalledPatchIfExist;
+    while (!names.empty()) {
+        const std::size_t comma = names.find(L',');
+        const std::wstring name = base::TrimmedCopy(names.substr(0, comma));
+        names = comma == std::wstring_view::npos ? std::wstring_view{} : names.substr(comma + 1);
+        if (name.empty() || !PatchNameRecorded(recorded, name)) continue;
+        s.SetInstalledPatch += s.SetInstalledPatch.empty() ? name : L"," + name;
+    }
+}
+
 }  // namespace
 
 std::vector<std::wstring> OldRegistryLinesOf(const std::vector<std::wstring>& recordLines) {
@@ -220,6 +242,7 @@ std::vector<std::wstring> OldRegistryLinesOf(const std::vector<std::wstring>& re
 void PreinstallUpgradeProcessing(session::Session& s) {
     Log(s, L" - BEGIN Preinstall Upgrade Processing");
     s.UpgradeItemsMoved = false;
+    CarryInstalledPatchNames(s);
     if (!s.items.UpgradeFileItems.empty()) {
         Log(s, L" - Upgrade items to be handled via temp method are as follows:");
         for (const auto& item : s.items.UpgradeFileItems) Log(s, L" - Temp Method Upgrade: " + item.From + L"<TO>" + item.To);
