@@ -225,10 +225,11 @@ TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOn
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
     EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt")) << e2e::ReadUtf16File(patch.tempFolder() + L"\\KVXUninstallLog.txt") << ReadLog(patch);
     EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\app.exe"));
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\kvxpatch.dat")) << "a removed patch is not recorded as installed";
     EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
     ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
-    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\app.exe"));
+    EXPECT_FALSE(e2e::PathExists(p.folder()));
 }
 
 // Setup.exe killed while it carries the user's files into the temporary
