@@ -204,6 +204,54 @@ run "$target/Uninstall-HelloSample.exe" "$(wine winepath -w "$target/KVXun.dat" 
 sleep 2
 echo "  after its removal the installation folder is: $( [ -e "$target" ] && echo "still there" || echo "(gone)")"
 
+section "An upgrade to 1.1 that keeps the user's notes, then a patch of 1.1"
+# Hello Sample 1.0 again, and the user writes notes.txt in its folder.  1.1
+# (samples/upgrade: TYPE:APPWITHUPGRADE, UPGRADETHIS:Hello Sample 1.0) carries
+# notes.txt into its own folder, removes 1.0 through 1.0's own uninstaller
+# and leaves one Add/Remove Programs entry.  The patch (samples/patch) then
+# applies to 1.1 and can be removed on its own.
+embed() {  # embed <definition> <package folder name>
+    mkdir -p "$c/$2"
+    cp "$1" "$c/SampleSource/$2.dat"
+    wine "$bin/package-tool.exe" embed --setup 'C:\SampleSource\Setup.exe' --out "C:\\$2\\Setup.exe" \
+        --definition "C:\\SampleSource\\$2.dat" 2>/dev/null >/dev/null
+}
+entries() { wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' | sed 's/^/    /' || echo "    (none)"; }
+run 'C:\SamplePackage\Setup.exe' /SILENT /NOAUTORUN >/dev/null || true
+old=$(find "$c/Program Files (x86)" "$c/Program Files" -maxdepth 1 -type d -name 'Hello Sample 1.0' 2>/dev/null | head -n1)
+printf 'My own notes, written while using 1.0\r\n' >"$old/notes.txt"
+echo "  1.0 installed in ${old#$c/}, the user's notes.txt written there; entries:"; entries
+mkdir -p "$c/SampleUpgrade"; cp -r samples/package/files "$c/SampleUpgrade/"
+cp "$bin/HelloApp.exe" "$c/SampleUpgrade/files/"
+embed samples/upgrade/KVXset.dat SampleUpgrade
+echo "  C:\\SampleUpgrade\\Setup.exe /SILENT:"
+run 'C:\SampleUpgrade\Setup.exe' /SILENT /NOAUTORUN | sed 's/^/  /' || true
+new=$(find "$c/Program Files (x86)" "$c/Program Files" -maxdepth 1 -type d -name 'Hello Sample 1.1' 2>/dev/null | head -n1)
+echo "  entries afterwards:"; entries
+echo "  1.0's folder afterwards: $( [ -e "$old" ] && echo "still there" || echo "(gone)")"
+echo "  notes.txt in ${new#$c/}: $(tr -d '\r' <"$new/notes.txt" 2>/dev/null || echo '(missing)')"
+ulog=$(find "$c/SampleUpgrade" "$c/users" -name 'Install Log-*.txt' -newer "$c/SampleUpgrade/Setup.exe" 2>/dev/null | head -n1)
+[ -n "$ulog" ] && show_log_all "$ulog" | grep -E 'UpgradeMove|OLD version|Add/Remove Programs entry was removed' | sed 's/^/  /'
+mkdir -p "$c/SamplePatch"; cp -r samples/patch/files "$c/SamplePatch/"
+embed samples/patch/KVXset.dat SamplePatch
+echo "  C:\\SamplePatch\\Setup.exe /SILENT:"
+run 'C:\SamplePatch\Setup.exe' /SILENT | sed 's/^/  /' || true
+echo "  fix1-notes.txt in 1.1's folder: $( [ -f "$new/fix1-notes.txt" ] && echo present || echo missing)"
+echo "  entries afterwards:"; entries
+echo "  the same patch again:"
+run 'C:\SamplePatch\Setup.exe' /SILENT | sed 's/^/  /' || true
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello Sample 1.1 Fix 1'
+pcommand=$(wine reg query "$key" /v QuietUninstallString 2>/dev/null | tr -d '\r' | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+puninstaller=$(printf '%s' "$pcommand" | sed -n 's/^"\([^"]*\)".*/\1/p')
+pdefinition=$(printf '%s' "$pcommand" | sed -n 's/^"[^"]*" "\([^"]*\)".*/\1/p')
+if [ -n "$puninstaller" ]; then
+    run "$puninstaller" "$pdefinition" /AUTO >/dev/null; sleep 2
+    echo "  after the patch's removal: fix1-notes.txt $( [ -f "$new/fix1-notes.txt" ] && echo present || echo gone), HelloApp.exe $( [ -f "$new/HelloApp.exe" ] && echo present || echo gone)"
+fi
+run "$new/Uninstall-HelloSample.exe" "$(wine winepath -w "$new/KVXun.dat" 2>/dev/null)" /AUTO >/dev/null; sleep 2
+echo "  after 1.1's removal its folder is: $( [ -e "$new" ] && echo "still there" || echo "(gone)"); entries:"; entries
+[ -e "$new" ] && (cd "$new" && find . -type f | sed 's|^\./|    left: |')
+
 section "The wizard, driven the way a person drives it"
 # The end-to-end test installs the sample through the wizard (splash, folder
 # changed through "Change", desktop shortcut unticked, licence accepted,

@@ -7,6 +7,7 @@
 #include "engine/file_phase.h"
 #include "engine/office_settings.h"
 #include "engine/redirection.h"
+#include "engine/upgrade_old_version.h"
 #include "records/companions.h"
 #include "session/abort.h"
 #include "session/command_line.h"
@@ -46,6 +47,10 @@ void AppendFileItem(session::Session& s, const std::wstring& source, const std::
 
 void ExtractUninstaller(session::Session& s) {
     if (s.UninstallerExeName.empty()) return;
+    // A patch is removed by the patched program's own uninstaller: no
+    // second one is left in the program's folder.
+    if (IsPatch(s) && !s.OldUninstallerPath.empty())
+        s.UninstallerExeName = s.OldUninstallerPath.substr(s.OldUninstallerPath.rfind(L'\\') + 1);
     const std::wstring temp = UninstallerTempPath(s);
     const std::wstring testCopy = base::JoinPath(s.SetupFolder, records::kUninstallerFileBeside);
     if (base::FileExistsPlain(testCopy)) {
@@ -77,13 +82,7 @@ void ReportUninstallerMissing(session::Session& s) {
 }
 
 void PreinstallUpgrade(session::Session& s) {
-    // Upgrades need an installed version, which detection does not find yet;
-    // the old version's removal comes with upgrade processing.
-    if (IsUpgrade(s)) {
-        session::WriteLogEvent(s, L" - BEGIN Preinstall Upgrade Processing");
-        session::WriteLogEvent(s, L" - END Preinstall Upgrade Processing");
-        session::WriteLog(s, L"");
-    }
+    if (IsUpgrade(s)) PreinstallUpgradeProcessing(s);
     AdvanceProgress(s);  // step 14
 }
 
@@ -136,10 +135,7 @@ bool CopyFiles(session::Session& s) {
 }
 
 void PostcopyUpgrade(session::Session& s) {
-    if (!IsUpgrade(s)) return;
-    session::WriteLogEvent(s, L" - BEGIN Postcopy Upgrade Processing");
-    session::WriteLogEvent(s, L" - END Postcopy Upgrade Processing");
-    session::WriteLog(s, L"");
+    if (IsUpgrade(s)) PostcopyUpgradeProcessing(s);
 }
 
 }  // namespace engine::phases

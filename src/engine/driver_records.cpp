@@ -36,7 +36,10 @@ void Frame(session::Session& s, const wchar_t* what, void (*body)(session::Sessi
 
 void UninstallFileName(session::Session& s) {
     Frame(s, L"Getting the Uninstall File Path", records::ChooseUninstallDefinitionPath);
-    if (IsPatch(s)) Frame(s, L"Special Patch Processing", records::AddPatchUninstallToTarget);
+    if (IsPatch(s)) {
+        Frame(s, L"Special Patch Processing", records::AddPatchUninstallToTarget);
+        ListNewPatchRecord(s);
+    }
     AdvanceProgress(s);
     s.CancelAllowed = false;
 }

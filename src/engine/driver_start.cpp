@@ -8,6 +8,7 @@
 #include "engine/install_run.h"
 #include "engine/redirection.h"
 #include "engine/restore_point.h"
+#include "engine/upgrade_carry.h"
 #include "prerequisites/requirement_actions.h"
 #include "session/log.h"
 
@@ -84,11 +85,7 @@ void ProgramPath(session::Session& s) {
 }
 
 void UpgradeItems(session::Session& s) {
-    if (!IsUpgrade(s)) return;
-    // Upgrades need an installed version, which detection does not find
-    // yet; completing the upgrade items comes with upgrade processing.
-    session::WriteLogEvent(s, L" - Insert old version/new version paths into the upgrade files if not specified");
-    session::WriteLog(s, L"");
+    if (IsUpgrade(s)) CompleteUpgradeItemPaths(s);
 }
 
 void FilesExcludedFromUninstall(session::Session& s) {

@@ -47,6 +47,11 @@ bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view
     return false;
 }
 
+void ListNewPatchRecord(session::Session& s) {
+    const std::wstring path = base::JoinPath(s.InstallFolder, L"kvxpatch.dat");
+    if (!base::FileExistsPlain(path)) s.journal.Record({journal::ChangeKind::ExtraFile, path});
+}
+
 void WritePatchRecords(session::Session& s) {
     const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
     if (!patch && s.SetInstalledPatch.empty()) return;

@@ -14,6 +14,11 @@ namespace engine {
 // equals it (trimmed, ignoring case).
 bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name);
 
+// A patch that will make the program's first "kvxpatch.dat" lists it among
+// its own files (before its records are written), so that removing the
+// patch, or taking it back, does not leave it claiming to be installed.
+void ListNewPatchRecord(session::Session& s);
+
 // The driver's step: a patch records itself; every name of
 // SETINSTALLEDPATCH: not yet recorded is added.
 void WritePatchRecords(session::Session& s);

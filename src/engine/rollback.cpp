@@ -1,4 +1,5 @@
 #include "engine/rollback.h"
+#include "engine/upgrade_recovery.h"
 
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
@@ -62,6 +63,7 @@ void RollBackInstallation(session::Session& s) {
         base::DeleteFileQuietly(base::JoinPath(s.TempFolder, records::UninstallerTempName(s.UninstallerExeName)));
     if (!s.UserTempFolder.empty()) base::DeleteFileQuietly(base::JoinPath(s.UserTempFolder, L"KVX-SetACL.exe"));
 
+    ReverseUpgradeOnRollback(s);
     s.InUseFolderNumber = 0;
     RemoveRestorePoint(s);
 }

@@ -1,7 +1,70 @@
 #include "engine/upgrade_recovery.h"
 
+#include "base/exit_codes.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/upgrade_carry.h"
+#include "session/abort.h"
+#include "session/exit.h"
+#include "session/return_error.h"
+
 namespace engine {
 
-void RecoverFailedUpgrade(session::Session&) {}
+namespace {
+
+bool AreaOfThisProduct(session::Session& s, const std::wstring& folder) {
+    if (!base::FolderExists(folder)) return false;
+    const std::wstring product = UpgradeTempProduct(s, folder);
+    return !product.empty() && base::EqualsNoCase(product, s.ProgramName + s.VersionSuffix);
+}
+
+std::wstring StillThere(const std::wstring& folder) {
+    return L"You may still have data in an intermediate state located at: " + folder +
+           L". Inside that folder are numbered files - consult the 'upgfilelist.dat' file (Open in Notepad) in the "
+           L"folder to determine the original filename/location of the file(s) and manually restore to avoid losing "
+           L"data!";
+}
+
+}  // namespace
+
+void RecoverFailedUpgrade(session::Session& s) {
+    const std::wstring folder = UpgradeTempFolder(s);
+    if (!AreaOfThisProduct(s, folder)) return;
+    s.LogNotes.push_back(L" - A previous upgrade of this product failed and left user files in " + folder +
+                         L"; restoring them to their original location");
+    session::Notify(s, L"Important: A previous upgrade installation failed but left behind some important data in an "
+                       L"intermediate state.  When you click OK, Setup is going to try to restore that data to its "
+                       L"original location. This may take anywhere from a few seconds to several minutes - please be "
+                       L"patient!");
+    if (RestoreUpgradeItems(s, folder, true)) {
+        s.LogNotes.push_back(L" - The attempted upgrade reversal has completed successfully.");
+        session::Notify(s, L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will continue.");
+        return;
+    }
+    s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
+                       StillThere(folder) + L" When you click OK, Setup will end.";
+    if (s.RunMode == 2) {
+        session::WriteReturnError(s,
+                                  L"Important: A previous upgrade installation failed but left behind some important "
+                                  L"data in an intermediate state.  An attempted reversal was NOT successful or was only "
+                                  L"partially successful.  " + StillThere(folder),
+                                  L"");
+    } else {
+        // Shown even in a passive run: the user must know where the files are.
+        session::ShowPendingMessage(s);
+    }
+    // The user's files are not where they belong: no success code for a
+    // caller to take as "done".
+    session::ExitWith(s, base::kExitUpgradeReversalCrashed);
+}
+
+void ReverseUpgradeOnRollback(session::Session& s) {
+    const std::wstring folder = UpgradeTempFolder(s);
+    if (!AreaOfThisProduct(s, folder)) return;
+    if (RestoreUpgradeItems(s, folder, true)) return;
+    s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
+                       StillThere(folder) + L" When you click OK, Setup will end.";
+    if (s.RunMode != 2) session::ShowPendingMessage(s);
+}
 
 }  // namespace engine

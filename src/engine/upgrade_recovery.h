@@ -4,9 +4,14 @@
 
 namespace engine {
 
-// Puts back user files that a failed upgrade left in TempFolder\KVXUpgradeTemp.
-// Restoring them belongs to upgrade processing, which this program does not
-// do yet; until then there is never such a folder of ours to restore.
+// An upgrade of this product that ended before its user files reached their
+// new places left them in TempFolder\KVXUpgradeTemp: they are put back where
+// they came from before this run does anything else.  A reversal that does
+// not succeed ends the run, naming the folder that holds the files.
 void RecoverFailedUpgrade(session::Session& s);
+
+// The rollback's part: the user files of this product's upgrade that still
+// wait in the temporary area go back where they came from.
+void ReverseUpgradeOnRollback(session::Session& s);
 
 }  // namespace engine

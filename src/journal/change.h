@@ -18,6 +18,9 @@ enum class ChangeKind {
     BackupIndex,        // path: a backup folder's index file
     ReplacedAtRestart,  // path: a file in use; data: the copy staged to replace it at the restart
     RegistryUndo,       // data: the undo line that reverses one registry change
+    // path: where a file of the user's was; data: where it was carried to
+    // (an upgrade's temporary area, then its place in the new version).
+    FileCarried,
 };
 
 struct Change {

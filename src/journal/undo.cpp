@@ -79,6 +79,7 @@ public:
             case ChangeKind::BackupIndex: return RemoveIndexWhenAlone(change.path);
             case ChangeKind::FolderCreated: return RemoveFolderIfEmpty(change.path);
             case ChangeKind::RegistryUndo: return UndoRegistry(change.data);
+            case ChangeKind::FileCarried: return CarryBack(change);
         }
     }
 
@@ -197,6 +198,19 @@ private:
             return Log(L"Put back from its backup: " + original);
         Log(L"Could not be put back from its backup (Error #" + std::to_wstring(::GetLastError()) + L"): " + original);
         r_.notUndone.push_back(original);
+    }
+
+    // A file of the user's goes back where it was before the upgrade
+    // carried it, even when the old version's removal took its folder.
+    void CarryBack(const Change& change) {
+        if (!Exists(change.data)) return;
+        if (!Exists(change.path)) {
+            const std::wstring folder = FolderOf(change.path);
+            for (std::size_t at = 0; (at = folder.find(L'\\', at + 1)) != std::wstring::npos;)
+                ::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+            if (!folder.empty()) ::CreateDirectoryW(folder.c_str(), nullptr);
+        }
+        PutBack(change);
     }
 
     // The index goes once every backup it lists is back in its place.

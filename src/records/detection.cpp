@@ -1,7 +1,361 @@
 #include "records/detection.h"
 
+#include <vector>
+
+#include "base/exit_codes.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/version_compare.h"
+#include "fileio/code_pages.h"
+#include "records/companions.h"
+#include "records/installed_products.h"
+#include "session/abort.h"
+#include "session/command_line.h"
+#include "session/exit.h"
+#include "session/resources.h"
+#include "session/return_error.h"
+
 namespace records {
 
-void DetectInstalledVersion(session::Session&) {}
+namespace {
+
+using Records = std::vector<InstalledProductRecord>;
+using definition::LangString;
+
+constexpr wchar_t kAlreadyInstalledShort[] = L"This appears to already have been installed on your computer.";
+constexpr wchar_t kUninstallerNotRepaired[] =
+    L"Error: The uninstaller could not be found and could not be repaired. If you have any security software "
+    L"running, you may wish to try temporarily disabling it and trying again in case it is wrongly interferring.";
+
+std::wstring ProgramVersion(const session::Session& s) { return base::TrimmedCopy(s.VersionSuffix); }
+
+bool NonAdminSelfInstall(const session::Session& s) { return s.AllowNonAdmin == 1 && !s.IsAdmin; }
+bool AdminAsNonAdmin(const session::Session& s) { return s.UsedInstallMode == 102; }
+bool SameLoggedOnUser(const session::Session& s, const InstalledProductRecord& r) {
+    return base::EqualsNoCase(base::Trim(r.loggedOnUser), base::Trim(s.LoggedOnUserName));
+}
+bool SameInstallUser(const session::Session& s, const InstalledProductRecord& r) {
+    return base::EqualsNoCase(base::Trim(r.installUser), base::Trim(s.ProcessAccountName));
+}
+
+// An installation this setup has to respect: its own user's, or one it
+// could act on with the rights it runs with.
+bool IsRelevant(const session::Session& s, const InstalledProductRecord& r) {
+    if (r.underCurrentUser() || !NonAdminSelfInstall(s)) return true;
+    if (r.installMode == 3 || (r.installMode == 1 && SameLoggedOnUser(s, r))) return true;
+    return AdminAsNonAdmin(s) && (r.installMode == 2 || r.installMode == 100);
+}
+
+bool MayActOn(const session::Session& s, const InstalledProductRecord& r) {
+    if (!NonAdminSelfInstall(s) || r.underCurrentUser()) return true;
+    if (!r.ownFamily) return false;
+    if (r.installMode == 3 || (r.installMode == 1 && SameLoggedOnUser(s, r))) return true;
+    return AdminAsNonAdmin(s) && (r.installMode == 2 || r.installMode == 100) && SameInstallUser(s, r);
+}
+
+bool IsSameVersion(const session::Session& s, const InstalledProductRecord& r) {
+    if (base::EqualsNoCase(r.displayName, s.ProgramName + s.VersionSuffix)) return true;
+    return base::EqualsNoCase(r.displayName, s.ProgramName) && base::EqualsNoCase(r.displayVersion, ProgramVersion(s));
+}
+
+const InstalledProductRecord* FirstHkcuElseHklm(const Records& found) {
+    for (const auto& r : found)
+        if (r.underCurrentUser()) return &r;
+    return found.empty() ? nullptr : &found.front();
+}
+
+const InstalledProductRecord* SameVersionRecord(const session::Session& s, const Records& found) {
+    for (const auto& r : found)
+        if (r.underCurrentUser() && IsSameVersion(s, r)) return &r;
+    for (const auto& r : found)
+        if (IsSameVersion(s, r) && MayActOn(s, r)) return &r;
+    return nullptr;
+}
+
+std::wstring NameForMessage(const InstalledProductRecord& r) {
+    if (r.displayVersion.empty() || base::ContainsNoCase(r.displayName, r.displayVersion)) return r.displayName;
+    return r.displayName + L" [" + r.displayVersion + L"]";
+}
+
+[[noreturn]] void BlockVersion(session::Session& s, LangString text, const InstalledProductRecord& r) {
+    session::Abort(s, s.FillLangText(text, NameForMessage(r), L""), L"Another version of the software is already installed.",
+                   base::kExitOtherVersionInstalled);
+}
+
+void ApplyVersionBlock(session::Session& s, const Records& found, bool haveTarget) {
+    if (s.AllowMultipleVersions || session::HasSwitch(s.CommandLine, L"/BYPASSCHECKS") ||
+        session::HasSwitch(s.CommandLine, L"/NOVERSBLOCK"))
+        return;
+    const std::wstring version = ProgramVersion(s);
+    if (!version.empty()) {
+        for (const auto& r : found) {
+            if (!IsRelevant(s, r) || r.displayVersion.empty()) continue;
+            if (engine::CompareVersions(r.displayVersion, version).result == 1)
+                BlockVersion(s, LangString::NewerVersionInstalled, r);
+        }
+    }
+    if (haveTarget) return;
+    for (const auto& r : found)
+        if (IsRelevant(s, r)) BlockVersion(s, LangString::OtherVersionInstalled, r);
+}
+
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+// A removed or quarantined uninstaller is written again from the one this
+// setup carries; false when it still is not there.
+bool RepairUninstaller(session::Session& s, const InstalledProductRecord& r) {
+    if (base::FileExistsPlain(r.uninstallerPath)) return true;
+    const std::wstring path = base::JoinPath(r.installFolder, FileNameOf(r.uninstallerPath));
+    session::ExtractRcData(s.Instance, kUninstallerResourceId, path);
+    return base::FileExistsPlain(r.uninstallerPath) || base::FileExistsPlain(path);
+}
+
+[[noreturn]] void AbortAlreadyInstalled(session::Session& s, const std::wstring& message) {
+    session::AbortWithSystemBox(s, message, L"Error", base::kExitAlreadyInstalled);
+}
+
+// The arguments of an uninstall string after its program.
+std::wstring ArgumentsAfterProgram(const std::wstring& command) {
+    const std::size_t exe = base::FindNoCase(command, L".exe");
+    if (exe == std::wstring::npos) return {};
+    std::size_t rest = exe + 4;
+    if (rest < command.size() && command[rest] == L'"') ++rest;
+    return base::TrimmedCopy(std::wstring_view(command).substr(rest));
+}
+
+// The same version is installed: stop, or remove it first when the user
+// wants that.  Returns only when it was removed.
+void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd, const InstalledProductRecord& r) {
+    const std::wstring already = s.LangText(LangString::AlreadyInstalled);
+    if (!r.ownFamily || r.uninstallerPath.empty() || r.definitionPath.empty())
+        session::Abort(s, already, kAlreadyInstalledShort, base::kExitAlreadyInstalled);
+    if (s.RunMode == 2) {
+        session::WriteReturnError(s, kAlreadyInstalledShort, already);
+        session::ExitWith(s, base::kExitAlreadyInstalled);
+    }
+    const std::wstring question =
+        already + L"\r\n\r\n" + s.FillLangText(LangString::UninstallNowQuestion, r.displayName, L"");
+    if (!frontEnd.askYesNo || !frontEnd.askYesNo(question)) session::ExitWith(s, base::kExitAlreadyInstalled);
+    if (!RepairUninstaller(s, r)) AbortAlreadyInstalled(s, kUninstallerNotRepaired);
+    if (!base::FileExistsPlain(r.definitionPath))
+        AbortAlreadyInstalled(s, L"Error: The uninstaller definition file could not be found.");
+    const std::optional<std::int64_t> size = FileBytes(r.definitionPath);
+    const bool elevate = !(NonAdminSelfInstall(s) && !r.underCurrentUser());
+    const std::optional<DWORD> code =
+        frontEnd.runAndWait ? frontEnd.runAndWait(r.uninstallerPath, ArgumentsAfterProgram(r.uninstallString), elevate)
+                            : std::nullopt;
+    if (!code || *code == kUninstallerFailed)
+        AbortAlreadyInstalled(s, L"Error: The uninstall could not be started or at least partially failed.");
+    if (!WaitForUninstallerMutex(UninstallWaitLimit(size), false))
+        AbortAlreadyInstalled(s, L"Error: The uninstall seems to be taking a long time and may have crashed.");
+}
+
+void CheckAdministratorForTarget(session::Session& s, const InstalledProductRecord& r) {
+    if (r.underCurrentUser() || s.IsAdmin) return;
+    if (r.installMode == 3 || !r.ownFamily) return;
+    if (AdminAsNonAdmin(s)) {
+        if ((r.installMode == 2 || r.installMode == 100) && SameInstallUser(s, r)) return;
+    } else if (r.installMode >= 1 && r.installMode <= 3 && SameLoggedOnUser(s, r)) {
+        return;
+    }
+    s.PendingMessage = s.LangText(LangString::AdministratorRequired);
+    if (s.RunMode == 2) session::WriteReturnError(s, L"Administrator account required to install this.", s.PendingMessage);
+    else if (!session::IsDiagnosticRun(s.CommandLine)) session::ShowPendingMessage(s);
+    session::ExitWith(s, base::kExitAdminRequired);
+}
+
+bool ElevatedForAnotherUser(const session::Session& s) {
+    return s.IsAdmin && !s.LoggedOnUserName.empty() && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);
+}
+
+void AcceptTarget(session::Session& s, const InstalledProductRecord* target, const std::wstring& runProgram,
+                  bool upgradeOrPatch) {
+    if (target == nullptr || !target->ownFamily) {
+        if (upgradeOrPatch && s.AllowNonAdmin == 1 && ElevatedForAnotherUser(s))
+            session::Abort(s, s.LangText(LangString::AdminInUserAccountRerunAsUser),
+                           L"Cannot run as Administrator from non-admin account - simply re-run as a non-admin.",
+                           base::kExitAdminFromStandardAccount);
+        return;
+    }
+    const InstalledProductRecord& r = *target;
+    s.FoundProduct = r.displayName;
+    s.FoundFolder = r.installFolder;
+    s.OldDisplayName = r.displayName;
+    s.OldUninstallCommand = r.uninstallString;
+    s.OldQuietUninstallCommand = r.quietUninstallString;
+    s.OldUninstallDefinitionPath = r.definitionPath;
+    s.OldUninstallerPath = r.uninstallerPath;
+    s.OldInstallFolder = r.installFolder;
+    s.OldUpgradeRunProgram = runProgram;
+    s.OldDefinitionEncoding = r.codePage;
+    s.OldHive = r.hive;
+    s.OldIsOwnFamily = true;
+    s.OldEntryKeyName = r.keyName;
+    s.OldEntryView = r.view;
+    ReadOldProgramInfo(s);
+    if (!RepairUninstaller(s, r)) {
+        session::Abort(s,
+                       r.displayName +
+                           L" was found to upgrade or patch, however the uninstaller for that version could not be found "
+                           L"and an attempted uninstaller replacement failed. If you have any security software running, "
+                           L"you may wish to try temporarily disabling it and trying again in case it is wrongly "
+                           L"interferring. This install cannot proceed.",
+                       L"The uninstaller of the version to upgrade or patch is missing.", base::kExitOldRecordsUnreadable);
+    }
+}
+
+void DetectPatchTarget(session::Session& s) {
+    Records found;
+    for (const std::wstring& key : s.UpgradeTargets) {
+        if (found.size() > 4) break;
+        FindInstalledProducts(s, key, true, true, found);
+    }
+    const InstalledProductRecord* target = FirstHkcuElseHklm(found);
+    if (target != nullptr && target->underCurrentUser() && !NonAdminSelfInstall(s)) {
+        if (s.AllowNonAdmin == 1)
+            session::Abort(s, s.LangText(LangString::AdminInUserAccountRerunAsUser),
+                           L"Cannot run as Administrator from your account - simply re-run as a non-admin.",
+                           base::kExitAdminFromStandardAccount);
+        const std::wstring text =
+            L"Error: This update patch detected a version that was installed without administrator credentials (a "
+            L"nonadmin installing as themselves) but yet this update patch was created to not allow for the same. This "
+            L"version cannot be patched by this update.";
+        session::Abort(s, text, text, base::kExitAdminFromStandardAccount);
+    }
+    if (target != nullptr) CheckAdministratorForTarget(s, *target);
+    AcceptTarget(s, target, L"", true);
+}
+
+// Returns false when the same version was removed and detection must start again.
+bool DetectApplicationOrUpgrade(session::Session& s, const DetectionFrontEnd& frontEnd, bool upgrade) {
+    Records found;
+    FindInstalledProducts(s, s.ProgramName, false, false, found);
+    if (upgrade) {
+        for (const std::wstring& text : s.UpgradeTargets)
+            if (!base::StartsWithNoCase(text, s.ProgramName)) FindInstalledProducts(s, text, false, false, found);
+    }
+    if (const InstalledProductRecord* same = SameVersionRecord(s, found)) {
+        OfferUninstallFirst(s, frontEnd, *same);
+        return false;
+    }
+    const InstalledProductRecord* target = nullptr;
+    std::wstring runProgram;
+    if (upgrade) {
+        const InstalledProductRecord* firstHklm = nullptr;
+        std::wstring hklmRun;
+        for (std::size_t t = 0; t < s.UpgradeTargets.size() && target == nullptr; ++t) {
+            const std::wstring& text = s.UpgradeTargets[t];
+            for (const auto& r : found) {
+                const bool matches = base::EqualsNoCase(r.displayName, text) ||
+                                     base::EqualsNoCase(r.displayName + L" " + r.displayVersion, text);
+                if (!matches) continue;
+                if (r.underCurrentUser()) {
+                    target = &r;
+                    runProgram = t < s.UpgradeTargetRun.size() ? s.UpgradeTargetRun[t] : L"";
+                    break;
+                }
+                if (firstHklm == nullptr) {
+                    firstHklm = &r;
+                    hklmRun = t < s.UpgradeTargetRun.size() ? s.UpgradeTargetRun[t] : L"";
+                }
+            }
+        }
+        if (target == nullptr && firstHklm != nullptr) {
+            target = firstHklm;
+            runProgram = hklmRun;
+        }
+    }
+    ApplyVersionBlock(s, found, target != nullptr);
+    if (target != nullptr) CheckAdministratorForTarget(s, *target);
+    AcceptTarget(s, target, runProgram, upgrade);
+    return true;
+}
+
+}  // namespace
+
+int UninstallWaitLimit(std::optional<std::int64_t> bytes) {
+    if (!bytes) return 315;
+    const std::int64_t n = *bytes;
+    if (n <= 7000) return 240;
+    if (n <= 10000) return 255;
+    if (n <= 15000) return 275;
+    if (n <= 35000) return 300;
+    if (n < 70000) return 315;
+    if (n < 100000) return 335;
+    if (n < 150000) return 360;
+    if (n < 300000) return 410;
+    return 500;
+}
+
+int OldUninstallerTimeout(std::optional<std::int64_t> bytes, int restartManagerProcesses) {
+    int base = 135;
+    if (bytes) {
+        const std::int64_t n = *bytes;
+        if (n >= 70000) base = 155;
+        if (n >= 100000) base = 180;
+        if (n >= 150000) base = 230;
+        if (n >= 300000) base = 320;
+        if (n <= 35000) base = 120;
+        if (n <= 15000) base = 95;
+        if (n <= 10000) base = 75;
+        if (n <= 7000) base = 60;
+    }
+    return 35 * restartManagerProcesses + base;
+}
+
+bool WaitForUninstallerMutex(int limitSeconds, bool firstSecondFirst) {
+    if (firstSecondFirst) ::Sleep(1000);
+    for (int waited = 0;; ++waited) {
+        HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kUninstallerMutex);
+        if (mutex == nullptr) return true;
+        ::CloseHandle(mutex);
+        if (waited >= limitSeconds) return false;
+        ::Sleep(1000);
+    }
+}
+
+std::optional<std::int64_t> FileBytes(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void ReadOldProgramInfo(session::Session& s) {
+    s.OldName.clear();
+    try {
+        const fileio::FileContents contents = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto);
+        s.OldDefinitionEncoding = contents.codePage;
+        std::wstring_view text = contents.text;
+        while (!text.empty()) {
+            const std::size_t end = text.find_first_of(L"\r\n");
+            const std::wstring_view line = base::Trim(text.substr(0, end));
+            text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end + 1);
+            const std::wstring upper = base::UpperCase(line);
+            if (upper.starts_with(L"</PROGRAMINFO>")) break;
+            if (upper.starts_with(L"NAME:")) s.OldName = base::TrimmedCopy(line.substr(5));
+            else if (upper.starts_with(L"REMPROGFOLDER:"))
+                s.OldRemoveProgramFolder = base::ParseInteger(base::Trim(line.substr(14))).value_or(0) == 1;
+            else if (upper.starts_with(L"ACCESSOFFICEFIRSTRUNADDED:"))
+                s.OldAccessFirstRunAdded = base::TrimmedCopy(line.substr(26));
+        }
+    } catch (const base::RuntimeError&) {
+        s.OldName.clear();
+    }
+    if (!s.OldName.empty()) return;
+    session::Abort(s,
+                   L"Error: The OLD version's uninstall information could not be accessed.  The patch or upgrade has "
+                   L"failed.  You may wish to try backing up all your important data relating to this program and then "
+                   L"try removing the old version manually. Then re-run this setup program.",
+                   L"The OLD version's uninstall information could not be accessed.", base::kExitOldRecordsUnreadable);
+}
+
+void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& frontEnd) {
+    for (;;) {
+        if (s.InstallType == L"Patch") return DetectPatchTarget(s);
+        const bool upgrade = s.InstallType == L"ApplicationWithUpgradeSupport" || s.InstallType == L"UpgradeOnly";
+        if (DetectApplicationOrUpgrade(s, frontEnd, upgrade)) return;
+        // The same version was removed: everything is looked at afresh.
+    }
+}
 
 }  // namespace records

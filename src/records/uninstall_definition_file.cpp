@@ -63,6 +63,7 @@ RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
             case journal::ChangeKind::RegistryUndo: lists.registryLines.push_back(change.data); break;
             case journal::ChangeKind::FileBackedUp:
             case journal::ChangeKind::FileSetAside:
+            case journal::ChangeKind::FileCarried:
             case journal::ChangeKind::BackupIndex: break;
         }
     }

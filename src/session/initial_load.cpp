@@ -11,6 +11,7 @@
 #include "prerequisites/os_name.h"
 #include "prerequisites/custom_prerequisites.h"
 #include "prerequisites/requirements.h"
+#include "engine/run_program.h"
 #include "records/detection.h"
 #include "session/abort.h"
 #include "session/accounts.h"
@@ -23,6 +24,7 @@
 #include "session/startup.h"
 #include "session/system_facts.h"
 #include "ui/missing_requirement.h"
+#include "ui/notice.h"
 
 namespace session {
 
@@ -132,7 +134,17 @@ void InitialLoadSteps(Session& s) {
     definition::FindProgramFilesFolders(s);
     SelectRegistryAccess(s, s.ProcessRegistryAs64Bit && s.os.OsIs64Bit);
     definition::ReplacePlaceholders(s, 0);
-    records::DetectInstalledVersion(s);
+    records::DetectionFrontEnd detection;
+    detection.askYesNo = [&s](const std::wstring& message) { return ui::MsgBoxCustom(s, message, L"", 4) == 6; };
+    detection.runAndWait = [&s](const std::wstring& program, const std::wstring& arguments, bool elevate) {
+        engine::LaunchRequest request;
+        request.program = program;
+        request.arguments = arguments;
+        request.elevate = elevate;
+        const engine::LaunchResult result = engine::RunProgram(s, request);
+        return result.started ? std::optional<DWORD>(result.exitCode) : std::nullopt;
+    };
+    records::DetectExistingInstallation(s, detection);
     if (s.InstallType == L"ApplicationWithUpgradeSupport" && s.FoundProduct.empty())
         s.NoUpgradeFolder = true;
     definition::ParseProgramSettingsKeepingAccounts(s);

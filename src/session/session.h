@@ -175,6 +175,17 @@ struct SessionState {
     std::wstring OfficeFirstRunAdded;             // Office versions given first-run settings
     // The installation that an upgrade or patch acts on (found by detection).
     std::wstring OldUninstallDefinitionPath, OldUninstallerPath, OldDisplayName;
+    std::wstring OldUninstallCommand, OldQuietUninstallCommand, OldInstallFolder;
+    std::wstring OldUpgradeRunProgram;  // "<RUN>" of the UPGRADETHIS: line that matched
+    std::wstring OldEntryKeyName;       // its Add/Remove Programs subkey
+    int OldEntryView = 32;
+    int OldDefinitionEncoding = 1200;   // code page of its uninstall definition file
+    HKEY OldHive = nullptr;
+    bool OldIsOwnFamily = false;
+    // From its uninstall definition file.
+    std::wstring OldName, OldAccessFirstRunAdded;
+    bool OldRemoveProgramFolder = false;
+    bool UpgradeItemsMoved = false;     // user files wait in the upgrade's temporary area
 };
 
 struct Session : SessionState, definition::ProgramSettings, prerequisites::RequirementState {

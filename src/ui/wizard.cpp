@@ -23,8 +23,4 @@ void StartWizardUnattended(session::Session& s) {
     session::ExitSetup(s);
 }
 
-void ShowPatchDialog(session::Session&) {}
-
-void StartPatchDialogUnattended(session::Session&) {}
-
 }  // namespace ui

@@ -12,8 +12,8 @@ void ShowWizard(session::Session& s);
 // pressed, which runs the installation.
 void StartWizardUnattended(session::Session& s);
 
-// The patch dialog for "Patch" packages, shown or started unattended; it
-// comes with patch support, until then nothing is patched.
+// The patch dialog for "Patch" packages, shown or started unattended (its
+// Next pressed once); both end the run.
 void ShowPatchDialog(session::Session& s);
 void StartPatchDialogUnattended(session::Session& s);
 

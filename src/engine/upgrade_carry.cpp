@@ -1,0 +1,257 @@
+#include "engine/upgrade_carry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/create_folder.h"
+#include "engine/file_listing.h"
+#include "fileio/code_pages.h"
+#include "session/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr wchar_t kRecursive[] = L"<RECURSIVE>";
+constexpr std::size_t kMaxCarriedFiles = 40000;
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+std::wstring NameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+bool IsWildcard(const std::wstring& path) { return NameOf(path).find_first_of(L"*?") != std::wstring::npos; }
+
+// The files one item carries, each with its place in the new version.
+struct ItemFile {
+    std::wstring source, target;
+};
+std::vector<ItemFile> FilesOfItem(const definition::UpgradeFileItem& item) {
+    std::wstring from = item.From;
+    const bool recursive = base::EndsWithNoCase(from, kRecursive);
+    if (recursive) from.resize(from.size() - (sizeof kRecursive / sizeof(wchar_t) - 1));
+    std::vector<ItemFile> files;
+    if (!IsWildcard(from)) {
+        if (base::FileExistsPlain(from)) files.push_back({from, item.To});
+        return files;
+    }
+    const std::wstring folder = FolderOf(from);
+    const std::vector<std::wstring> patterns{NameOf(from)};
+    // A wildcard item's target is the folder its files go to; a target
+    // naming files ("*.*") stands for that folder too.
+    std::wstring targetFolder = IsWildcard(item.To) ? FolderOf(item.To) : base::WithoutTrailingBackslash(item.To);
+    const std::vector<ListedFolder> folders =
+        recursive ? ListFoldersRecursively(folder, 40000, false) : std::vector<ListedFolder>{{folder, {}, false}};
+    for (const ListedFolder& listed : folders) {
+        const std::wstring relative = listed.path.substr(folder.size());
+        for (const ListedFile& file : MatchingFiles(listed.path, patterns)) {
+            if (files.size() >= kMaxCarriedFiles) return files;
+            files.push_back({base::JoinPath(listed.path, file.name), base::JoinPath(targetFolder + relative, file.name)});
+        }
+    }
+    return files;
+}
+
+// At the start of a run no log is open yet: what the recovery did is kept
+// for the log the installation opens.
+void Log(session::Session& s, const std::wstring& text) {
+    if (s.LogSlot == 0) s.LogNotes.push_back(text);
+    else session::WriteLogEvent(s, text);
+}
+
+bool JournalInstalled(const session::Session& s, const std::wstring& path) {
+    for (const journal::Change& change : s.journal.Changes())
+        if (change.kind == journal::ChangeKind::FileInstalled && base::EqualsNoCase(change.path, path)) return true;
+    return false;
+}
+
+std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path) {
+    std::vector<std::wstring> lines;
+    const std::wstring text = s.files.GetContents(path, fileio::kCodePageAuto).text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+        if (text[end] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
+    }
+    return lines;
+}
+
+bool Move(const std::wstring& from, const std::wstring& to) {
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace
+
+std::wstring UpgradeTempFolder(const session::Session& s) { return base::JoinPath(s.TempFolder, kUpgradeTempName); }
+
+std::wstring CarriedFileText(const CarriedFileLine& line) {
+    std::wstring text = line.tempFile + L"<TO>" + line.target + L"<ORIGSOURCE>" + line.originalSource;
+    if (!line.originalUninstallLine.empty()) text += L"<ORIGREM>" + line.originalUninstallLine;
+    return text;
+}
+
+std::optional<CarriedFileLine> ParseCarriedFileLine(std::wstring_view text) {
+    const std::size_t to = base::FindNoCase(text, L"<TO>");
+    const std::size_t orig = base::FindNoCase(text, L"<ORIGSOURCE>");
+    if (to == std::wstring_view::npos || orig == std::wstring_view::npos || orig < to) return std::nullopt;
+    CarriedFileLine line;
+    line.tempFile = base::TrimmedCopy(text.substr(0, to));
+    line.target = base::TrimmedCopy(text.substr(to + 4, orig - to - 4));
+    std::wstring_view rest = text.substr(orig + 12);
+    const std::size_t rem = base::FindNoCase(rest, L"<ORIGREM>");
+    line.originalSource = base::TrimmedCopy(rest.substr(0, rem));
+    if (rem != std::wstring_view::npos) line.originalUninstallLine = base::TrimmedCopy(rest.substr(rem + 9));
+    if (line.tempFile.empty() || line.target.empty() || line.originalSource.empty()) return std::nullopt;
+    return line;
+}
+
+std::wstring UpgradePathIn(const std::wstring& folder, const std::wstring& path) {
+    if (path.find(L':') != std::wstring::npos || base::ContainsNoCase(path, folder)) return path;
+    if (path.empty() || path[0] != L'\\') return folder + L"\\" + path;
+    if (path.size() < 2 || path[1] != L'\\') return folder + path;
+    return path;
+}
+
+void CompleteUpgradeItemPaths(session::Session& s) {
+    Log(s, L" - Insert old version/new version paths into the upgrade files if not specified");
+    for (definition::UpgradeFileItem& item : s.items.UpgradeFileItems) {
+        item.From = UpgradePathIn(s.FoundFolder, item.From);
+        item.To = UpgradePathIn(s.InstallFolder, item.To);
+    }
+    session::WriteLog(s, L"");
+}
+
+bool MoveUpgradeItemsToTemp(session::Session& s) {
+    const std::wstring folder = UpgradeTempFolder(s);
+    const std::wstring list = base::JoinPath(folder, kUpgradeListName);
+    const bool copy = s.UpgradeLeaveOld || s.UpgradeForceCopy;
+    const int slot = s.files.FreeSlot();
+    if (slot == 0) throw base::RuntimeError(67, L"MoveUpgradeItemsToTemp", L"Too many files");
+    const std::int32_t codePage = s.DefinitionCodePage != 0 ? s.DefinitionCodePage : fileio::kCodePageUtf16Le;
+    s.files.OpenForOutput(list, slot, codePage, true);
+    s.files.WriteText(slot, s.ProgramName + s.VersionSuffix, codePage, true);
+    Log(s, L" - Note: No upgrade errors will be shown here - any errors will be shown in the Postcopy Upgrade "
+           L"processing section below");
+    int number = 0;
+    for (const definition::UpgradeFileItem& item : s.items.UpgradeFileItems) {
+        Log(s, L" - UpgradeProcess: " + item.From + L"<TO>" + item.To);
+        const std::vector<ItemFile> files = FilesOfItem(item);
+        if (files.empty()) {
+            Log(s, IsWildcard(item.From) ? L" - No files exist for the following item and will not be upgraded: " + item.From
+                                         : L" - The following file does not exist and will not be upgraded: " + item.From);
+            continue;
+        }
+        for (const ItemFile& file : files) {
+            const std::wstring temp = base::JoinPath(folder, std::to_wstring(++number) + L".dat");
+            journal::Change change{journal::ChangeKind::FileCarried, file.source, temp};
+            change.rollbackOnly = true;
+            const journal::Journal::Id id = s.journal.Record(change);
+            bool done = false;
+            if (copy) {
+                Log(s, L" - UpgradeCopy: " + file.source + L"<TO>" + temp);
+                done = ::CopyFileW(file.source.c_str(), temp.c_str(), FALSE) != 0;
+                if (!done) Log(s, L" - Error: The copy attempt failed on the above item.");
+                // The original stays: nothing to put back.
+                s.journal.Retract(id);
+            } else {
+                Log(s, L" - UpgradeMove: " + file.source + L"<TO>" + temp);
+                done = Move(file.source, temp);
+                if (!done) {
+                    s.journal.Retract(id);
+                    Log(s, L" - Error: The move & copy attempts both failed on the above item.");
+                }
+            }
+            if (done) s.files.WriteText(slot, CarriedFileText({temp, file.target, file.source, {}}), codePage, true);
+        }
+    }
+    s.files.Close(slot);
+    return number > 0;
+}
+
+bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal) {
+    const std::wstring list = base::JoinPath(folder, kUpgradeListName);
+    std::vector<std::wstring> lines;
+    try {
+        lines = ReadLines(s, list);
+    } catch (const base::RuntimeError&) {
+        return !base::FolderExists(folder);
+    }
+    bool failed = false;
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const auto line = ParseCarriedFileLine(lines[n]);
+        if (!line) continue;
+        // Already put back (by the journal's undo) or never carried.
+        if (!base::FileExistsPlain(line->tempFile)) continue;
+        const std::wstring destination = backToOriginal ? line->originalSource : line->target;
+        const std::wstring destinationFolder = FolderOf(destination);
+        if (!base::FolderExists(destinationFolder)) {
+            Log(s, L" - Target folder doesn't exist - creating: " + destinationFolder);
+            if (backToOriginal) {
+                for (const std::wstring& prefix : FolderPrefixes(destinationFolder))
+                    ::CreateDirectoryW(prefix.c_str(), nullptr);
+            } else {
+                CreateFolder(s, destinationFolder, nullptr, 1, false, false, 0);
+            }
+        }
+        if (!backToOriginal) {
+            if (base::FileExistsPlain(destination)) {
+                // The new version's own copy waits aside until the run is
+                // complete, so a rollback can still put it back.
+                Log(s, L" - Target file already exists - deleting current file: " + destination);
+                const std::wstring aside = destination + L".kvxaside";
+                ::SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+                base::DeleteFileQuietly(aside);
+                const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, destination, aside});
+                if (!Move(destination, aside)) s.journal.Retract(id);
+            }
+            if (!JournalInstalled(s, destination)) s.journal.Record({journal::ChangeKind::FileInstalled, destination});
+            journal::Change carried{journal::ChangeKind::FileCarried, line->tempFile, destination};
+            carried.rollbackOnly = true;
+            s.journal.Record(carried);
+        } else if (base::FileExistsPlain(destination)) {
+            Log(s, L" - Target file already exists - deleting current file: " + destination);
+            ::SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(destination.c_str());
+        }
+        Log(s, L" - UpgradeMove: " + line->tempFile + L"<TO>" + destination);
+        if (!Move(line->tempFile, destination)) {
+            const DWORD error = ::GetLastError();
+            Log(s, L" - ERROR: Error relating to line: " + lines[n]);
+            Log(s, L" - ERROR NUMBER/DESCRIPTION: " + std::to_wstring(error) + L" - the file could not be moved");
+            Log(s, L" - Resuming control with next statement");
+            failed = true;
+        }
+    }
+    if (failed) {
+        Log(s, L" - Because there was at least 1 file error not relating to a file not found, the master upgrade "
+               L"filelist was NOT removed");
+        Log(s, L" - ERROR: Failed to remove Temporary upgrade folder: " + folder);
+        Log(s, L" - This folder was not removed because there was at least 1 file that did seemed to not get correctly "
+               L"transfered to the new location and likely still remains in the folder.");
+        return false;
+    }
+    Log(s, L" - Removing the master upgrade filelist");
+    ::SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(list.c_str());
+    Log(s, L" - Attempting removal of the temporary upgrade folder: " + folder);
+    if (::RemoveDirectoryW(folder.c_str())) Log(s, L" - Successfully removed Temporary upgrade folder: " + folder);
+    return true;
+}
+
+std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder) {
+    try {
+        const std::vector<std::wstring> lines = ReadLines(s, base::JoinPath(folder, kUpgradeListName));
+        return lines.empty() ? std::wstring() : base::TrimmedCopy(lines.front());
+    } catch (const base::RuntimeError&) {
+        return {};
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// Carrying the user's files of an upgrade across the old version's removal:
+// each file named by the package's upgrade items is moved into the
+// temporary area "KVXUpgradeTemp" before the old uninstaller runs, listed in
+// "upgfilelist.dat", and moved on to its place in the new version after the
+// new files are in.  Every move is in the journal first, so a run that
+// fails, is cancelled or is killed puts the files back where they were.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "session/session.h"
+
+namespace engine {
+
+inline constexpr wchar_t kUpgradeTempName[] = L"KVXUpgradeTemp";
+inline constexpr wchar_t kUpgradeListName[] = L"upgfilelist.dat";
+
+std::wstring UpgradeTempFolder(const session::Session& s);
+
+// One line of "upgfilelist.dat" after the first.
+struct CarriedFileLine {
+    std::wstring tempFile, target, originalSource, originalUninstallLine;
+};
+std::wstring CarriedFileText(const CarriedFileLine& line);
+// Nothing for a line without "<TO>" and "<ORIGSOURCE>".
+std::optional<CarriedFileLine> ParseCarriedFileLine(std::wstring_view text);
+
+// A path of an upgrade item made whole: a path without a drive that does not
+// already lie in the folder is taken as relative to it.
+std::wstring UpgradePathIn(const std::wstring& folder, const std::wstring& path);
+
+// The install driver's step 4: the items' old and new paths made whole.
+void CompleteUpgradeItemPaths(session::Session& s);
+
+// Moves (or copies, when the old version stays or the package asks for
+// copies) every upgrade item's files into the temporary area; true when
+// at least one file is there.
+bool MoveUpgradeItemsToTemp(session::Session& s);
+
+// Puts the files listed in the temporary area in their new places (or, with
+// backToOriginal, where they came from).  True when no file failed; the
+// list and the area go only then, and a file that could not be moved is
+// never deleted.
+bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal);
+
+// The product whose upgrade wrote the area's list (its first line), empty
+// when there is none.
+std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder);
+
+}  // namespace engine

@@ -1,0 +1,300 @@
+#include "engine/upgrade_old_version.h"
+
+#include <windows.h>
+
+#include "base/exit_codes.h"
+#include "base/file_system.h"
+#include "base/text.h"
+#include "engine/patch_record.h"
+#include "engine/rollback.h"
+#include "engine/run_program.h"
+#include "engine/upgrade_carry.h"
+#include "fileio/code_pages.h"
+#include "records/add_remove_programs.h"
+#include "records/companions.h"
+#include "records/detection.h"
+#include "session/abort.h"
+#include "session/exit.h"
+#include "session/log.h"
+#include "session/return_error.h"
+
+namespace engine {
+
+namespace {
+
+using definition::LangString;
+
+void Log(session::Session& s, const std::wstring& text) { session::WriteLogEvent(s, text); }
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+        if (text[end] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
+    }
+    return lines;
+}
+
+void CollectOldRegistryLines(session::Session& s) {
+    try {
+        const std::wstring text = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto).text;
+        s.OldRegistryLines = OldRegistryLinesOf(SplitLines(text));
+    } catch (const base::RuntimeError&) {
+        RollBackInstallation(s);
+        session::Abort(s, s.LangText(LangString::InstallError),
+                       L"An error occurred while getting the old version's registry lines.",
+                       base::kExitOldRegistryUnreadable);
+    }
+}
+
+// The old version's removal failed: the user's files go back where they
+// were, and the run ends.
+[[noreturn]] void EndFailedUpgrade(session::Session& s, bool timeout, int exitCode) {
+    if (s.UpgradeItemsMoved) {
+        s.PendingMessage = s.LangText(LangString::UpgradeReversalNotice);
+        if (s.RunMode != 2) session::ShowPendingMessage(s);
+        Log(s, L" - Now attempting to put back the upgraded files from the temp folder back to the original locations.");
+        const std::wstring folder = UpgradeTempFolder(s);
+        const std::wstring crash = timeout ? L"crash (timeout)" : L"crash";
+        if (RestoreUpgradeItems(s, folder, true)) {
+            s.UpgradeItemsMoved = false;
+            const std::wstring done =
+                L"Upgrade failed due to apparent uninstaller " + crash + L", but attempted upgrade reversal completed successfully.";
+            Log(s, L" - " + done);
+            s.PendingMessage = L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will end.";
+            if (s.RunMode == 2) session::WriteReturnError(s, done, L"");
+            else session::ShowPendingMessage(s);
+        } else {
+            const std::wstring where =
+                L". Inside that folder are numbered files - consult the 'upgfilelist.dat' file (Open in Notepad) in the "
+                L"folder to determine the original filename/location of the file(s) and manually restore to avoid losing data!";
+            const std::wstring failed = L"Upgrade failed due to apparent uninstaller " + crash +
+                                        L", and attempted upgrade reversal also, at least partially, failed. There may "
+                                        L"still be data in an intermediate state located at: " + folder + where;
+            Log(s, L" - " + failed);
+            s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  You "
+                               L"may still have data in an intermediate state located at: " + folder + where +
+                               L" When you click OK, Setup will end.";
+            // Shown even in a passive run: the user must know where the files
+            // are.  A silent run has its report instead.
+            if (s.RunMode == 2) session::WriteReturnError(s, failed, L"");
+            else session::ShowPendingMessage(s);
+        }
+    }
+    session::CloseLog(s);
+    session::ExitWith(s, exitCode);
+}
+
+std::wstring ArgumentsAfterProgram(const std::wstring& command) {
+    const std::size_t exe = base::FindNoCase(command, L".exe");
+    if (exe == std::wstring::npos) return {};
+    std::size_t rest = exe + 4;
+    if (rest < command.size() && command[rest] == L'"') ++rest;
+    return base::TrimmedCopy(std::wstring_view(command).substr(rest));
+}
+
+std::wstring EnglishOrLang(session::Session& s, const wchar_t* english) {
+    return s.LanguageIsEnglish() ? std::wstring(english) : s.LangText(LangString::OldVersionNotRemoved);
+}
+
+bool MutexHeld() {
+    HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, records::kUninstallerMutex);
+    if (mutex == nullptr) return false;
+    ::CloseHandle(mutex);
+    return true;
+}
+
+// The old version's Add/Remove Programs entry, when the registry was left
+// alone ("/NR") and the new version's entry has another name: two entries
+// would name one program.
+void RemoveOldEntry(session::Session& s) {
+    if (s.OldEntryKeyName.empty() || s.OldHive == nullptr) return;
+    if (base::EqualsNoCase(s.OldEntryKeyName, s.ProgramName + s.VersionSuffix)) return;
+    const std::wstring key = std::wstring(records::kUninstallKeyPath) + L"\\" + s.OldEntryKeyName;
+    const REGSAM view = s.OldEntryView == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+    static const auto deleteKeyEx = reinterpret_cast<DeleteKeyExFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW")));
+    const LONG result = deleteKeyEx ? deleteKeyEx(s.OldHive, key.c_str(), view, 0) : ::RegDeleteKeyW(s.OldHive, key.c_str());
+    if (result == ERROR_SUCCESS) Log(s, L" - The OLD version's Add/Remove Programs entry was removed: " + s.OldEntryKeyName);
+}
+
+void RemoveOldVersion(session::Session& s) {
+    std::wstring arguments = L" /AUTO /NS";
+    if (s.UpgradeLeaveOldRegistry) {
+        Log(s, L" - The OLD version WILL be removed but the UNINSTALLREGISTRY section of the old program will not be "
+               L"processed on removal");
+        Log(s, L" - Now getting the REGISTRY statements for the OLD version to be put in the UNINSTALLREGISTRY section "
+               L"of the NEW version instead");
+        CollectOldRegistryLines(s);
+        arguments += L" /NR";
+    } else {
+        Log(s, L" - The OLD version WILL be removed AND the uninstallregistry section of the old program WILL be "
+               L"processed on removal");
+    }
+    const std::optional<std::int64_t> size = records::FileBytes(s.OldUninstallDefinitionPath);
+    LaunchRequest request;
+    request.program = s.OldUninstallerPath;
+    request.arguments = ArgumentsAfterProgram(s.OldUninstallCommand) + arguments;
+    request.method = LaunchMethod::Direct;
+    const LaunchResult result = RunProgram(s, request);
+    if (!result.started || result.exitCode == records::kUninstallerFailed) {
+        Log(s, L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either could not be started or "
+               L"it failed!");
+        s.PendingMessage = s.LangText(LangString::OldVersionNotRemoved);
+        if (s.RunMode == 2)
+            session::WriteReturnError(s, L"The OLD version of the program WAS FOUND, but could NOT be removed.", s.PendingMessage);
+        else session::ShowPendingMessage(s);
+        EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
+    }
+    const bool finished = records::WaitForUninstallerMutex(records::OldUninstallerTimeout(size, 0), true);
+    const bool fileLeft = base::FileExistsPlain(s.OldUninstallDefinitionPath);
+    if (!finished || fileLeft) {
+        Log(s, !finished ? L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall process seems to be "
+                           L"taking a long time and the uninstaller may have experienced a crash."
+                         : L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall kvxun information "
+                           L"file still exists.");
+        s.PendingMessage = EnglishOrLang(
+            s, !finished
+                   ? L"Error: The OLD version of the program WAS FOUND, but could NOT be removed because the old version's "
+                     L"uninstaller appears to have crashed.  The upgrade has failed.  After this install ends, you may wish "
+                     L"to try disabling any security-related software and trying again, or if that doesn't work, trying to "
+                     L"remove the old version separately and then re-running this setup program."
+                   : L"Error: The OLD version of the program WAS FOUND, but could NOT be removed because the old version's "
+                     L"uninstaller may have crashed (uninstall data file still exists). The upgrade has failed. After this "
+                     L"install ends, you may wish to try disabling any security-related software and trying again, or if "
+                     L"that doesn't work, trying to remove the old version separately and then re-running this setup "
+                     L"program.");
+        if (s.RunMode != 2) session::ShowPendingMessage(s);
+        if (MutexHeld() || base::FileExistsPlain(s.OldUninstallDefinitionPath)) {
+            if (s.RunMode == 2)
+                session::WriteReturnError(
+                    s, L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",
+                    L"");
+            EndFailedUpgrade(s, true, base::kExitUpgradeReversalTimedOut);
+        }
+        Log(s, L" - Surprise: There was one last check done and it turns out the uninstaller did indeed finish in the "
+               L"time from the error message generation until now, so all seems to be fine after all... Continuing install.");
+        session::Notify(s, L"After you clicked OK on the previous message, one last check was done, and it appeared that "
+                           L"in the time it took for you to read that message that the old version's uninstaller "
+                           L"responded and completed its tasks - therefore you can ignore these messages and the install "
+                           L"will now continue when you click OK.");
+        Log(s, L" - The OLD version was seemingly removed");
+    } else {
+        Log(s, L" - The OLD version was removed");
+    }
+    if (s.UpgradeLeaveOldRegistry) RemoveOldEntry(s);
+    if (s.OldRemoveProgramFolder) ::RemoveDirectoryW(s.FoundFolder.c_str());
+    if (base::EqualsNoCase(s.FoundFolder, s.InstallFolder)) {
+        Log(s, L" - Since the 2 folders are the same, attempt re-creating the folder (just in case...)");
+        ::CreateDirectoryW(s.InstallFolder.c_str(), nullptr);
+    }
+}
+
+// Patches of the old version that the new one contains: recorded again in
+// the new version's patch record when the old one recorded them.
+void CarryInstalledPatchNames(session::Session& s) {
+    if (s.SetInstalledPatchIfExist.empty()) return;
+    std::vector<std::wstring> recorded;
+    try {
+        recorded = SplitLines(
+            s.files.GetContents(base::JoinPath(s.FoundFolder, L"kvxpatch.dat"), fileio::kCodePageAuto).text);
+    } catch (const base::RuntimeError&) {
+        return;
+    }
+    std::wstring_view names = s.SetInstalledPatchIfExist;
+    while (!names.empty()) {
+        const std::size_t comma = names.find(L',');
+        const std::wstring name = base::TrimmedCopy(names.substr(0, comma));
+        names = comma == std::wstring_view::npos ? std::wstring_view{} : names.substr(comma + 1);
+        if (name.empty() || !PatchNameRecorded(recorded, name)) continue;
+        s.SetInstalledPatch += s.SetInstalledPatch.empty() ? name : L"," + name;
+    }
+}
+
+}  // namespace
+
+std::vector<std::wstring> OldRegistryLinesOf(const std::vector<std::wstring>& recordLines) {
+    std::vector<std::wstring> lines;
+    bool inside = false;
+    for (const std::wstring& line : recordLines) {
+        const std::wstring upper = base::UpperCase(base::Trim(line));
+        if (upper == L"<REGISTRY>") {
+            inside = true;
+            continue;
+        }
+        if (upper == L"</REGISTRY>") break;
+        if (!inside || upper.empty()) continue;
+        if (upper.find(L"DELETEKEY:HKEY_CURRENT_USER\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL") !=
+                std::wstring::npos ||
+            upper.find(L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL") !=
+                std::wstring::npos)
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void PreinstallUpgradeProcessing(session::Session& s) {
+    Log(s, L" - BEGIN Preinstall Upgrade Processing");
+    s.UpgradeItemsMoved = false;
+    CarryInstalledPatchNames(s);
+    if (!s.items.UpgradeFileItems.empty()) {
+        Log(s, L" - Upgrade items to be handled via temp method are as follows:");
+        for (const auto& item : s.items.UpgradeFileItems) Log(s, L" - Temp Method Upgrade: " + item.From + L"<TO>" + item.To);
+        const std::wstring folder = UpgradeTempFolder(s);
+        if (base::FolderExists(folder)) {
+            Log(s, L" - Temporary upgrade location already exists - removing it before we continue");
+            // Files another upgrade could not put back are nobody's to
+            // delete: they are kept beside, under a name of their own.
+            if (base::FileExistsPlain(base::JoinPath(folder, kUpgradeListName))) {
+                const std::wstring kept = folder + L"-" + std::to_wstring(::GetTickCount());
+                if (::MoveFileW(folder.c_str(), kept.c_str())) Log(s, L" - Its files were kept in: " + kept);
+            }
+            base::RemoveFolderTree(folder);
+            if (base::FolderExists(folder))
+                Log(s, L" - Warning: one or more existing files/folders in the temporary upgrade location could not be removed");
+        }
+        Log(s, L" - Now proceeding to prepare to move/copy files specified for upgrading to temporary location");
+        Log(s, L" - Make temporary upgrade location");
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        Log(s, L" - Temporary location made in: " + folder);
+        Log(s, L" - Copy files listed in Upgrade section to the temporary location");
+        s.UpgradeItemsMoved = MoveUpgradeItemsToTemp(s);
+    }
+    if (s.UpgradeLeaveOld) Log(s, L" - The OLD version will NOT be removed");
+    else RemoveOldVersion(s);
+    Log(s, L" - END Preinstall Upgrade Processing");
+    session::WriteLog(s, L"");
+}
+
+void PostcopyUpgradeProcessing(session::Session& s) {
+    Log(s, L" - BEGIN Postcopy Upgrade Processing");
+    if (s.UpgradeItemsMoved) {
+        Log(s, L" - Copy files listed in Upgrade section from temporary location to the NEW location");
+        RestoreUpgradeItems(s, UpgradeTempFolder(s), false);
+        s.UpgradeItemsMoved = false;
+    }
+    for (const wchar_t* name : {L"kvxun-cf.dat", L"kvxun-if.dat"}) {
+        const std::wstring path = base::JoinPath(s.TempFolder, name);
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+    }
+    if (!s.OldUpgradeRunProgram.empty()) {
+        Log(s, L" - An external upgrade program was specified for upgrading FROM the version found");
+        Log(s, L" - Adding external upgrade program to the beginning of the RUNPROGRAM list for execution at the end of "
+               L"installation");
+        definition::RunProgramItem item;
+        item.Command = s.OldUpgradeRunProgram + L" " + s.InstallFolder;
+        item.Wait = true;
+        s.items.RunPrograms.insert(s.items.RunPrograms.begin(), item);
+    }
+    Log(s, L" - END Postcopy Upgrade Processing");
+    session::WriteLog(s, L"");
+}
+
+}  // namespace engine

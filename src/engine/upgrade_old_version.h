@@ -1,0 +1,23 @@
+// The upgrade's steps around the file phase: the user's files carried into
+// the temporary area and the old version removed by its own uninstaller
+// before the new files are copied, and the files carried on to their new
+// places afterwards.  A failed removal puts the user's files back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+
+namespace engine {
+
+// The install driver's step 13 (upgrades only).
+void PreinstallUpgradeProcessing(session::Session& s);
+// The install driver's step 18 (upgrades only).
+void PostcopyUpgradeProcessing(session::Session& s);
+
+// The old records' <REGISTRY> lines, without their Add/Remove Programs
+// entry's removal: the new version's records take them over.
+std::vector<std::wstring> OldRegistryLinesOf(const std::vector<std::wstring>& recordLines);
+
+}  // namespace engine

@@ -1,0 +1,377 @@
+// Installed versions: a setup finds the version already installed and
+// refuses to duplicate it, is blocked by a newer one, upgrades an older one
+// with the user's data carried over, and a patch applies to the installed
+// program or ends with a failure code when there is nothing to patch.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/handles.h"
+#include "fixture/gui.h"
+#include "fixture/installed_programs.h"
+#include "fixture/package.h"
+#include "fixture/snapshot.h"
+
+namespace {
+
+using e2e::Package;
+
+// Wine's process numbers repeat from one prefix to the next: names carry
+// the time too.
+std::wstring Unique() {
+    static const std::wstring unique =
+        std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount() % 100000);
+    return unique;
+}
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file.valid()) << "cannot write the test file";
+    DWORD written = 0;
+    ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void SetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data) {
+    base::RegKey k;
+    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(k.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+bool EntryExists(const std::wstring& name) {
+    return e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + name, L"UninstallString", false).has_value();
+}
+
+std::wstring ReadLog(const Package& pkg) {
+    for (const std::wstring& folder : {pkg.folder(), pkg.tempFolder()}) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = ::FindFirstFileW((folder + L"\\Install Log-*.txt").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        ::FindClose(find);
+        return e2e::ReadUtf16File(folder + L"\\" + data.cFileName);
+    }
+    return {};
+}
+
+std::wstring ReportText(const Package& pkg) {
+    const auto report = pkg.silentErrorReport();
+    if (!report) return L"(no report)";
+    std::wstring text;
+    for (const std::wstring& line : *report) text += line + L"\n";
+    return text;
+}
+
+// One product in several versions, each its own package folder; all install
+// into one folder, as an upgrade of a real program does.
+class Product {
+public:
+    explicit Product(const std::wstring& name)
+        : name_(L"UpApp " + name + L" " + Unique()), valueKey_(L"Software\\KvxUpApp" + name + Unique()),
+          folder_(L"C:\\kvxtests\\installed-" + name + L"-" + Unique()) {}
+    ~Product() { ::SHDeleteKeyW(HKEY_CURRENT_USER, valueKey_.c_str()); }
+
+    // A package of the product: version, type, keys for <PROGRAMINFO> and
+    // the sections after it.  Every version carries app.exe and data.txt;
+    // extra names further files.
+    Package& Make(const std::wstring& version, const std::wstring& type, const std::wstring& programInfo,
+                  const std::wstring& sections, const std::vector<std::wstring>& extra = {}) {
+        packages_.push_back(std::make_unique<Package>(L"v" + version));
+        Package& pkg = *packages_.back();
+        pkg.writeFile(L"app.exe", "MZ version " + std::string(version.begin(), version.end()));
+        pkg.writeFile(L"data.txt", "fresh data of " + std::string(version.begin(), version.end()));
+        std::wstring install = L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n\\data.txt<TO><PROGRAMFOLDER>\\data.txt\r\n";
+        for (const std::wstring& file : extra) {
+            pkg.writeFile(file, "extra");
+            install += L"\\" + file + L"<TO><PROGRAMFOLDER>\\" + file + L"\r\n";
+        }
+        pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + name_ + L"\r\nVERSION:" + version + L"\r\nTYPE:" + type + L"\r\n" +
+                                programInfo + L"</PROGRAMINFO>\r\n<INSTALL>\r\n" + install + L"</INSTALL>\r\n" + sections,
+                            true);
+        return pkg;
+    }
+
+    std::wstring Silent() const { return L"/SILENT /D=\"" + folder_ + L"\""; }
+    std::wstring Entry(const std::wstring& version) const { return name_ + L" " + version; }
+    std::wstring Registry() const {
+        return L"<REGISTRY>\r\nCREATEKEY:HKEY_CURRENT_USER\\" + valueKey_ + L"\r\nSETKEYVALUE:HKEY_CURRENT_USER\\" + valueKey_ + L"<VALUE>Setting<TO>default\r\n</REGISTRY>\r\n";
+    }
+
+    e2e::Snapshot Take() const {
+        std::vector<std::wstring> folders = {L"C:\\kvxtests\\upgrade-watch"};
+        ::CreateDirectoryW(folders[0].c_str(), nullptr);
+        folders.push_back(folder_);
+        for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) folders.push_back(e2e::ShellFolder(csidl));
+        return e2e::TakeSnapshot(folders, {{HKEY_CURRENT_USER, valueKey_, false},
+                                           {HKEY_LOCAL_MACHINE, kUninstallKey + Entry(L"1.0"), false},
+                                           {HKEY_LOCAL_MACHINE, kUninstallKey + Entry(L"2.0"), false}});
+    }
+
+    const std::wstring& name() const { return name_; }
+    const std::wstring& valueKey() const { return valueKey_; }
+    const std::wstring& folder() const { return folder_; }
+
+private:
+    std::wstring name_, valueKey_, folder_;
+    std::vector<std::unique_ptr<Package>> packages_;
+};
+
+std::wstring Joined(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (std::size_t i = 0; i < lines.size() && i < 20; ++i) text += lines[i] + L"\n";
+    return text;
+}
+
+TEST(InstalledVersions, TheSameVersionAgainEndsWith12AndAnotherVersionIsBlocked) {
+    Product p(L"same");
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    ASSERT_TRUE(EntryExists(p.Entry(L"2.0")));
+
+    // The same version again: nothing installed twice, and the report says why.
+    Package& again = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    EXPECT_EQ(again.run(p.Silent()).exitCode, 12u);
+    EXPECT_TRUE(Contains(ReportText(again), L"This appears to already have been installed on your computer."))
+        << ReportText(again);
+
+    // An older version over a newer one: text 98 and 36, unless the block is lifted.
+    Package& older = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
+    EXPECT_EQ(older.run(p.Silent()).exitCode, 36u);
+    EXPECT_TRUE(Contains(ReportText(older), L"Another version of the software is already installed.")) << ReportText(older);
+    EXPECT_TRUE(Contains(ReportText(older), p.Entry(L"2.0"))) << ReportText(older);
+    EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
+    const std::wstring beside = L"/SILENT /NOVERSBLOCK /D=\"" + p.folder() + L"-old\"";
+    EXPECT_EQ(older.run(beside).exitCode, 0u);
+    EXPECT_TRUE(EntryExists(p.Entry(L"1.0")));
+
+    for (const wchar_t* version : {L"1.0", L"2.0"}) {
+        EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(version), L"/AUTO").exitCode, 0u);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    }
+}
+
+// The user's edited file and registry value survive the upgrade; the old
+// version went through its own uninstaller; one entry is left; and removing
+// the new version leaves the machine as it was before the first.
+TEST(InstalledVersions, AnUpgradeCarriesTheUsersDataAndReplacesTheOldVersion) {
+    Product p(L"upgrade");
+    const e2e::Snapshot before = p.Take();
+    Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", p.Registry(), {L"obsolete.txt"});
+    ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
+    WriteText(p.folder() + L"\\data.txt", "the user's own work");
+    SetString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", L"the user's choice");
+
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE",
+                         L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\nUPGRADELEAVEOLDREGISTRY:1\r\n",
+                         L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\data.txt<TO><PROGRAMFOLDER>\\data.txt\r\n</UPGRADEFILES>\r\n",
+                         {L"new.txt"});
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << ReportText(v2);
+    const std::wstring log = ReadLog(v2);
+    EXPECT_TRUE(Contains(log, L" - The OLD version was removed")) << log;
+    EXPECT_EQ(e2e::ReadFileBytes(p.folder() + L"\\data.txt"), "the user's own work");
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", false).value_or(L""), L"the user's choice");
+    EXPECT_EQ(e2e::ReadFileBytes(p.folder() + L"\\app.exe"), "MZ version 2.0");
+    EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\new.txt"));
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\obsolete.txt"));
+    EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp"));
+
+    ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(Joined(e2e::Differences(before, p.Take())), L"") << e2e::ReadUtf16File(v2.tempFolder() + L"\\KVXUninstallLog.txt") << log;
+}
+
+// A patch package for the installed program: it applies silently into the
+// program's folder, records itself, refuses a second time, and its removal
+// takes only what the patch added.  Without its program it ends with 25 and
+// a report, never with success.
+TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOne) {
+    Product p(L"patch");
+    Package& v2 = p.Make(L"2.0", L"APPLICATION", L"", L"");
+    const std::wstring patchName = p.name() + L" Fix";
+    Package& patch = p.Make(L"1", L"PATCH", L"PATCHTHIS:" + p.Entry(L"2.0") + L"\r\nPATCHINFO:Fixes everything.\r\n", L"",
+                            {L"fix.txt"});
+    // The patch's own files only: app.exe and data.txt stay the program's.
+    // A patch names itself in VERSION:.
+    patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + p.name() + L"\r\nVERSION:" + patchName + L"\r\nTYPE:PATCH\r\nPATCHTHIS:" +
+                              p.Entry(L"2.0") + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\fix.txt<TO><PROGRAMFOLDER>\\fix.txt\r\n"
+                              L"</INSTALL>\r\n",
+                          true);
+
+    const e2e::RunResult nothing = patch.run(L"/SILENT");
+    EXPECT_EQ(nothing.exitCode, 25u);
+    EXPECT_TRUE(Contains(ReportText(patch), L"Nothing found to update/patch.")) << ReportText(patch);
+
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    const e2e::RunResult applied = patch.run(L"/SILENT");
+    ASSERT_EQ(applied.exitCode, 0u) << ReportText(patch);
+    EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+    EXPECT_TRUE(Contains(e2e::ReadUtf16File(p.folder() + L"\\KVXun.dat"), L"/AUTO"));
+    EXPECT_EQ(patch.run(L"/SILENT").exitCode, 24u);
+
+    bool found = false;
+    ASSERT_EQ(e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, patchName, L"/AUTO", &found).exitCode, 0u);
+    ASSERT_TRUE(found) << e2e::InstalledProgramsList(patch);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt")) << e2e::ReadUtf16File(patch.tempFolder() + L"\\KVXUninstallLog.txt") << ReadLog(patch);
+    EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\app.exe"));
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\kvxpatch.dat")) << "a removed patch is not recorded as installed";
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(e2e::PathExists(p.folder()));
+}
+
+// Setup.exe killed while it carries the user's files into the temporary
+// area: the next start puts every one of them back before it upgrades.
+TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
+    Product p(L"killed");
+    Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
+    ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
+    const int files = 1500;
+    const std::wstring work = p.folder() + L"\\work";
+    ::CreateDirectoryW(work.c_str(), nullptr);
+    for (int i = 0; i < files; ++i) WriteText(work + L"\\doc" + std::to_wstring(i) + L".usr", "work " + std::to_string(i));
+
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\n",
+                         L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\work\\*.usr<TO><PROGRAMFOLDER>\\work\r\n</UPGRADEFILES>\r\n");
+    std::wstring commandLine = L"\"" + v2.path(L"Setup.exe") + L"\" " + p.Silent();
+    std::wstring environment = e2e::EnvironmentWithTemp(v2.tempFolder());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                 environment.data(), v2.folder().c_str(), &si, &pi));
+    const std::wstring halfway = v2.tempFolder() + L"\\KVXUpgradeTemp\\300.dat";
+    bool killed = false;
+    for (int waited = 0; waited < 60000 && !killed; ++waited) {
+        if (e2e::PathExists(halfway)) killed = ::TerminateProcess(pi.hProcess, 1) != 0;
+        else if (::WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
+    }
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    ASSERT_TRUE(killed) << "the upgrade ended before it carried the files";
+
+    const e2e::RunResult again = v2.run(p.Silent());
+    EXPECT_EQ(again.exitCode, 0u) << ReportText(v2);
+    const std::wstring log = ReadLog(v2);
+    EXPECT_TRUE(Contains(log, L"The interrupted installation was rolled back")) << log;
+    int intact = 0;
+    for (int i = 0; i < files; ++i)
+        if (e2e::ReadFileBytes(work + L"\\doc" + std::to_wstring(i) + L".usr") == "work " + std::to_string(i)) ++intact;
+    EXPECT_EQ(intact, files);
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
+    EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+}
+
+// Answers the next system message box with this title by the button with
+// this caption; false when none came.
+bool AnswerSystemBox(const std::wstring& title, const std::wstring& button) {
+    for (int i = 0; i < 200; ++i) {
+        if (HWND box = ::FindWindowW(L"#32770", title.c_str())) {
+            if (HWND pressed = e2e::FindChildByCaption(box, button)) {
+                e2e::Click(pressed);
+                return true;
+            }
+        }
+        ::Sleep(100);
+    }
+    return false;
+}
+
+// The same version started interactively: the offer to remove it first
+// (pictured), Yes runs its uninstaller, and the wizard then installs anew.
+TEST(InstalledVersions, TheOfferToRemoveTheSameVersionFirst) {
+    Product p(L"offer");
+    Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    Package& again = p.Make(L"2.0", L"APPWITHUPGRADE", L"", L"");
+    e2e::RunningSetup setup(again.path(L"Setup.exe"), L"/D=\"" + p.folder() + L"\"", again.folder(), again.tempFolder());
+    HWND notice = setup.waitForWindow(L"Notice", std::chrono::seconds(60));
+    ASSERT_NE(notice, nullptr);
+    HWND yes = e2e::WaitForChild(notice, L"Yes");
+    ASSERT_NE(yes, nullptr);
+    e2e::Settle();
+    e2e::Screenshot(L"installed-versions-offer-en");
+    e2e::Click(yes);
+    EXPECT_TRUE(AnswerSystemBox(L"Uninstall", L"Yes")) << "the old version's uninstaller asks first";
+    EXPECT_TRUE(AnswerSystemBox(L"Uninstall", L"OK")) << "and says it removed it";
+    // The splash comes back first; the wizard is the window with a Next.
+    HWND wizard = nullptr, next = nullptr;
+    for (int i = 0; i < 600 && next == nullptr; ++i) {
+        for (HWND window : setup.windows())
+            if ((next = e2e::FindChildByCaption(window, L"Next >")) != nullptr) wizard = window;
+        if (next == nullptr) ::Sleep(100);
+    }
+    ASSERT_NE(next, nullptr) << "after the removal the wizard offers the installation";
+    EXPECT_FALSE(EntryExists(p.Entry(L"2.0")));
+    e2e::Settle();
+    e2e::Click(next);
+    HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr);
+    e2e::Click(ok);
+    EXPECT_EQ(setup.waitForExit(), 0u);
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+    EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+}
+
+// The patch dialog in English (applied with Next) and German (cancelled).
+TEST(InstalledVersions, ThePatchDialogInEnglishAndGerman) {
+    const struct {
+        const wchar_t* language;
+        const wchar_t* next;
+        const wchar_t* cancel;
+        const wchar_t* shot;
+    } cases[] = {{L"", L"Next >", L"Cancel", L"en"}, {L"/LANGFORCE:GERMAN", L"Weiter >", L"Abbrechen", L"de"}};
+    for (const auto& c : cases) {
+        Product p(std::wstring(L"dialog") + c.shot);
+        Package& v2 = p.Make(L"2.0", L"APPLICATION", L"", L"");
+        ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+        Package& patch = p.Make(L"1", L"PATCH", L"", L"", {L"fix.txt"});
+        const std::wstring patchName = p.name() + L" Fix";
+        patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + p.name() + L"\r\nVERSION:" + patchName +
+                                  L"\r\nTYPE:PATCH\r\nPATCHTHIS:" + p.Entry(L"2.0") +
+                                  L"\r\nPATCHINFO:Repairs the report printing and speeds up the start.\r\n</PROGRAMINFO>"
+                                  L"\r\n<INSTALL>\r\n\\fix.txt<TO><PROGRAMFOLDER>\\fix.txt\r\n</INSTALL>\r\n",
+                              true);
+        e2e::RunningSetup setup(patch.path(L"Setup.exe"), c.language, patch.folder(), patch.tempFolder());
+        HWND dialog = setup.waitForWindow(patchName, std::chrono::seconds(60));
+        ASSERT_NE(dialog, nullptr) << c.shot;
+        HWND next = e2e::WaitForChild(dialog, c.next);
+        ASSERT_NE(next, nullptr) << c.shot;
+        e2e::Settle();
+        e2e::Screenshot(std::wstring(L"patch-dialog-") + c.shot);
+        if (*c.language == 0) {
+            e2e::Click(next);
+            HWND done = setup.waitForWindow(L"Notice", std::chrono::seconds(60));
+            ASSERT_NE(done, nullptr);
+            e2e::Settle();
+            e2e::Screenshot(L"patch-dialog-done-en");
+            e2e::Click(e2e::WaitForChild(done, L"OK"));
+            EXPECT_EQ(setup.waitForExit(), 0u);
+            EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+        } else {
+            e2e::Click(e2e::FindChildByCaption(dialog, c.cancel));
+            EXPECT_EQ(setup.waitForExit(), 22u);
+            EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+        }
+        EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    }
+}
+
+}  // namespace
