@@ -77,11 +77,11 @@ EOF
 }
 
 make_packages() {  # payload name
-    local spec
-    read -r -a spec <<<"$(payload_spec "$1")"
+    local shape
+    read -r -a shape <<<"$(payload_spec "$1")"
     rm -rf "$work/pkg" "$work/peer"
     mkdir -p "$work/pkg" "$work/peer"
-    generate "$work/pkg/payload" "${spec[@]:0:4}"
+    generate "$work/pkg/payload" "${shape[@]:0:4}"
     cp "${SETUP_EXE:-$build/ship/bin/Setup.exe}" "$work/pkg/Setup.exe"
     : >"$work/pkg/bp-kvxsetflag.dat"
     printf '%s\r\n' '<PROGRAMINFO>' 'NAME:Bench Probe' 'VERSION:1.0' '</PROGRAMINFO>' \

@@ -138,17 +138,20 @@ std::wstring LogonTaskDefinition(const session::Session& s, const std::wstring& 
 
 // Creates one logon task; its result (0 when it could not be read or made).
 int CreateLogonTask(session::Session& s, const std::wstring& helper, int kind, long& error, bool& readable) {
-    TaskSpec spec;
+    TaskSpec taskSpec;
     TaskRequest request;
     readable = ReadTaskDefinition(LogonTaskDefinition(s, helper, kind), L"CREATE", {s.ProcessAccountName, LocalNow()},
-                                  spec, request);
+                                  taskSpec, request);
     if (!readable) return 0;
-    const TaskCreation created = CreateScheduledTask(spec, DefaultTaskAuthor(s), LocalNow());
+    const TaskCreation created = CreateScheduledTask(taskSpec, DefaultTaskAuthor(s), LocalNow());
     LogSubmittedDefinition(s, created.submitted);
     error = created.errorNumber;
     // Taken away again by a rollback, and by the uninstaller should the
     // program go before the restart does.
-    if (created.result != 0) s.UninstallTaskRecords.push_back({false, spec.TaskName, spec.TaskFolder});
+    if (created.result != 0) {
+        s.UninstallTaskRecords.push_back({false, taskSpec.TaskName, taskSpec.TaskFolder});
+        RecordCreatedTask(s, taskSpec.TaskName, taskSpec.TaskFolder);
+    }
     return created.result;
 }
 

@@ -24,13 +24,8 @@ void RemoveRestorePoint(session::Session& s) {
 }  // namespace
 
 void TakeBackJournal(session::Session& s) {
-    // Tasks first: none may start a program that is about to go.
-    for (const session::SessionState::UninstallTaskRecord& task : s.UninstallTaskRecords) {
-        const std::wstring name = journal::TaskFolderPath(task.folder) + L" " + task.name;
-        session::WriteLogEvent(s, journal::DeleteScheduledTask(task.name, task.folder, false)
-                                      ? L" - Rollback: Scheduled task deleted: " + name
-                                      : L" - Rollback: Scheduled task not deleted (not found, or refused): " + name);
-    }
+    // The journal's tasks were recorded after the files they may start, so
+    // taking it back in reverse deletes them before those files go.
     s.UninstallTaskRecords.clear();
     if (!s.journal.Empty()) {
         journal::UndoOptions options;

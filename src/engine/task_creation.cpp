@@ -65,83 +65,83 @@ private:
 
 VARIANT_BOOL Vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
-void FillPrincipal(ITaskDefinition* def, const TaskSpec& spec, const std::wstring& stamp, Submission& sub) {
+void FillPrincipal(ITaskDefinition* def, const TaskSpec& taskSpec, const std::wstring& stamp, Submission& sub) {
     ComPtr<IPrincipal> p;
     if (!sub.Object(L"Principal", def->get_Principal(p.put()))) return;
     sub.Step(L"Principal.Id", L"P" + stamp, p->put_Id(Bstr(L"P" + stamp)));
-    sub.Step(L"Principal.DisplayName", spec.TaskName, p->put_DisplayName(Bstr(spec.TaskName)));
-    if (!spec.GroupId.empty()) sub.Step(L"Principal.GroupId", spec.GroupId, p->put_GroupId(Bstr(spec.GroupId)));
-    if (!spec.UserId.empty() && spec.GroupId.empty())
-        sub.Step(L"Principal.UserId", spec.UserId, p->put_UserId(Bstr(spec.UserId)));
-    sub.Number(L"Principal.LogonType", spec.LogonType, p->put_LogonType(static_cast<TASK_LOGON_TYPE>(spec.LogonType)));
-    if (spec.RunElevated) sub.Number(L"Principal.RunLevel", 1, p->put_RunLevel(TASK_RUNLEVEL_HIGHEST));
+    sub.Step(L"Principal.DisplayName", taskSpec.TaskName, p->put_DisplayName(Bstr(taskSpec.TaskName)));
+    if (!taskSpec.GroupId.empty()) sub.Step(L"Principal.GroupId", taskSpec.GroupId, p->put_GroupId(Bstr(taskSpec.GroupId)));
+    if (!taskSpec.UserId.empty() && taskSpec.GroupId.empty())
+        sub.Step(L"Principal.UserId", taskSpec.UserId, p->put_UserId(Bstr(taskSpec.UserId)));
+    sub.Number(L"Principal.LogonType", taskSpec.LogonType, p->put_LogonType(static_cast<TASK_LOGON_TYPE>(taskSpec.LogonType)));
+    if (taskSpec.RunElevated) sub.Number(L"Principal.RunLevel", 1, p->put_RunLevel(TASK_RUNLEVEL_HIGHEST));
 }
 
-void FillSettings(ITaskDefinition* def, const TaskSpec& spec, Submission& sub) {
+void FillSettings(ITaskDefinition* def, const TaskSpec& taskSpec, Submission& sub) {
     ComPtr<ITaskSettings> t;
     if (!sub.Object(L"Settings", def->get_Settings(t.put()))) return;
     sub.Flag(L"Settings.Enabled", true, t->put_Enabled(VARIANT_TRUE));
-    sub.Flag(L"Settings.StartWhenAvailable", spec.StartWhenAvailable, t->put_StartWhenAvailable(Vb(spec.StartWhenAvailable)));
+    sub.Flag(L"Settings.StartWhenAvailable", taskSpec.StartWhenAvailable, t->put_StartWhenAvailable(Vb(taskSpec.StartWhenAvailable)));
     sub.Flag(L"Settings.AllowDemandStart", true, t->put_AllowDemandStart(VARIANT_TRUE));
-    sub.Step(L"Settings.DeleteExpiredTaskAfter", spec.DeleteExpiredTaskAfter,
-             t->put_DeleteExpiredTaskAfter(Bstr(spec.DeleteExpiredTaskAfter)));
-    if (!spec.ExecutionTimeLimit.empty())
-        sub.Step(L"Settings.ExecutionTimeLimit", spec.ExecutionTimeLimit,
-                 t->put_ExecutionTimeLimit(Bstr(spec.ExecutionTimeLimit)));
-    sub.Flag(L"Settings.WakeToRun", spec.WakeToRun, t->put_WakeToRun(Vb(spec.WakeToRun)));
-    const int priority = spec.Priority == 0 ? 7 : spec.Priority;
+    sub.Step(L"Settings.DeleteExpiredTaskAfter", taskSpec.DeleteExpiredTaskAfter,
+             t->put_DeleteExpiredTaskAfter(Bstr(taskSpec.DeleteExpiredTaskAfter)));
+    if (!taskSpec.ExecutionTimeLimit.empty())
+        sub.Step(L"Settings.ExecutionTimeLimit", taskSpec.ExecutionTimeLimit,
+                 t->put_ExecutionTimeLimit(Bstr(taskSpec.ExecutionTimeLimit)));
+    sub.Flag(L"Settings.WakeToRun", taskSpec.WakeToRun, t->put_WakeToRun(Vb(taskSpec.WakeToRun)));
+    const int priority = taskSpec.Priority == 0 ? 7 : taskSpec.Priority;
     sub.Number(L"Settings.Priority", priority, t->put_Priority(priority));
-    sub.Flag(L"Settings.DisallowStartIfOnBatteries", spec.NoBatteryStart,
-             t->put_DisallowStartIfOnBatteries(Vb(spec.NoBatteryStart)));
-    sub.Flag(L"Settings.StopIfGoingOnBatteries", spec.StopIfGoingOnBattery,
-             t->put_StopIfGoingOnBatteries(Vb(spec.StopIfGoingOnBattery)));
-    sub.Flag(L"Settings.AllowHardTerminate", !spec.BlockHardTerminate,
-             t->put_AllowHardTerminate(Vb(!spec.BlockHardTerminate)));
-    sub.Flag(L"Settings.Hidden", spec.Hidden, t->put_Hidden(Vb(spec.Hidden)));
+    sub.Flag(L"Settings.DisallowStartIfOnBatteries", taskSpec.NoBatteryStart,
+             t->put_DisallowStartIfOnBatteries(Vb(taskSpec.NoBatteryStart)));
+    sub.Flag(L"Settings.StopIfGoingOnBatteries", taskSpec.StopIfGoingOnBattery,
+             t->put_StopIfGoingOnBatteries(Vb(taskSpec.StopIfGoingOnBattery)));
+    sub.Flag(L"Settings.AllowHardTerminate", !taskSpec.BlockHardTerminate,
+             t->put_AllowHardTerminate(Vb(!taskSpec.BlockHardTerminate)));
+    sub.Flag(L"Settings.Hidden", taskSpec.Hidden, t->put_Hidden(Vb(taskSpec.Hidden)));
     sub.Number(L"Settings.Compatibility", 2, t->put_Compatibility(TASK_COMPATIBILITY_V2));
-    sub.Flag(L"Settings.RunOnlyIfIdle", spec.RunOnlyIfIdle, t->put_RunOnlyIfIdle(Vb(spec.RunOnlyIfIdle)));
+    sub.Flag(L"Settings.RunOnlyIfIdle", taskSpec.RunOnlyIfIdle, t->put_RunOnlyIfIdle(Vb(taskSpec.RunOnlyIfIdle)));
     ComPtr<IIdleSettings> idle;
     if (sub.Object(L"Settings.IdleSettings", t->get_IdleSettings(idle.put()))) {
-        sub.Step(L"Settings.IdleSettings.IdleDuration", spec.IdleDuration, idle->put_IdleDuration(Bstr(spec.IdleDuration)));
-        sub.Step(L"Settings.IdleSettings.WaitTimeout", spec.IdleWaitTimeout,
-                 idle->put_WaitTimeout(Bstr(spec.IdleWaitTimeout)));
-        sub.Flag(L"Settings.IdleSettings.StopOnIdleEnd", spec.StopOnIdleEnd, idle->put_StopOnIdleEnd(Vb(spec.StopOnIdleEnd)));
-        sub.Flag(L"Settings.IdleSettings.RestartOnIdle", spec.RestartOnIdle, idle->put_RestartOnIdle(Vb(spec.RestartOnIdle)));
+        sub.Step(L"Settings.IdleSettings.IdleDuration", taskSpec.IdleDuration, idle->put_IdleDuration(Bstr(taskSpec.IdleDuration)));
+        sub.Step(L"Settings.IdleSettings.WaitTimeout", taskSpec.IdleWaitTimeout,
+                 idle->put_WaitTimeout(Bstr(taskSpec.IdleWaitTimeout)));
+        sub.Flag(L"Settings.IdleSettings.StopOnIdleEnd", taskSpec.StopOnIdleEnd, idle->put_StopOnIdleEnd(Vb(taskSpec.StopOnIdleEnd)));
+        sub.Flag(L"Settings.IdleSettings.RestartOnIdle", taskSpec.RestartOnIdle, idle->put_RestartOnIdle(Vb(taskSpec.RestartOnIdle)));
     }
-    sub.Number(L"Settings.MultipleInstances", spec.MultipleInstances,
-               t->put_MultipleInstances(static_cast<TASK_INSTANCES_POLICY>(spec.MultipleInstances)));
-    sub.Number(L"Settings.RestartCount", spec.RestartCount, t->put_RestartCount(spec.RestartCount));
-    sub.Step(L"Settings.RestartInterval", spec.RestartInterval, t->put_RestartInterval(Bstr(spec.RestartInterval)));
-    sub.Flag(L"Settings.RunOnlyIfNetworkAvailable", spec.RunOnlyIfNetworkAvail,
-             t->put_RunOnlyIfNetworkAvailable(Vb(spec.RunOnlyIfNetworkAvail)));
-    if (!spec.RunOnlyIfNetworkAvail) return;
+    sub.Number(L"Settings.MultipleInstances", taskSpec.MultipleInstances,
+               t->put_MultipleInstances(static_cast<TASK_INSTANCES_POLICY>(taskSpec.MultipleInstances)));
+    sub.Number(L"Settings.RestartCount", taskSpec.RestartCount, t->put_RestartCount(taskSpec.RestartCount));
+    sub.Step(L"Settings.RestartInterval", taskSpec.RestartInterval, t->put_RestartInterval(Bstr(taskSpec.RestartInterval)));
+    sub.Flag(L"Settings.RunOnlyIfNetworkAvailable", taskSpec.RunOnlyIfNetworkAvail,
+             t->put_RunOnlyIfNetworkAvailable(Vb(taskSpec.RunOnlyIfNetworkAvail)));
+    if (!taskSpec.RunOnlyIfNetworkAvail) return;
     ComPtr<INetworkSettings> network;
     if (!sub.Object(L"Settings.NetworkSettings", t->get_NetworkSettings(network.put()))) return;
-    if (!spec.NetworkId.empty())
-        sub.Step(L"Settings.NetworkSettings.Id", spec.NetworkId, network->put_Id(Bstr(spec.NetworkId)));
-    if (!spec.NetworkName.empty())
-        sub.Step(L"Settings.NetworkSettings.Name", spec.NetworkName, network->put_Name(Bstr(spec.NetworkName)));
+    if (!taskSpec.NetworkId.empty())
+        sub.Step(L"Settings.NetworkSettings.Id", taskSpec.NetworkId, network->put_Id(Bstr(taskSpec.NetworkId)));
+    if (!taskSpec.NetworkName.empty())
+        sub.Step(L"Settings.NetworkSettings.Name", taskSpec.NetworkName, network->put_Name(Bstr(taskSpec.NetworkName)));
 }
 
 // The part every trigger type shares; the delay is set by the caller
 // where each type keeps it.
-void FillCommonTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) {
-    if (!spec.TriggerStartTime.empty() && spec.TriggerType != 1)
-        sub.Step(L"Trigger.StartBoundary", spec.TriggerStartTime, trigger->put_StartBoundary(Bstr(spec.TriggerStartTime)));
-    if (!spec.TriggerStopTime.empty())
-        sub.Step(L"Trigger.EndBoundary", spec.TriggerStopTime, trigger->put_EndBoundary(Bstr(spec.TriggerStopTime)));
-    if (!spec.ExecutionTimeLimit.empty())
-        sub.Step(L"Trigger.ExecutionTimeLimit", spec.ExecutionTimeLimit,
-                 trigger->put_ExecutionTimeLimit(Bstr(spec.ExecutionTimeLimit)));
-    if (spec.TriggerRepeatInterval.empty()) return;
+void FillCommonTrigger(ITrigger* trigger, const TaskSpec& taskSpec, Submission& sub) {
+    if (!taskSpec.TriggerStartTime.empty() && taskSpec.TriggerType != 1)
+        sub.Step(L"Trigger.StartBoundary", taskSpec.TriggerStartTime, trigger->put_StartBoundary(Bstr(taskSpec.TriggerStartTime)));
+    if (!taskSpec.TriggerStopTime.empty())
+        sub.Step(L"Trigger.EndBoundary", taskSpec.TriggerStopTime, trigger->put_EndBoundary(Bstr(taskSpec.TriggerStopTime)));
+    if (!taskSpec.ExecutionTimeLimit.empty())
+        sub.Step(L"Trigger.ExecutionTimeLimit", taskSpec.ExecutionTimeLimit,
+                 trigger->put_ExecutionTimeLimit(Bstr(taskSpec.ExecutionTimeLimit)));
+    if (taskSpec.TriggerRepeatInterval.empty()) return;
     ComPtr<IRepetitionPattern> repetition;
     if (!sub.Object(L"Trigger.Repetition", trigger->get_Repetition(repetition.put()))) return;
-    sub.Step(L"Trigger.Repetition.Duration", spec.TriggerRepeatDuration,
-             repetition->put_Duration(Bstr(spec.TriggerRepeatDuration)));
-    sub.Step(L"Trigger.Repetition.Interval", spec.TriggerRepeatInterval,
-             repetition->put_Interval(Bstr(spec.TriggerRepeatInterval)));
-    sub.Flag(L"Trigger.Repetition.StopAtDurationEnd", spec.TriggerRepeatStopAtDurationEnd,
-             repetition->put_StopAtDurationEnd(Vb(spec.TriggerRepeatStopAtDurationEnd)));
+    sub.Step(L"Trigger.Repetition.Duration", taskSpec.TriggerRepeatDuration,
+             repetition->put_Duration(Bstr(taskSpec.TriggerRepeatDuration)));
+    sub.Step(L"Trigger.Repetition.Interval", taskSpec.TriggerRepeatInterval,
+             repetition->put_Interval(Bstr(taskSpec.TriggerRepeatInterval)));
+    sub.Flag(L"Trigger.Repetition.StopAtDurationEnd", taskSpec.TriggerRepeatStopAtDurationEnd,
+             repetition->put_StopAtDurationEnd(Vb(taskSpec.TriggerRepeatStopAtDurationEnd)));
 }
 
 template <typename T>
@@ -149,13 +149,13 @@ bool As(ITrigger* trigger, REFIID iid, ComPtr<T>& out, Submission& sub, const wc
     return sub.Object(name, trigger->QueryInterface(iid, reinterpret_cast<void**>(out.put())));
 }
 
-void FillTypedTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) {
-    const std::wstring& delay = spec.TriggerDelay;
-    switch (spec.TriggerType) {
+void FillTypedTrigger(ITrigger* trigger, const TaskSpec& taskSpec, Submission& sub) {
+    const std::wstring& delay = taskSpec.TriggerDelay;
+    switch (taskSpec.TriggerType) {
         case 1: {
-            sub.Step(L"Trigger.StartBoundary", spec.TriggerStartTime,
-                     trigger->put_StartBoundary(Bstr(spec.TriggerStartTime)));
-            FillCommonTrigger(trigger, spec, sub);
+            sub.Step(L"Trigger.StartBoundary", taskSpec.TriggerStartTime,
+                     trigger->put_StartBoundary(Bstr(taskSpec.TriggerStartTime)));
+            FillCommonTrigger(trigger, taskSpec, sub);
             ComPtr<ITimeTrigger> t;
             if (!delay.empty() && As(trigger, IID_ITimeTrigger, t, sub, L"TimeTrigger"))
                 sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
@@ -164,21 +164,21 @@ void FillTypedTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) 
         case 2: {
             ComPtr<IDailyTrigger> t;
             if (As(trigger, IID_IDailyTrigger, t, sub, L"DailyTrigger")) {
-                const short days = spec.TriggerDaysInterval == 0 ? 1 : spec.TriggerDaysInterval;
+                const short days = taskSpec.TriggerDaysInterval == 0 ? 1 : taskSpec.TriggerDaysInterval;
                 sub.Number(L"Trigger.DaysInterval", days, t->put_DaysInterval(days));
             }
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
             return;
         }
         case 3: {
             ComPtr<taskschd::IWeeklyTrigger> t;
             if (As(trigger, taskschd::kIidWeeklyTrigger, t, sub, L"WeeklyTrigger")) {
-                const short weeks = spec.TriggerWeeksInterval == 0 ? 1 : spec.TriggerWeeksInterval;
+                const short weeks = taskSpec.TriggerWeeksInterval == 0 ? 1 : taskSpec.TriggerWeeksInterval;
                 sub.Number(L"Trigger.WeeksInterval", weeks, t->put_WeeksInterval(weeks));
-                sub.Number(L"Trigger.DaysOfWeek", spec.TriggerDaysOfWeek, t->put_DaysOfWeek(spec.TriggerDaysOfWeek));
+                sub.Number(L"Trigger.DaysOfWeek", taskSpec.TriggerDaysOfWeek, t->put_DaysOfWeek(taskSpec.TriggerDaysOfWeek));
             }
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
             return;
         }
@@ -186,55 +186,55 @@ void FillTypedTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) 
             ComPtr<taskschd::IMonthlyTrigger> t;
             if (As(trigger, taskschd::kIidMonthlyTrigger, t, sub, L"MonthlyTrigger")) {
                 // No months named: every month of the year.
-                const short months = spec.TriggerMonthsOfYear == 0 ? 4095 : spec.TriggerMonthsOfYear;
-                sub.Number(L"Trigger.DaysOfMonth", spec.TriggerDaysOfMonth, t->put_DaysOfMonth(spec.TriggerDaysOfMonth));
+                const short months = taskSpec.TriggerMonthsOfYear == 0 ? 4095 : taskSpec.TriggerMonthsOfYear;
+                sub.Number(L"Trigger.DaysOfMonth", taskSpec.TriggerDaysOfMonth, t->put_DaysOfMonth(taskSpec.TriggerDaysOfMonth));
                 sub.Number(L"Trigger.MonthsOfYear", months, t->put_MonthsOfYear(months));
-                sub.Flag(L"Trigger.RunOnLastDayOfMonth", spec.TriggerRunOnLastDayOfMonth,
-                         t->put_RunOnLastDayOfMonth(Vb(spec.TriggerRunOnLastDayOfMonth)));
+                sub.Flag(L"Trigger.RunOnLastDayOfMonth", taskSpec.TriggerRunOnLastDayOfMonth,
+                         t->put_RunOnLastDayOfMonth(Vb(taskSpec.TriggerRunOnLastDayOfMonth)));
             }
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
             return;
         }
         case 5: {
             ComPtr<taskschd::IMonthlyDOWTrigger> t;
             if (As(trigger, taskschd::kIidMonthlyDOWTrigger, t, sub, L"MonthlyDOWTrigger")) {
-                sub.Number(L"Trigger.DaysOfWeek", spec.TriggerDaysOfWeek, t->put_DaysOfWeek(spec.TriggerDaysOfWeek));
-                sub.Number(L"Trigger.MonthsOfYear", spec.TriggerMonthsOfYear, t->put_MonthsOfYear(spec.TriggerMonthsOfYear));
-                sub.Number(L"Trigger.WeeksOfMonth", spec.TriggerWeeksOfMonth, t->put_WeeksOfMonth(spec.TriggerWeeksOfMonth));
-                sub.Flag(L"Trigger.RunOnLastWeekOfMonth", spec.TriggerRunOnLastWeekOfMonth,
-                         t->put_RunOnLastWeekOfMonth(Vb(spec.TriggerRunOnLastWeekOfMonth)));
+                sub.Number(L"Trigger.DaysOfWeek", taskSpec.TriggerDaysOfWeek, t->put_DaysOfWeek(taskSpec.TriggerDaysOfWeek));
+                sub.Number(L"Trigger.MonthsOfYear", taskSpec.TriggerMonthsOfYear, t->put_MonthsOfYear(taskSpec.TriggerMonthsOfYear));
+                sub.Number(L"Trigger.WeeksOfMonth", taskSpec.TriggerWeeksOfMonth, t->put_WeeksOfMonth(taskSpec.TriggerWeeksOfMonth));
+                sub.Flag(L"Trigger.RunOnLastWeekOfMonth", taskSpec.TriggerRunOnLastWeekOfMonth,
+                         t->put_RunOnLastWeekOfMonth(Vb(taskSpec.TriggerRunOnLastWeekOfMonth)));
             }
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             if (t && !delay.empty()) sub.Step(L"Trigger.RandomDelay", delay, t->put_RandomDelay(Bstr(delay)));
             return;
         }
-        case 6: FillCommonTrigger(trigger, spec, sub); return;
+        case 6: FillCommonTrigger(trigger, taskSpec, sub); return;
         case 8: {
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             ComPtr<taskschd::IBootTrigger> t;
             if (!delay.empty() && As(trigger, taskschd::kIidBootTrigger, t, sub, L"BootTrigger"))
                 sub.Step(L"Trigger.Delay", delay, t->put_Delay(Bstr(delay)));
             return;
         }
         case 9: {
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             ComPtr<taskschd::ILogonTrigger> t;
             if (!As(trigger, taskschd::kIidLogonTrigger, t, sub, L"LogonTrigger")) return;
             if (!delay.empty()) sub.Step(L"Trigger.Delay", delay, t->put_Delay(Bstr(delay)));
-            if (!spec.TriggerUserId.empty())
-                sub.Step(L"Trigger.UserId", spec.TriggerUserId, t->put_UserId(Bstr(spec.TriggerUserId)));
+            if (!taskSpec.TriggerUserId.empty())
+                sub.Step(L"Trigger.UserId", taskSpec.TriggerUserId, t->put_UserId(Bstr(taskSpec.TriggerUserId)));
             return;
         }
         case 11: {
-            FillCommonTrigger(trigger, spec, sub);
+            FillCommonTrigger(trigger, taskSpec, sub);
             ComPtr<taskschd::ISessionStateChangeTrigger> t;
             if (!As(trigger, taskschd::kIidSessionStateChangeTrigger, t, sub, L"SessionStateChangeTrigger")) return;
             if (!delay.empty()) sub.Step(L"Trigger.Delay", delay, t->put_Delay(Bstr(delay)));
-            if (!spec.TriggerUserId.empty())
-                sub.Step(L"Trigger.UserId", spec.TriggerUserId, t->put_UserId(Bstr(spec.TriggerUserId)));
-            sub.Number(L"Trigger.StateChange", spec.TriggerStateChange,
-                       t->put_StateChange(spec.TriggerStateChange));
+            if (!taskSpec.TriggerUserId.empty())
+                sub.Step(L"Trigger.UserId", taskSpec.TriggerUserId, t->put_UserId(Bstr(taskSpec.TriggerUserId)));
+            sub.Number(L"Trigger.StateChange", taskSpec.TriggerStateChange,
+                       t->put_StateChange(taskSpec.TriggerStateChange));
             return;
         }
         default: return;
@@ -243,15 +243,15 @@ void FillTypedTrigger(ITrigger* trigger, const TaskSpec& spec, Submission& sub) 
 
 bool IsCreatedTriggerType(int type) { return (type >= 1 && type <= 6) || type == 8 || type == 9 || type == 11; }
 
-void FillTrigger(ITaskDefinition* def, const TaskSpec& spec, const std::wstring& stamp, Submission& sub) {
-    if (!IsCreatedTriggerType(spec.TriggerType)) return;
+void FillTrigger(ITaskDefinition* def, const TaskSpec& taskSpec, const std::wstring& stamp, Submission& sub) {
+    if (!IsCreatedTriggerType(taskSpec.TriggerType)) return;
     ComPtr<ITriggerCollection> triggers;
     ComPtr<ITrigger> trigger;
     if (!sub.Object(L"Triggers", def->get_Triggers(triggers.put()))) return;
-    if (!sub.Number(L"Triggers.Create", spec.TriggerType,
-                    triggers->Create(static_cast<TASK_TRIGGER_TYPE2>(spec.TriggerType), trigger.put())))
+    if (!sub.Number(L"Triggers.Create", taskSpec.TriggerType,
+                    triggers->Create(static_cast<TASK_TRIGGER_TYPE2>(taskSpec.TriggerType), trigger.put())))
         return;
-    FillTypedTrigger(trigger.get(), spec, sub);
+    FillTypedTrigger(trigger.get(), taskSpec, sub);
     sub.Step(L"Trigger.Id", L"T" + stamp, trigger->put_Id(Bstr(L"T" + stamp)));
     sub.Flag(L"Trigger.Enabled", true, trigger->put_Enabled(VARIANT_TRUE));
 }
@@ -265,42 +265,42 @@ std::wstring WorkingFolderOf(std::wstring exe) {
     return slash == std::wstring::npos ? exe : exe.substr(0, slash);
 }
 
-void FillAction(ITaskDefinition* def, const TaskSpec& spec, Submission& sub) {
-    if (spec.ActionType != 0 && spec.ActionType != 6 && spec.ActionType != 7) return;
+void FillAction(ITaskDefinition* def, const TaskSpec& taskSpec, Submission& sub) {
+    if (taskSpec.ActionType != 0 && taskSpec.ActionType != 6 && taskSpec.ActionType != 7) return;
     ComPtr<IActionCollection> actions;
     ComPtr<IAction> action;
     if (!sub.Object(L"Actions", def->get_Actions(actions.put()))) return;
-    if (!sub.Number(L"Actions.Create", spec.ActionType,
-                    actions->Create(static_cast<TASK_ACTION_TYPE>(spec.ActionType), action.put())))
+    if (!sub.Number(L"Actions.Create", taskSpec.ActionType,
+                    actions->Create(static_cast<TASK_ACTION_TYPE>(taskSpec.ActionType), action.put())))
         return;
-    if (spec.ActionType == 7) {
+    if (taskSpec.ActionType == 7) {
         ComPtr<taskschd::IShowMessageAction> m;
         if (!sub.Object(L"ShowMessageAction", action->QueryInterface(taskschd::kIidShowMessageAction, reinterpret_cast<void**>(m.put()))))
             return;
-        const std::wstring title = spec.ActionShowMsgTitle.empty() ? spec.TaskName : spec.ActionShowMsgTitle;
-        sub.Step(L"Action.MessageBody", spec.ActionShowMsgText, m->put_MessageBody(Bstr(spec.ActionShowMsgText)));
+        const std::wstring title = taskSpec.ActionShowMsgTitle.empty() ? taskSpec.TaskName : taskSpec.ActionShowMsgTitle;
+        sub.Step(L"Action.MessageBody", taskSpec.ActionShowMsgText, m->put_MessageBody(Bstr(taskSpec.ActionShowMsgText)));
         sub.Step(L"Action.Title", title, m->put_Title(Bstr(title)));
         return;
     }
-    if (spec.ActionType == 6) {
+    if (taskSpec.ActionType == 6) {
         ComPtr<taskschd::IEmailAction> e;
         if (!sub.Object(L"EmailAction", action->QueryInterface(taskschd::kIidEmailAction, reinterpret_cast<void**>(e.put()))))
             return;
-        sub.Step(L"Action.Server", spec.ActionEmailServer, e->put_Server(Bstr(spec.ActionEmailServer)));
-        sub.Step(L"Action.From", spec.ActionEmailFrom, e->put_From(Bstr(spec.ActionEmailFrom)));
-        sub.Step(L"Action.ReplyTo", spec.ActionEmailReplyTo, e->put_ReplyTo(Bstr(spec.ActionEmailReplyTo)));
-        sub.Step(L"Action.To", spec.ActionEmailTo, e->put_To(Bstr(spec.ActionEmailTo)));
-        sub.Step(L"Action.Subject", spec.ActionEmailSubject, e->put_Subject(Bstr(spec.ActionEmailSubject)));
-        sub.Step(L"Action.Body", spec.ActionEmailBody, e->put_Body(Bstr(spec.ActionEmailBody)));
+        sub.Step(L"Action.Server", taskSpec.ActionEmailServer, e->put_Server(Bstr(taskSpec.ActionEmailServer)));
+        sub.Step(L"Action.From", taskSpec.ActionEmailFrom, e->put_From(Bstr(taskSpec.ActionEmailFrom)));
+        sub.Step(L"Action.ReplyTo", taskSpec.ActionEmailReplyTo, e->put_ReplyTo(Bstr(taskSpec.ActionEmailReplyTo)));
+        sub.Step(L"Action.To", taskSpec.ActionEmailTo, e->put_To(Bstr(taskSpec.ActionEmailTo)));
+        sub.Step(L"Action.Subject", taskSpec.ActionEmailSubject, e->put_Subject(Bstr(taskSpec.ActionEmailSubject)));
+        sub.Step(L"Action.Body", taskSpec.ActionEmailBody, e->put_Body(Bstr(taskSpec.ActionEmailBody)));
         SAFEARRAY* list = ::SafeArrayCreateVector(VT_VARIANT, 0, 1);
         if (list != nullptr) {
             LONG index = 0;
             VARIANT item = Empty();
             item.vt = VT_BSTR;
-            item.bstrVal = ::SysAllocString(spec.ActionEmailAttachment.c_str());
+            item.bstrVal = ::SysAllocString(taskSpec.ActionEmailAttachment.c_str());
             ::SafeArrayPutElement(list, &index, &item);
             ::VariantClear(&item);
-            sub.Step(L"Action.Attachments", spec.ActionEmailAttachment, e->put_Attachments(list));
+            sub.Step(L"Action.Attachments", taskSpec.ActionEmailAttachment, e->put_Attachments(list));
             ::SafeArrayDestroy(list);
         }
         return;
@@ -308,14 +308,14 @@ void FillAction(ITaskDefinition* def, const TaskSpec& spec, Submission& sub) {
     ComPtr<IExecAction> x;
     if (!sub.Object(L"ExecAction", action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(x.put()))))
         return;
-    sub.Step(L"Action.Path", spec.ActionExe, x->put_Path(Bstr(spec.ActionExe)));
-    if (!base::EqualsNoCase(spec.ActionExeWorkingDirectory, L"NODEFINE")) {
+    sub.Step(L"Action.Path", taskSpec.ActionExe, x->put_Path(Bstr(taskSpec.ActionExe)));
+    if (!base::EqualsNoCase(taskSpec.ActionExeWorkingDirectory, L"NODEFINE")) {
         const std::wstring folder =
-            spec.ActionExeWorkingDirectory.empty() ? WorkingFolderOf(spec.ActionExe) : spec.ActionExeWorkingDirectory;
+            taskSpec.ActionExeWorkingDirectory.empty() ? WorkingFolderOf(taskSpec.ActionExe) : taskSpec.ActionExeWorkingDirectory;
         sub.Step(L"Action.WorkingDirectory", folder, x->put_WorkingDirectory(Bstr(folder)));
     }
-    if (!spec.ActionExeArgs.empty())
-        sub.Step(L"Action.Arguments", spec.ActionExeArgs, x->put_Arguments(Bstr(spec.ActionExeArgs)));
+    if (!taskSpec.ActionExeArgs.empty())
+        sub.Step(L"Action.Arguments", taskSpec.ActionExeArgs, x->put_Arguments(Bstr(taskSpec.ActionExeArgs)));
 }
 
 VARIANT Text(const std::wstring& text) {
@@ -328,16 +328,16 @@ VARIANT Text(const std::wstring& text) {
 
 // Registers the definition in the folder under the task's name and looks
 // it up again; false when either fails (or the logon type allows none).
-bool Register(ITaskService* service, ITaskDefinition* def, const TaskSpec& spec, const std::wstring& folderPath,
+bool Register(ITaskService* service, ITaskDefinition* def, const TaskSpec& taskSpec, const std::wstring& folderPath,
               Submission& sub) {
     ComPtr<ITaskFolder> folder;
     if (!sub.Step(L"GetFolder", folderPath, service->GetFolder(Bstr(folderPath), folder.put()))) return false;
-    const std::wstring user = !spec.GroupId.empty() ? spec.GroupId : spec.UserId;
+    const std::wstring user = !taskSpec.GroupId.empty() ? taskSpec.GroupId : taskSpec.UserId;
     VARIANT userArg = Empty(), passwordArg = Empty(), sddl = Empty();
-    switch (spec.LogonType) {
+    switch (taskSpec.LogonType) {
         case 0: case 1: case 4: case 6:
             userArg = Text(user);
-            passwordArg = Text(spec.Pw);
+            passwordArg = Text(taskSpec.Pw);
             break;
         case 2: case 3: break;
         case 5:
@@ -345,24 +345,24 @@ bool Register(ITaskService* service, ITaskDefinition* def, const TaskSpec& spec,
             sddl.vt = VT_BSTR;
             sddl.bstrVal = ::SysAllocString(L"");
             break;
-        default: sub.Number(L"RegisterTaskDefinition.LogonType", spec.LogonType, E_INVALIDARG); return false;
+        default: sub.Number(L"RegisterTaskDefinition.LogonType", taskSpec.LogonType, E_INVALIDARG); return false;
     }
     ComPtr<IRegisteredTask> registered;
-    const HRESULT hr = folder->RegisterTaskDefinition(Bstr(spec.TaskName), def, TASK_CREATE_OR_UPDATE, userArg,
-                                                      passwordArg, static_cast<TASK_LOGON_TYPE>(spec.LogonType), sddl,
+    const HRESULT hr = folder->RegisterTaskDefinition(Bstr(taskSpec.TaskName), def, TASK_CREATE_OR_UPDATE, userArg,
+                                                      passwordArg, static_cast<TASK_LOGON_TYPE>(taskSpec.LogonType), sddl,
                                                       registered.put());
     ::VariantClear(&userArg);
     ::VariantClear(&passwordArg);
     ::VariantClear(&sddl);
-    if (!sub.Step(L"RegisterTaskDefinition", spec.TaskName + L" as " + (user.empty() ? L"(no user)" : user), hr))
+    if (!sub.Step(L"RegisterTaskDefinition", taskSpec.TaskName + L" as " + (user.empty() ? L"(no user)" : user), hr))
         return false;
     ComPtr<IRegisteredTask> check;
-    return sub.Step(L"GetTask", spec.TaskName, folder->GetTask(Bstr(spec.TaskName), check.put()));
+    return sub.Step(L"GetTask", taskSpec.TaskName, folder->GetTask(Bstr(taskSpec.TaskName), check.put()));
 }
 
 }  // namespace
 
-TaskCreation CreateScheduledTask(const TaskSpec& spec, const std::wstring& defaultAuthor, const LocalMoment& now) {
+TaskCreation CreateScheduledTask(const TaskSpec& taskSpec, const std::wstring& defaultAuthor, const LocalMoment& now) {
     TaskCreation out;
     Submission sub(out);
     journal::ComThreadScope com;
@@ -375,15 +375,15 @@ TaskCreation CreateScheduledTask(const TaskSpec& spec, const std::wstring& defau
         return out;
     ComPtr<IRegistrationInfo> info;
     if (sub.Object(L"RegistrationInfo", def->get_RegistrationInfo(info.put()))) {
-        const std::wstring author = spec.TaskAuthor.empty() ? defaultAuthor : spec.TaskAuthor;
-        sub.Step(L"RegistrationInfo.Description", spec.TaskDesc, info->put_Description(Bstr(spec.TaskDesc)));
+        const std::wstring author = taskSpec.TaskAuthor.empty() ? defaultAuthor : taskSpec.TaskAuthor;
+        sub.Step(L"RegistrationInfo.Description", taskSpec.TaskDesc, info->put_Description(Bstr(taskSpec.TaskDesc)));
         sub.Step(L"RegistrationInfo.Author", author, info->put_Author(Bstr(author)));
     }
-    FillPrincipal(def.get(), spec, stamp, sub);
-    FillSettings(def.get(), spec, sub);
-    FillTrigger(def.get(), spec, stamp, sub);
-    FillAction(def.get(), spec, sub);
-    const std::wstring folderPath = journal::TaskFolderPath(spec.TaskFolder);
+    FillPrincipal(def.get(), taskSpec, stamp, sub);
+    FillSettings(def.get(), taskSpec, sub);
+    FillTrigger(def.get(), taskSpec, stamp, sub);
+    FillAction(def.get(), taskSpec, sub);
+    const std::wstring folderPath = journal::TaskFolderPath(taskSpec.TaskFolder);
     ComPtr<ITaskFolder> root;
     const bool haveRoot = SUCCEEDED(service->GetFolder(Bstr(L"\\"), root.put()));
     if (folderPath != L"\\" && haveRoot) {
@@ -395,15 +395,15 @@ TaskCreation CreateScheduledTask(const TaskSpec& spec, const std::wstring& defau
     const bool failedBefore = sub.failed();
     const long errorBefore = out.errorNumber;
     sub.clearFailure();
-    bool registered = Register(service.get(), def.get(), spec, folderPath, sub);
-    if (!registered && !failedBefore && spec.RunElevated && spec.RunElevatedCreateAnyway) {
+    bool registered = Register(service.get(), def.get(), taskSpec, folderPath, sub);
+    if (!registered && !failedBefore && taskSpec.RunElevated && taskSpec.RunElevatedCreateAnyway) {
         // The service may refuse the highest run level to this account:
         // the task is made to run at the normal level instead.
         ComPtr<IPrincipal> principal;
         if (SUCCEEDED(def->get_Principal(principal.put())))
             sub.Number(L"Principal.RunLevel", 0, principal->put_RunLevel(TASK_RUNLEVEL_LUA));
         sub.clearFailure();
-        registered = Register(service.get(), def.get(), spec, folderPath, sub);
+        registered = Register(service.get(), def.get(), taskSpec, folderPath, sub);
     }
     if (!registered) {
         if (folderPath != L"\\" && haveRoot) journal::RemoveTaskFolderChain(root.get(), folderPath);

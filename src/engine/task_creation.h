@@ -22,7 +22,7 @@ struct TaskCreation {
 // none (the setup program's own name).  A refused registration is tried
 // once more without elevation when the definition allows it; folders made
 // for a task that could not be registered are removed again.
-TaskCreation CreateScheduledTask(const TaskSpec& spec, const std::wstring& defaultAuthor, const LocalMoment& now);
+TaskCreation CreateScheduledTask(const TaskSpec& taskSpec, const std::wstring& defaultAuthor, const LocalMoment& now);
 
 // Starts a registered task now.  sessionId -1 is the active console
 // session; other negative ids start it without naming a session.

@@ -112,7 +112,7 @@ std::wstring CombineList(std::wstring_view value, KeySet set) {
 
 struct Reader {
     const TaskReadContext& context;
-    TaskSpec& spec;
+    TaskSpec& taskSpec;
     TaskRequest& request;
     KeySet set;
 
@@ -205,19 +205,19 @@ struct Reader {
         };
         for (const TextKey& k : kText)
             if (key == k.key) {
-                spec.*k.field = v;
+                taskSpec.*k.field = v;
                 return true;
             }
         for (const FlagKey& k : kFlags)
-            if (key == k.key) return StoreFlag(v, spec.*k.field);
+            if (key == k.key) return StoreFlag(v, taskSpec.*k.field);
         for (const ShortKey& k : kShorts)
-            if (key == k.key) return StoreNumber(v, spec.*k.field);
-        if (key == L"USERID") spec.UserId = User(v);
-        else if (key == L"TRIGGERUSERID") spec.TriggerUserId = User(v);
-        else if (key == L"TRIGGERTYPE") return StoreNumber(v, spec.TriggerType);
-        else if (key == L"TRIGGERDAYSOFMONTH") return StoreNumber(v, spec.TriggerDaysOfMonth);
-        else if (key == L"TRIGGERSTARTTIME") return Time(v, spec.TriggerStartTime);
-        else if (key == L"TRIGGERSTOPTIME") return Time(v, spec.TriggerStopTime);
+            if (key == k.key) return StoreNumber(v, taskSpec.*k.field);
+        if (key == L"USERID") taskSpec.UserId = User(v);
+        else if (key == L"TRIGGERUSERID") taskSpec.TriggerUserId = User(v);
+        else if (key == L"TRIGGERTYPE") return StoreNumber(v, taskSpec.TriggerType);
+        else if (key == L"TRIGGERDAYSOFMONTH") return StoreNumber(v, taskSpec.TriggerDaysOfMonth);
+        else if (key == L"TRIGGERSTARTTIME") return Time(v, taskSpec.TriggerStartTime);
+        else if (key == L"TRIGGERSTOPTIME") return Time(v, taskSpec.TriggerStopTime);
         return true;
     }
 };
@@ -348,15 +348,15 @@ std::optional<std::wstring> ExpandTaskTime(std::wstring_view text, const LocalMo
 }
 
 bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const TaskReadContext& context,
-                        TaskSpec& spec, TaskRequest& request) {
-    spec = TaskSpec{};
+                        TaskSpec& taskSpec, TaskRequest& request) {
+    taskSpec = TaskSpec{};
     request = TaskRequest{};
     const std::wstring upperAction = base::UpperCase(base::Trim(action));
     KeySet set = KeySet::Create;
     if (upperAction == L"DELETE") set = KeySet::Delete;
     else if (upperAction == L"RUN") set = KeySet::Run;
     else if (!upperAction.empty() && upperAction != L"CREATE") return false;
-    Reader reader{context, spec, request, set};
+    Reader reader{context, taskSpec, request, set};
     bool ok = true;
     std::size_t start = 0;
     for (;;) {

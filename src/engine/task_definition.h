@@ -76,7 +76,7 @@ struct TaskReadContext {
 // any case) into a fresh specification and request.  False when a value
 // does not convert or the action is none of these.
 bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const TaskReadContext& context,
-                        TaskSpec& spec, TaskRequest& request);
+                        TaskSpec& taskSpec, TaskRequest& request);
 
 // A start or stop time as written in a definition ("2030-01-15T08:00:00",
 // "T08:00:00+02:00", "NOW+7TNOW", "NOW+30", ...) as Task Scheduler takes it:

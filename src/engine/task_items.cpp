@@ -61,17 +61,17 @@ void LogTaskInfo(session::Session& s, const TaskItem& item) {
 void CreateItem(session::Session& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
     session::WriteLogEvent(s, L" - Reading CREATE Task info");
-    TaskSpec spec;
+    TaskSpec taskSpec;
     TaskRequest request;
-    const bool read = ReadTaskDefinition(item.Definition, L"CREATE", ReadContext(s, context.impersonating()), spec, request);
+    const bool read = ReadTaskDefinition(item.Definition, L"CREATE", ReadContext(s, context.impersonating()), taskSpec, request);
     LogTaskInfo(s, item);
     if (!read) {
         session::WriteLogEvent(s, L" - ERROR: Reading CREATE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
         return;
     }
-    const std::wstring& name = spec.TaskName;
+    const std::wstring& name = taskSpec.TaskName;
     session::WriteLogEvent(s, L" - Creating Task (Name: " + name + L")");
-    const TaskCreation created = CreateScheduledTask(spec, DefaultTaskAuthor(s), LocalNow());
+    const TaskCreation created = CreateScheduledTask(taskSpec, DefaultTaskAuthor(s), LocalNow());
     LogSubmittedDefinition(s, created.submitted);
     if (created.result == 0) {
         session::WriteLogEvent(s, L" - ERROR: Creating Task (Name: " + name + L"). Error number: " +
@@ -81,17 +81,18 @@ void CreateItem(session::Session& s, const TaskItem& item, int number) {
     if (created.result == 1) session::WriteLogEvent(s, L" - Success Creating Task (Name: " + name + L")");
     else session::WriteLogEvent(s, L" - WARNING: Task created, but one or more settings were not accepted (Name: " +
                                        name + L"). Error number: " + std::to_wstring(created.errorNumber));
-    // The uninstaller deletes it from this record; a rollback of this run
-    // from the same list.
-    s.UninstallTaskRecords.push_back({context.impersonating(), name, spec.TaskFolder});
+    // The uninstaller deletes it from this record; a rollback of this run,
+    // or of a run killed on the way, from the journal.
+    s.UninstallTaskRecords.push_back({context.impersonating(), name, taskSpec.TaskFolder});
+    RecordCreatedTask(s, name, taskSpec.TaskFolder);
 }
 
 void DeleteItem(session::Session& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
     session::WriteLogEvent(s, L" - Reading DELETE Task info");
-    TaskSpec spec;
+    TaskSpec taskSpec;
     TaskRequest request;
-    const bool read = ReadTaskDefinition(item.Definition, L"DELETE", ReadContext(s, context.impersonating()), spec, request);
+    const bool read = ReadTaskDefinition(item.Definition, L"DELETE", ReadContext(s, context.impersonating()), taskSpec, request);
     LogTaskInfo(s, item);
     if (!read) {
         session::WriteLogEvent(s, L" - ERROR: Reading DELETE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
@@ -108,9 +109,9 @@ void DeleteItem(session::Session& s, const TaskItem& item, int number) {
 void RunItem(session::Session& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
     session::WriteLogEvent(s, L" - Reading RUN Task info");
-    TaskSpec spec;
+    TaskSpec taskSpec;
     TaskRequest request;
-    if (!ReadTaskDefinition(item.Definition, L"RUN", ReadContext(s, context.impersonating()), spec, request)) {
+    if (!ReadTaskDefinition(item.Definition, L"RUN", ReadContext(s, context.impersonating()), taskSpec, request)) {
         session::WriteLogEvent(s, L" - ERROR: Reading RUN Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
         return;
     }
@@ -128,6 +129,12 @@ void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>
     session::WriteLogEvent(s, L" - BEGIN SUBMITTED TASK DEFINITION");
     for (const std::wstring& line : submitted) session::WriteLog(s, line);
     session::WriteLogEvent(s, L" - END SUBMITTED TASK DEFINITION");
+}
+
+void RecordCreatedTask(session::Session& s, const std::wstring& name, const std::wstring& folder) {
+    journal::Change change{journal::ChangeKind::TaskCreated, name, folder};
+    change.rollbackOnly = true;
+    s.journal.Record(std::move(change));
 }
 
 std::wstring DefaultTaskAuthor(const session::Session& s) {

@@ -36,6 +36,10 @@ std::wstring DefaultTaskAuthor(const session::Session& s);
 // the service kept of it.
 void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted);
 
+// A task this run created, in the journal: a rollback deletes it, also the
+// recovery of a run that was killed.
+void RecordCreatedTask(session::Session& s, const std::wstring& name, const std::wstring& folder);
+
 // The moment "now" for task definitions, in local time.
 LocalMoment LocalNow();
 

@@ -122,7 +122,11 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
     const std::wstring target = base::TrimmedCopy(command);
     const int mode = OpenProgramLaunchMode(s);
     if (mode == 1 || mode == 2) {
-        const std::wstring file = base::JoinPath(s.TempFolder, mode == 1 ? L"KVXBSreturn.dat" : L"KVXIUBSreturn.dat");
+        // The program that started this setup reads the file from its own
+        // temporary folder: the logged-on user's, which differs from this
+        // process's when an administrator's account elevated it.
+        const std::wstring& temp = s.UserTempFolder.empty() ? s.TempFolder : s.UserTempFolder;
+        const std::wstring file = base::JoinPath(temp, mode == 1 ? L"KVXBSreturn.dat" : L"KVXIUBSreturn.dat");
         try {
             const int slot = s.files.FreeSlot();
             s.files.OpenForOutput(file, slot, 0, false);

@@ -21,6 +21,10 @@ enum class ChangeKind {
     // path: where a file of the user's was; data: where it was carried to
     // (an upgrade's temporary area, then its place in the new version).
     FileCarried,
+    // path: a scheduled task this run created; data: its folder.  Deleted
+    // by a rollback, also of a run that was killed; the uninstaller deletes
+    // it from the task lines of the records.
+    TaskCreated,
 };
 
 struct Change {

@@ -22,7 +22,7 @@ constexpr KindName kKindNames[] = {
     {ChangeKind::FileSetAside, L"ASIDE"},
     {ChangeKind::BackupIndex, L"INDEX"},        {ChangeKind::ReplacedAtRestart, L"RESTART"},
     {ChangeKind::RegistryUndo, L"REGISTRY"},
-    {ChangeKind::FileCarried, L"CARRIED"},
+    {ChangeKind::FileCarried, L"CARRIED"},      {ChangeKind::TaskCreated, L"TASK"},
 };
 
 std::wstring Escape(std::wstring_view text) {

@@ -7,6 +7,7 @@
 #include "base/redirection_scope.h"
 #include "base/text.h"
 #include "journal/shared_dll_count.h"
+#include "journal/task_service.h"
 
 namespace journal {
 
@@ -80,6 +81,7 @@ public:
             case ChangeKind::FolderCreated: return RemoveFolderIfEmpty(change.path);
             case ChangeKind::RegistryUndo: return UndoRegistry(change.data);
             case ChangeKind::FileCarried: return CarryBack(change);
+            case ChangeKind::TaskCreated: return DeleteTask(change);
         }
     }
 
@@ -202,6 +204,13 @@ private:
 
     // A file of the user's goes back where it was before the upgrade
     // carried it, even when the old version's removal took its folder.
+    void DeleteTask(const Change& change) {
+        const std::wstring name = TaskFolderPath(change.data) + L" " + change.path;
+        Log(DeleteScheduledTask(change.path, change.data, false)
+                ? L"Scheduled task deleted: " + name
+                : L"Scheduled task not deleted (not found, or refused): " + name);
+    }
+
     void CarryBack(const Change& change) {
         if (!Exists(change.data)) return;
         if (!Exists(change.path)) {

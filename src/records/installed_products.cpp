@@ -4,6 +4,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
+#include "session/user_context.h"
 
 namespace records {
 
@@ -141,11 +142,19 @@ void SearchHive(session::Session& s, HKEY hive, int view, bool impersonated, con
 }
 
 // The logged-on user's own hive, searched as that user when the setup runs
-// under another account.  Reaching it needs the impersonation of the
-// logged-on user, which this program does not do yet: until it does, this
-// search finds nothing and only the setup's own account's hive is searched.
-void SearchLoggedOnUserHive(session::Session&, int, const std::wstring&, bool, bool,
-                            std::vector<InstalledProductRecord>&) {}
+// under another account and does per-user work as the logged-on user.  The
+// entries found there stand under HKEY_CURRENT_USER, which the registry
+// calls reach as that user again when they act on them.
+void SearchLoggedOnUserHive(session::Session& s, int view, const std::wstring& text, bool exact, bool ownFamilyOnly,
+                            std::vector<InstalledProductRecord>& found) {
+    const session::UserRegistryRoot user = session::BeginUserRegistryRoot(s, HKEY_CURRENT_USER);
+    if (user.opened) {
+        const std::size_t before = found.size();
+        SearchHive(s, user.root, view, true, text, exact, ownFamilyOnly, found);
+        for (std::size_t i = before; i < found.size(); ++i) found[i].hive = HKEY_CURRENT_USER;
+    }
+    session::EndUserRegistryRoot(s, user);
+}
 
 bool RunsUnderAnotherAccount(const session::Session& s) {
     return !s.LoggedOnUserName.empty() && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);

@@ -64,6 +64,7 @@ RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
             case journal::ChangeKind::FileBackedUp:
             case journal::ChangeKind::FileSetAside:
             case journal::ChangeKind::FileCarried:
+            case journal::ChangeKind::TaskCreated:
             case journal::ChangeKind::BackupIndex: break;
         }
     }

@@ -194,6 +194,10 @@ TEST(Bundle, SampleInstallsThroughItsWizardFromOneFile) {
     e2e::Click(agree);
     e2e::Settle();
     e2e::Click(e2e::WaitForChild(wizard, L"Next"));
+    // The sample's document type, offered ticked.
+    ASSERT_NE(e2e::WaitForChild(wizard, L".hlo"), nullptr);
+    e2e::Settle();
+    e2e::Click(e2e::WaitForChild(wizard, L"Next"));
     HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
     ASSERT_NE(ok, nullptr);
     e2e::Settle();

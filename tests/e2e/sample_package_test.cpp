@@ -63,7 +63,10 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), L"hlofile");
     const auto open = e2e::ReadRegString(HKEY_CLASSES_ROOT, L"hlofile\\shell\\open\\command", L"", false);
     EXPECT_TRUE(open && base::EqualsNoCase(*open, folder + L"\\HelloApp.exe \"%1\"")) << testing::PrintToString(open);
-    EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\Hello Sample", L"Weekly Greeting"));
+    // The task needs the Task Scheduler 2.0 of Windows Vista and later.
+    if (e2e::WindowsMajorVersion() >= 6) {
+        EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\Hello Sample", L"Weekly Greeting"));
+    }
     // The logged-on account, in the package's value and in the entry.
     const auto user = e2e::ReadRegString(HKEY_CURRENT_USER, kSettingsKey, L"Installed for", false);
     ASSERT_TRUE(user.has_value());

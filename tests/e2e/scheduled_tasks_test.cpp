@@ -107,11 +107,11 @@ TEST(ScheduledTasks, CreatedTaskIsRegisteredRecordedAndRemovedByTheUninstaller) 
 
 TEST(ScheduledTasks, DeleteItemRemovesATaskMadeBeforeAndItsFolder) {
     const std::wstring folder = L"\\KVX Tests " + Pid() + L" Old";
-    engine::TaskSpec spec;
-    spec.TaskName = L"Old Job";
-    spec.TaskFolder = folder;
-    spec.ActionExe = L"C:\\windows\\notepad.exe";
-    ASSERT_NE(engine::CreateScheduledTask(spec, L"test", engine::LocalNow()).result, 0);
+    engine::TaskSpec taskSpec;
+    taskSpec.TaskName = L"Old Job";
+    taskSpec.TaskFolder = folder;
+    taskSpec.ActionExe = L"C:\\windows\\notepad.exe";
+    ASSERT_NE(engine::CreateScheduledTask(taskSpec, L"test", engine::LocalNow()).result, 0);
     ASSERT_TRUE(e2e::ScheduledTaskExists(folder, L"Old Job"));
     TaskPackage p(L"task-delete", L"TASKSCHEDULERITEM:DELETE\r\nTaskName:Old Job\r\nTaskFolder:" + folder +
                                       L"\r\n/TASKSCHEDULERITEM\r\n"
@@ -143,6 +143,24 @@ TEST(ScheduledTasks, AFailedInstallationDeletesTheTaskItCreated) {
     EXPECT_TRUE(Contains(log, L" - Rollback: Scheduled task deleted: " + folder + L" Short Lived")) << log;
     EXPECT_FALSE(e2e::ScheduledTaskExists(folder, L"Short Lived"));
     EXPECT_FALSE(e2e::ScheduledTaskFolderExists(folder));
+}
+
+// A run killed after it made its task leaves the task in its journal: the
+// next start deletes it with the rest of the interrupted run, then installs.
+TEST(ScheduledTasks, AKilledInstallationsTaskIsDeletedByTheNextStart) {
+    const std::wstring folder = L"\\KVX Tests " + Pid() + L" Killed";
+    TaskPackage p(L"task-killed", CreateItem(folder, L"Orphan", L"C:\\windows\\notepad.exe"));
+    const std::wstring faulty = p.pkg.path(L"SetupFaults.exe");
+    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
+    ::SetEnvironmentVariableW(L"KVX_FAULT", L"kill:phase:24");
+    p.pkg.runProgram(faulty, p.arguments(), p.pkg.folder());
+    ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
+    ASSERT_TRUE(e2e::ScheduledTaskExists(folder, L"Orphan")) << "the killed run made its task";
+
+    ASSERT_EQ(p.pkg.run(p.arguments()).exitCode, 0u) << p.log();
+    const std::wstring log = p.log();
+    EXPECT_TRUE(Contains(log, L" - Rollback: Scheduled task deleted: " + folder + L" Orphan")) << log;
+    EXPECT_TRUE(Contains(log, L" - The interrupted installation was rolled back")) << log;
 }
 
 // A "<NOUAC>" shortcut gets its helper task (in the product's own task

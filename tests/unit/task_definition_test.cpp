@@ -21,10 +21,10 @@ using engine::TaskSpec;
 const TaskReadContext kContext{L"  PC\\alice ", LocalMoment{2026, 12, 13, 10, 30, 15}};
 
 TaskSpec ReadCreate(const std::wstring& text) {
-    TaskSpec spec;
+    TaskSpec taskSpec;
     TaskRequest request;
-    EXPECT_TRUE(ReadTaskDefinition(text, L"CREATE", kContext, spec, request)) << testing::PrintToString(text);
-    return spec;
+    EXPECT_TRUE(ReadTaskDefinition(text, L"CREATE", kContext, taskSpec, request)) << testing::PrintToString(text);
+    return taskSpec;
 }
 
 struct KeyCase {
@@ -125,30 +125,30 @@ TEST(TaskDefinition, DefaultsLaterLinesAndLinesThatAreNotKeys) {
 }
 
 TEST(TaskDefinition, DeleteAndRunReadTheirOwnKeys) {
-    TaskSpec spec;
+    TaskSpec taskSpec;
     TaskRequest r;
     ASSERT_TRUE(ReadTaskDefinition(L"TaskName:\"Old\"\r\nTaskFolder:\\Vendor\r\nNoStop:maybe\r\nHidden:yes", L"delete",
-                                   kContext, spec, r));
+                                   kContext, taskSpec, r));
     EXPECT_EQ(r.TaskName, L"Old");
     EXPECT_EQ(r.TaskFolder, L"\\Vendor");
     EXPECT_FALSE(r.NoStop);
-    EXPECT_EQ(spec.TaskName, L"");
-    ASSERT_TRUE(ReadTaskDefinition(L"TaskName:Old", L"DELETE", kContext, spec, r));
+    EXPECT_EQ(taskSpec.TaskName, L"");
+    ASSERT_TRUE(ReadTaskDefinition(L"TaskName:Old", L"DELETE", kContext, taskSpec, r));
     EXPECT_EQ(r.TaskFolder, L"\\");
-    ASSERT_TRUE(ReadTaskDefinition(L"NoStop:TRUE", L"DELETE", kContext, spec, r));
+    ASSERT_TRUE(ReadTaskDefinition(L"NoStop:TRUE", L"DELETE", kContext, taskSpec, r));
     EXPECT_TRUE(r.NoStop);
 
     ASSERT_TRUE(ReadTaskDefinition(L"TaskName:Job\r\nExeParams:-x\r\nSessionId:-1\r\n"
                                    L"ExtraFlags:TASK_RUN_AS_SELF,TASK_RUN_IGNORE_CONSTRAINTS\r\nUserAcct:bob",
-                                   L"RUN", kContext, spec, r));
+                                   L"RUN", kContext, taskSpec, r));
     EXPECT_EQ(r.TaskName, L"Job");
     EXPECT_EQ(r.ExeParams, L"-x");
     EXPECT_EQ(r.SessionId, -1);
     EXPECT_EQ(r.ExtraFlags, 3);
     EXPECT_EQ(r.UserAcct, L"bob");
-    ASSERT_TRUE(ReadTaskDefinition(L"TaskName:MONDAY", L"RUN", kContext, spec, r));
+    ASSERT_TRUE(ReadTaskDefinition(L"TaskName:MONDAY", L"RUN", kContext, taskSpec, r));
     EXPECT_EQ(r.TaskName, L"MONDAY") << "a run definition knows only the run-flag names";
-    ASSERT_TRUE(ReadTaskDefinition(L"", L"RUN", kContext, spec, r));
+    ASSERT_TRUE(ReadTaskDefinition(L"", L"RUN", kContext, taskSpec, r));
     EXPECT_EQ(r.SessionId, -99);
 }
 
@@ -168,9 +168,9 @@ TEST(TaskDefinition, UnreadableDefinitions) {
         {L"TaskName:x", L"START"},
     };
     for (const auto& c : cases) {
-        TaskSpec spec;
+        TaskSpec taskSpec;
         TaskRequest r;
-        EXPECT_FALSE(ReadTaskDefinition(c.text, c.action, kContext, spec, r)) << testing::PrintToString(c.text);
+        EXPECT_FALSE(ReadTaskDefinition(c.text, c.action, kContext, taskSpec, r)) << testing::PrintToString(c.text);
     }
 }
 
