@@ -150,17 +150,30 @@ private:
         RemoveFile(path);
     }
 
+    // Most files have no read-only mark: their attributes are cleared only
+    // when the deletion is refused, which saves a round trip to the file
+    // system for every other file.  0 when deleted, else the error.
+    static DWORD DeleteOnce(const std::wstring& path) {
+        if (::DeleteFileW(path.c_str())) return 0;
+        DWORD error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED) return error;
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (::DeleteFileW(path.c_str())) return 0;
+        return ::GetLastError();
+    }
+
     void RemoveFile(const std::wstring& path) {
-        // Most files have no read-only mark: their attributes are cleared
-        // only when the deletion is refused, which saves a round trip to
-        // the file system for every other file.
-        bool removed = ::DeleteFileW(path.c_str()) != 0;
-        if (!removed && ::GetLastError() == ERROR_ACCESS_DENIED) {
-            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            removed = ::DeleteFileW(path.c_str()) != 0;
+        DWORD error = DeleteOnce(path);
+        // A program that opens a new file only for a moment (a virus
+        // scanner, the shell reading a new shortcut) is waited for briefly,
+        // within a budget for the whole run, before the file is left for the
+        // restart.
+        while (error == ERROR_SHARING_VIOLATION && sharingRetriesLeft_ > 0) {
+            --sharingRetriesLeft_;
+            ::Sleep(100);
+            error = DeleteOnce(path);
         }
-        if (removed) return Log(L"File removed: " + path);
-        const DWORD error = ::GetLastError();
+        if (error == 0) return Log(L"File removed: " + path);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
         if (::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
             r_.restartNeeded = true;
@@ -277,6 +290,7 @@ private:
 
     const UndoOptions& o_;
     UndoResult r_;
+    int sharingRetriesLeft_ = 30;  // of 100 ms each
     std::vector<std::wstring> deletedKeys_;
 };
 
