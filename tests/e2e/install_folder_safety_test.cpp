@@ -60,9 +60,15 @@ TEST(InstallFolderSafety, UnusableProgramFoldersAreRefusedBeforeAnythingIsMade) 
 
 TEST(InstallFolderSafety, TheQuoteFormsScriptsWriteNameTheFolder) {
     Package pkg(L"quoted-folder");
-    pkg.writeDefinition(std::wstring(kDefinition) + L"</INSTALL>\r\n");
+    int product = 0;
     for (const std::wstring& arguments : {L"/SILENT \"/D=" + pkg.path(L"x y") + L"\"",
                                           L"/SILENT /D=" + pkg.path(L"u v") + L"\""}) {
+        // A product of its own each time: the same one again would end as
+        // already installed.
+        std::wstring definition = std::wstring(kDefinition) + L"</INSTALL>\r\n";
+        definition.replace(definition.find(L"NAME:Folder Safety"), 18,
+                           L"NAME:Folder Safety " + std::to_wstring(++product));
+        pkg.writeDefinition(definition);
         const e2e::RunResult r = pkg.run(arguments);
         EXPECT_EQ(r.exitCode, 0u) << testing::PrintToString(arguments);
     }

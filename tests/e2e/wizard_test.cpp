@@ -313,6 +313,10 @@ TEST(Unattended, DefaultFolderFromTheCommandLine) {
     const std::wstring quoted = pkg.folder() + L"\\quoted/inner";
     EXPECT_EQ(pkg.run(L"/D=\"" + quoted + L"\" /SILENT").exitCode, 0u);
     EXPECT_TRUE(e2e::PathExists(pkg.folder() + L"\\quoted\\inner"));
+    // Another product: the same one again would end as already installed.
+    std::wstring other = Definition(L"");
+    other.replace(other.find(L"NAME:Wizard Probe"), 17, L"NAME:Wizard Probe Plain");
+    pkg.writeDefinition(other);
     EXPECT_EQ(pkg.run(L"/D=" + pkg.folder() + L"\\plain/SILENT").exitCode, 0u);
     EXPECT_TRUE(e2e::PathExists(pkg.folder() + L"\\plain"));
 }
