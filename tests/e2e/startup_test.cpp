@@ -85,7 +85,12 @@ class DefinitionFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DefinitionFault, EndsWithCodeTwoAndItsExactMessage) {
     const FaultCase& c = GetParam();
     Package pkg(c.name);
-    pkg.writeDefinition(c.definition);
+    // A product no other test installs: an installed version is found before
+    // the items are read, and would end the run first.
+    std::wstring definition = c.definition;
+    const std::size_t name = definition.find(L"NAME:Startup Probe");
+    if (name != std::wstring::npos) definition.insert(name + 18, L" Faults");
+    pkg.writeDefinition(definition);
     auto r = pkg.run(L"");
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 2u);
