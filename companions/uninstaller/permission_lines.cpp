@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "base/handles.h"
 #include "base/text.h"
 #include "permission_tool.h"
+#include "process_run.h"
 #include "records/companions.h"
 
 namespace uninstaller {
@@ -24,21 +24,13 @@ std::wstring TempPath() {
 
 void RunTool(const std::wstring& tool, const std::wstring& arguments, UninstallLog& log) {
     std::wstring line = L"\"" + tool + L"\" " + arguments + L" -log \"" + TempPath() + L"KVX-SetACLoutput-u.dat\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                          &process)) {
+    const std::optional<DWORD> code = RunAndWaitForExit(line, CREATE_NO_WINDOW);
+    if (!code) {
         log.Line(L"Permissions not changed, the tool could not start (Error #" + std::to_wstring(::GetLastError()) +
                  L"): " + arguments);
         return;
     }
-    base::KernelHandle processHandle(process.hProcess);
-    base::KernelHandle thread(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    log.Line(L"Permissions (exit code " + std::to_wstring(code) + L"): " + arguments);
+    log.Line(L"Permissions (exit code " + std::to_wstring(*code) + L"): " + arguments);
     ::DeleteFileW((TempPath() + L"KVX-SetACLoutput-u.dat").c_str());
 }
 

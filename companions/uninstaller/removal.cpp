@@ -3,33 +3,22 @@
 #include <windows.h>
 
 #include "base/errors.h"
-#include "base/handles.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "journal/task_service.h"
 #include "journal/undo.h"
 #include "account_right_lines.h"
 #include "permission_lines.h"
+#include "process_run.h"
 
 namespace uninstaller {
 
 namespace {
 
 void RunAndWait(const std::wstring& commandLine, UninstallLog& log) {
-    std::wstring text = commandLine;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        log.Line(L"Could not start (Error #" + std::to_wstring(::GetLastError()) + L"): " + commandLine);
-        return;
-    }
-    base::KernelHandle processHandle(process.hProcess);
-    base::KernelHandle thread(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    log.Line(L"Ran (exit code " + std::to_wstring(code) + L"): " + commandLine);
+    const std::optional<DWORD> code = RunAndWaitForExit(commandLine, 0);
+    if (!code) log.Line(L"Could not start (Error #" + std::to_wstring(::GetLastError()) + L"): " + commandLine);
+    else log.Line(L"Ran (exit code " + std::to_wstring(*code) + L"): " + commandLine);
 }
 
 // The overwrite backups' index, when the installation made one.

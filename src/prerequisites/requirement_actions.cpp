@@ -73,7 +73,7 @@ Started RunCommands(session::Session& s, const std::wstring& runList, bool eleva
 }
 
 bool AdminWithToken(const session::Session& s) {
-    const int code = ElevationCode(s);
+    const int code = s.ElevationCode;
     return s.IsAdmin && code != 0 && code != 3 && code != 6;
 }
 

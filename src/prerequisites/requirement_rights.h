@@ -8,13 +8,9 @@
 
 namespace prerequisites {
 
-// The elevation code of the account decision: on Windows 6 and later,
-// elevated (0 no, 1 yes, 2 unknown) + 3 x UAC (0 off, 1 on, 2 unknown);
-// -1 before Windows 6 or when neither is known.
-int ElevationCode(const session::Session& s);
-
 // Something the handling starts must be elevated: a standard user, or an
-// administrator without an administrator token (codes 0, 3 and 6).
+// administrator without an administrator token (the account decision's
+// elevation codes 0, 3 and 6).
 bool InstallNeedsElevation(const session::Session& s);
 
 // Before the dialog: a standard user without UAC cannot install the
