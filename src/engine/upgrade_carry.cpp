@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/definition_lines.h"
 #include "engine/create_folder.h"
 #include "engine/file_listing.h"
 #include "fileio/code_pages.h"
@@ -70,17 +71,7 @@ bool JournalInstalled(const session::Session& s, const std::wstring& path) {
 }
 
 std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path) {
-    std::vector<std::wstring> lines;
-    const std::wstring text = s.files.GetContents(path, fileio::kCodePageAuto).text;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L"\r\n", start);
-        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-        if (text[end] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
-    }
-    return lines;
+    return definition::SplitDefinitionLines(s.files.GetContents(path, fileio::kCodePageAuto).text);
 }
 
 bool Move(const std::wstring& from, const std::wstring& to) {

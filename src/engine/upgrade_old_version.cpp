@@ -5,6 +5,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/definition_lines.h"
 #include "engine/patch_record.h"
 #include "engine/rollback.h"
 #include "engine/run_program.h"
@@ -26,23 +27,10 @@ using definition::LangString;
 
 void Log(session::Session& s, const std::wstring& text) { session::WriteLogEvent(s, text); }
 
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L"\r\n", start);
-        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-        if (text[end] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
-    }
-    return lines;
-}
-
 void CollectOldRegistryLines(session::Session& s) {
     try {
         const std::wstring text = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto).text;
-        s.OldRegistryLines = OldRegistryLinesOf(SplitLines(text));
+        s.OldRegistryLines = OldRegistryLinesOf(definition::SplitDefinitionLines(text));
     } catch (const base::RuntimeError&) {
         RollBackInstallation(s);
         session::Abort(s, s.LangText(LangString::InstallError),
@@ -201,7 +189,7 @@ void CarryInstalledPatchNames(session::Session& s) {
     if (s.SetInstalledPatchIfExist.empty()) return;
     std::vector<std::wstring> recorded;
     try {
-        recorded = SplitLines(
+        recorded = definition::SplitDefinitionLines(
             s.files.GetContents(base::JoinPath(s.FoundFolder, L"kvxpatch.dat"), fileio::kCodePageAuto).text);
     } catch (const base::RuntimeError&) {
         return;

@@ -5,6 +5,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/definition_lines.h"
 #include "engine/install_run.h"
 #include "engine/patch_record.h"
 #include "fileio/code_pages.h"
@@ -28,18 +29,6 @@ enum : int { kTitle = 100, kDescriptionTitle, kInfo, kInstructions, kCancel, kNe
 
 constexpr COLORREF kDarkBlue = 12582912;
 constexpr controls::TwipsRect kNextPlace{6240, 3360, 1695, 495};
-
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of(L"\r\n", start);
-        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -76,7 +65,7 @@ bool PatchDialog::PatchInstalled() {
     const std::wstring record = base::JoinPath(s_.FoundFolder, L"kvxpatch.dat");
     if (!base::FileExistsPlain(record)) return false;
     try {
-        return engine::PatchNameRecorded(SplitLines(s_.files.GetContents(record, fileio::kCodePageAuto).text), name);
+        return engine::PatchNameRecorded(definition::SplitDefinitionLines(s_.files.GetContents(record, fileio::kCodePageAuto).text), name);
     } catch (const base::RuntimeError&) {
         return false;
     }
