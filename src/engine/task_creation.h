@@ -1,5 +1,5 @@
 // Creating and starting scheduled tasks through Task Scheduler 2.0, from a
-// task specification that the task definition reader filled.
+// settings of a task that the task definition reader filled.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The text that names a scheduled task and everything it needs: lines of
-// key, colon and value, read into a task specification (create) or a task
+// key, colon and value, read into the settings of a task to create or a task
 // request (delete, run).  Symbolic Task Scheduler names become their
 // numbers, lists of names are combined, relative times are expanded.  No
 // call to Windows is made here: the caller gives the moment "now" and the
@@ -73,7 +73,7 @@ struct TaskReadContext {
 };
 
 // Reads the definition for the action ("CREATE" or empty, "DELETE", "RUN",
-// any case) into a fresh specification and request.  False when a value
+// any case) into fresh task settings and a request.  False when a value
 // does not convert or the action is none of these.
 bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const TaskReadContext& context,
                         TaskSpec& taskSpec, TaskRequest& request);
