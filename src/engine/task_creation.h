@@ -1,4 +1,4 @@
-// Creating and starting scheduled tasks through Task Scheduler 2.0, from a
+// Creating and starting scheduled tasks through Task Scheduler 2.0, from the
 // settings of a task that the task definition reader filled.
 #pragma once
 
