@@ -157,6 +157,31 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A patch cannot be applied beside a program that holds its file: a silent
+// patch run whose program refuses to end stops with 7 and says why, and the
+// program keeps its file.
+TEST(ClosePrograms, ASilentPatchStopsWhenAProgramWillNotEnd) {
+    ConflictPackage p(L"close-patch", L"");
+    ASSERT_EQ(p.runSilent().exitCode, 0u) << p.log();
+    Package patch(L"close-patch-fix");
+    patch.writeFile(L"app.exe", "patched application");
+    patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Close Probe\r\nVERSION:Close Probe Fix\r\nTYPE:PATCH\r\n"
+                          L"PATCHTHIS:Close Probe 1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                          L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
+                          true);
+    HoldingProgram holder(p.app(), true);
+    ASSERT_TRUE(holder.holding());
+    const auto r = patch.run(L"/SILENT");
+    EXPECT_EQ(r.exitCode, 7u);
+    const auto report = patch.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(Contains(report->front(), L"One or more of your open processes needed to be closed for install to be "
+                                          L"successful, but couldn't be automatically ended."))
+        << testing::PrintToString(report->front());
+    EXPECT_TRUE(holder.running());
+    EXPECT_NE(e2e::ReadFileBytes(p.app()), "patched application");
+}
+
 // A program of the product's folder that the package does not replace is
 // closed only when PROCESSCLOSEALL asks for it.
 TEST(ClosePrograms, CloseAllTakesEveryProgramOfTheFolder) {

@@ -40,14 +40,6 @@ void WriteText(const std::wstring& path, const std::string& text) {
     ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-void SetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& data) {
-    base::RegKey k;
-    ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, k.put(), nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExW(k.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-}
-
 bool EntryExists(const std::wstring& name) {
     return e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + name, L"UninstallString", false).has_value();
 }
@@ -168,7 +160,7 @@ TEST(InstalledVersions, AnUpgradeCarriesTheUsersDataAndReplacesTheOldVersion) {
     Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", p.Registry(), {L"obsolete.txt"});
     ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
     WriteText(p.folder() + L"\\data.txt", "the user's own work");
-    SetString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", L"the user's choice");
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", L"the user's choice"));
 
     Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE",
                          L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\nUPGRADELEAVEOLDREGISTRY:1\r\n",
