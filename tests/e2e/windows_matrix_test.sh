@@ -14,6 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/kvx-matrix.XXXXXX)
 export WINEPREFIX="$work/prefix" WINEARCH=$arch WINEDEBUG=-all
 cleanup() {
+    # The uninstaller's clean-up (a short wait, then the deletion of its
+    # copy) may still be running: a program whose server is killed under it
+    # can outlive it and keep this test's output open, so it may end first.
+    timeout 30 wineserver -w 2>/dev/null || true
     wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
