@@ -7,6 +7,8 @@
 #   scripts/fuzz.sh long [seconds] [target...] each target (default all) for the given time
 #                                              (default 600), one at a time at low priority, its finds kept in
 #                                              build/fuzz/work/<target>; prints inputs run and time per target
+#   FUZZ_RUNS=10000000 scripts/fuzz.sh long 86400 ...
+#                                              the same, but each target stops after that many inputs
 #
 # An input that crashes, hangs (over 1 s), leaks or trips a sanitizer or a
 # reader check ends the run with a failure and is left as
@@ -52,7 +54,7 @@ run_target() {  # target seconds work-folder
     mkdir -p "$work" "$findings"
     # shellcheck disable=SC2046
     "${runner[@]}" "$build/bin/${target}_fuzz" $(options_for "$target") -timeout=1 -rss_limit_mb=2048 \
-        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
+        -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -print_final_stats=1 -artifact_prefix="$findings/" \
         "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || {
         echo "FAIL $target: see $log"
         grep -a -E 'ERROR|runtime error|reader check failed|SUMMARY' "$log" | head -5
