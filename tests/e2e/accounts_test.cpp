@@ -18,13 +18,6 @@ using e2e::Package;
 
 std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, n);
-    return path.substr(0, path.rfind(L'\\'));
-}
-
 // The interactive user as Windows names it: computer\user.
 std::wstring LoggedOnAccount() {
     wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = L"", user[256] = L"";
@@ -77,7 +70,7 @@ struct AccountPackage {
         ran = pkg.path(L"ran.txt");
         userKey = L"Software\\KvxE2eAcct" + Pid() + name;
         shortcut = e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + programName + L".lnk";
-        ::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), pkg.path(L"app.exe").c_str(), FALSE);
+        ::CopyFileW((e2e::TestProgramFolder() + L"\\wait_probe.exe").c_str(), pkg.path(L"app.exe").c_str(), FALSE);
         pkg.writeDefinition(
             L"<PROGRAMINFO>\r\nNAME:" + programName + L"\r\nVERSION:1.0\r\nUNINSTALLSUPPORT:1\r\n</PROGRAMINFO>\r\n"
             L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
@@ -106,7 +99,7 @@ struct AccountPackage {
     e2e::RunResult install(const std::wstring& setup, const std::wstring& switches) const {
         if (setup.empty()) return pkg.run(switches + L" /D=\"" + target + L"\"");
         const std::wstring copy = pkg.path(L"SetupImpersonating.exe");
-        ::CopyFileW((TestProgramFolder() + L"\\" + setup).c_str(), copy.c_str(), FALSE);
+        ::CopyFileW((e2e::TestProgramFolder() + L"\\" + setup).c_str(), copy.c_str(), FALSE);
         return pkg.runProgram(copy, switches + L" /D=\"" + target + L"\"", pkg.folder());
     }
     e2e::RunResult uninstall() const {
@@ -212,7 +205,7 @@ TEST(Accounts, SilentRefusalsEndWithTheirCodeAndReport) {
                             L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n",
                             true);
         const std::wstring copy = pkg.path(L"SetupImpersonating.exe");
-        ::CopyFileW((TestProgramFolder() + L"\\SetupImpersonating.exe").c_str(), copy.c_str(), FALSE);
+        ::CopyFileW((e2e::TestProgramFolder() + L"\\SetupImpersonating.exe").c_str(), copy.c_str(), FALSE);
         const auto r = pkg.runProgram(copy, L"/SILENT", pkg.folder());
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.windowsShown.empty());

@@ -15,20 +15,12 @@ namespace {
 
 using e2e::Package;
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.rfind(L'\\'));
-    return folder;
-}
-
 // The probe copied to `path` and started there; ended by the test at the
 // latest, whatever the setup did to it.
 class HoldingProgram {
 public:
     HoldingProgram(const std::wstring& path, bool refuse) : started_(path + L".started") {
-        copied_ = ::CopyFileW((TestProgramFolder() + L"\\holder_probe.exe").c_str(), path.c_str(), FALSE) != 0;
+        copied_ = ::CopyFileW((e2e::TestProgramFolder() + L"\\holder_probe.exe").c_str(), path.c_str(), FALSE) != 0;
         std::wstring line = L"\"" + path + L"\" \"" + started_ + L"\"" + (refuse ? L" refuse" : L"");
         STARTUPINFOW si{};
         si.cb = sizeof si;

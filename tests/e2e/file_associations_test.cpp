@@ -19,14 +19,6 @@ using e2e::Package;
 
 std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.rfind(L'\\'));
-    return folder;
-}
-
 void DeleteClassesTree(const std::wstring& key) {
     ::SHDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
     ::SHDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + key).c_str());
@@ -83,7 +75,7 @@ TEST(FileAssociations, DocumentOpensWithTheInstalledProgramUntilUninstalled) {
     }
 
     Package pkg(L"assoc");
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\open_probe.exe").c_str(), pkg.path(L"viewer.exe").c_str(),
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\open_probe.exe").c_str(), pkg.path(L"viewer.exe").c_str(),
                             FALSE));
     const std::wstring entry = L"Assoc Probe " + Pid();
     const std::wstring target = pkg.path(L"Assoc Probe");

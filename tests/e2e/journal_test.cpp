@@ -25,13 +25,6 @@ std::wstring Pid() {
     return unique;
 }
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, n);
-    return path.substr(0, path.rfind(L'\\'));
-}
-
 std::wstring FileName(int n) {
     wchar_t name[32];
     swprintf(name, 32, L"f%05d.dat", n);
@@ -117,7 +110,7 @@ std::wstring Joined(const std::vector<std::wstring>& lines) {
 TEST(Journal, AFailureAtAnyStepLeavesTheComputerAsItWas) {
     SafetyPackage p(L"faults", 3, 3);
     const std::wstring faulty = p.pkg.path(L"SetupFaults.exe");
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
     const e2e::Snapshot before = p.Take();
     std::vector<std::wstring> faults;
     for (int step = 1; step <= 34; ++step) faults.push_back(L"phase:" + std::to_wstring(step));

@@ -12,18 +12,10 @@ namespace {
 using e2e::Package;
 using e2e::RunningSetup;
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.rfind(L'\\'));
-    return folder;
-}
-
 struct DialogPackage {
     DialogPackage(const std::wstring& name, const std::wstring& block) : pkg(name) {
         pkg.writeFile(L"app.exe", "MZ");
-        ::CopyFileW((TestProgramFolder() + L"\\prerequisite_probe.exe").c_str(), pkg.path(L"probe.exe").c_str(), FALSE);
+        ::CopyFileW((e2e::TestProgramFolder() + L"\\prerequisite_probe.exe").c_str(), pkg.path(L"probe.exe").c_str(), FALSE);
         pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Dialog Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
                             L"<PREREQUISITES>\r\nCUSTOMPREREQUISITE:Probe Runtime 2.0\r\n" +
                                 block +

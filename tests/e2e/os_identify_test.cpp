@@ -11,15 +11,9 @@
 #include <string>
 
 #include "base/handles.h"
+#include "fixture/package.h"
 
 namespace {
-
-std::wstring TestProgramFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
 
 std::wstring SystemDriveRoot() {
     wchar_t windows[MAX_PATH];
@@ -66,7 +60,7 @@ std::map<std::string, std::string> RunProbeAs(const std::wstring& wineVersion) {
         ::DeleteFileW(exe.c_str());
         ::DeleteFileW(report.c_str());
     });
-    if (!::CopyFileW((TestProgramFolder() + L"\\os_probe.exe").c_str(), exe.c_str(), FALSE)) {
+    if (!::CopyFileW((e2e::TestProgramFolder() + L"\\os_probe.exe").c_str(), exe.c_str(), FALSE)) {
         ADD_FAILURE() << "cannot copy the probe, error " << ::GetLastError();
         return {};
     }

@@ -10,20 +10,12 @@ namespace {
 
 using e2e::Package;
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.rfind(L'\\'));
-    return folder;
-}
-
 // A package with one custom prerequisite block, the probe beside Setup.exe
 // and a folder of its own to install into.
 struct PrerequisitePackage {
     PrerequisitePackage(const std::wstring& name, const std::wstring& block) : pkg(name) {
         pkg.writeFile(L"app.exe", "MZ");
-        ::CopyFileW((TestProgramFolder() + L"\\prerequisite_probe.exe").c_str(), pkg.path(L"probe.exe").c_str(), FALSE);
+        ::CopyFileW((e2e::TestProgramFolder() + L"\\prerequisite_probe.exe").c_str(), pkg.path(L"probe.exe").c_str(), FALSE);
         pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Prerequisite Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
                             L"<PREREQUISITES>\r\nCUSTOMPREREQUISITE:Probe Runtime\r\n" +
                                 block +
@@ -63,7 +55,7 @@ private:
 TEST(CustomPrerequisites, FileRegistryAndCheckerChecksPassAndFail) {
     const std::wstring key = L"Software\\KvxPrereqProbe" + std::to_wstring(::GetCurrentProcessId());
     RegistryValue value(key, L"2.10");
-    const std::wstring library = TestProgramFolder() + L"\\versioned_probe_v2.dll";
+    const std::wstring library = e2e::TestProgramFolder() + L"\\versioned_probe_v2.dll";
     const struct {
         std::wstring check;
         bool passes;

@@ -21,14 +21,6 @@ std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.rfind(L'\\'));
-    return folder;
-}
-
 // A package whose <MISCELLANEOUS> holds the task items.
 struct TaskPackage {
     TaskPackage(const std::wstring& name, const std::wstring& items, const std::wstring& links = L"") : pkg(name) {
@@ -132,7 +124,7 @@ TEST(ScheduledTasks, AFailedInstallationDeletesTheTaskItCreated) {
     const std::wstring folder = L"\\KVX Tests " + Pid() + L" Rollback";
     TaskPackage p(L"task-rollback", CreateItem(folder, L"Short Lived", L"C:\\windows\\notepad.exe"));
     const std::wstring faulty = p.pkg.path(L"SetupFaults.exe");
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
     // The run fails after the registry phase, well after the task was made.
     ::SetEnvironmentVariableW(L"KVX_FAULT", L"phase:24");
     const auto r = p.pkg.runProgram(faulty, p.arguments(), p.pkg.folder());
@@ -151,7 +143,7 @@ TEST(ScheduledTasks, AKilledInstallationsTaskIsDeletedByTheNextStart) {
     const std::wstring folder = L"\\KVX Tests " + Pid() + L" Killed";
     TaskPackage p(L"task-killed", CreateItem(folder, L"Orphan", L"C:\\windows\\notepad.exe"));
     const std::wstring faulty = p.pkg.path(L"SetupFaults.exe");
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
     ::SetEnvironmentVariableW(L"KVX_FAULT", L"kill:phase:24");
     p.pkg.runProgram(faulty, p.arguments(), p.pkg.folder());
     ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
@@ -196,8 +188,8 @@ TEST(ScheduledTasks, LibraryInUseGetsLogonTasksThatItsHelperDeletes) {
     Package pkg(L"task-logon");
     const std::wstring shared = pkg.path(L"shared"), library = shared + L"\\probe.dll";
     ::CreateDirectoryW(shared.c_str(), nullptr);
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\versioned_probe_v1.dll").c_str(), library.c_str(), FALSE));
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\versioned_probe_v2.dll").c_str(), pkg.path(L"probe.dll").c_str(),
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\versioned_probe_v1.dll").c_str(), library.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\versioned_probe_v2.dll").c_str(), pkg.path(L"probe.dll").c_str(),
                             FALSE));
     pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Logon Probe " + Pid() + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
                         L"\\probe.dll<TO>" + library + L"\r\n</INSTALL>\r\n",
@@ -236,7 +228,7 @@ TEST(ScheduledTasks, IntermediaryStartsTheProgramWhenItsTaskCannot) {
     Package pkg(L"task-intermediary");
     const std::wstring helper = pkg.path(L"KVXIntermediary.exe"), program = pkg.path(L"wait probe.exe");
     ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXIntermediary.exe").c_str(), helper.c_str(), FALSE));
-    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\wait_probe.exe").c_str(), program.c_str(), FALSE));
     // The program's arguments: the file it writes once started, and the
     // file whose appearance ends it.
     const auto probeArguments = [&pkg](const std::wstring& name) {

@@ -11,16 +11,8 @@ using e2e::Package;
 
 constexpr wchar_t kSharedDlls[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
-std::wstring TestProgramFolder() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.rfind(L'\\'));
-    return folder;
-}
-
 std::wstring ProbeLibrary(int version) {
-    return TestProgramFolder() + L"\\versioned_probe_v" + std::to_wstring(version) + L".dll";
+    return e2e::TestProgramFolder() + L"\\versioned_probe_v" + std::to_wstring(version) + L".dll";
 }
 
 struct LibraryPackage {
@@ -114,7 +106,7 @@ bool ProbeClassIn(bool view64) {
 struct Library64Package {
     explicit Library64Package(const std::wstring& name) : pkg(name) {
         installed = pkg.path(L"Library Probe 64\\com64.dll");
-        ::CopyFileW((TestProgramFolder() + L"\\com64_probe.dll").c_str(), pkg.path(L"com64.dll").c_str(), FALSE);
+        ::CopyFileW((e2e::TestProgramFolder() + L"\\com64_probe.dll").c_str(), pkg.path(L"com64.dll").c_str(), FALSE);
     }
     ~Library64Package() {
         HKEY classes = nullptr;
