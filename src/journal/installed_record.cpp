@@ -13,12 +13,14 @@ std::wstring_view AfterKey(std::wstring_view line, std::wstring_view key) {
 }
 
 // The writer only writes small numbers; one too big for an int reads as no
-// number (0) rather than wrapping round to another backup folder or mode.
-int IntegerAfter(std::wstring_view line, std::wstring_view key) {
+// number rather than wrapping round to another backup folder or mode.
+std::optional<int> OptionalIntegerAfter(std::wstring_view line, std::wstring_view key) {
     const std::optional<std::int64_t> value = base::ParseInteger(AfterKey(line, key));
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) return 0;
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(*value);
 }
+
+int IntegerAfter(std::wstring_view line, std::wstring_view key) { return OptionalIntegerAfter(line, key).value_or(0); }
 
 std::wstring WithoutQuotes(std::wstring_view value) {
     std::wstring text(value);
@@ -77,6 +79,14 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
             else if (base::StartsWithNoCase(line, L"INSTALLEDPATH:")) r.installedPath = AfterKey(line, L"INSTALLEDPATH:");
             else if (base::StartsWithNoCase(line, L"REMPROGFOLDER:")) r.removeProgramFolder = AfterKey(line, L"REMPROGFOLDER:") == L"1";
             else if (base::StartsWithNoCase(line, L"64BITMODE:")) r.mode64 = IntegerAfter(line, L"64BITMODE:");
+            else if (base::StartsWithNoCase(line, L"USEDINSTALLMODE:"))
+                r.usedInstallMode = OptionalIntegerAfter(line, L"USEDINSTALLMODE:").value_or(-1);
+            else if (base::StartsWithNoCase(line, L"INSTALLED_UNDER_USER:"))
+                r.installedUnderUser = AfterKey(line, L"INSTALLED_UNDER_USER:");
+            else if (base::StartsWithNoCase(line, L"LOGGEDON_USER_ACCOUNT:"))
+                r.loggedOnUserAccount = AfterKey(line, L"LOGGEDON_USER_ACCOUNT:");
+            else if (base::StartsWithNoCase(line, L"ACCESSOFFICEFIRSTRUNADDED:"))
+                r.officeFirstRunAdded = AfterKey(line, L"ACCESSOFFICEFIRSTRUNADDED:");
             break;
         case Section::Miscellaneous:
             if (base::StartsWithNoCase(line, L"LANGUAGENAME:")) r.languageName = AfterKey(line, L"LANGUAGENAME:");

@@ -19,6 +19,10 @@ struct InstalledRecord {
     std::wstring installedPath;
     bool removeProgramFolder = false;
     int mode64 = 0;
+    int usedInstallMode = -1;          // "USEDINSTALLMODE:"; -1 when the record does not say
+    std::wstring installedUnderUser;   // "INSTALLED_UNDER_USER:"
+    std::wstring loggedOnUserAccount;  // "LOGGEDON_USER_ACCOUNT:"
+    std::wstring officeFirstRunAdded;  // "ACCESSOFFICEFIRSTRUNADDED:"
     std::wstring languageName;
     int overwriteBackupFolder = 0;  // "OVFOLDERNUM:": OverwriteFileBackups\<n> holds the originals
     bool shellRefresh = false;      // "UNINSTALLSHELLREFRESH:" non-zero: tell the shell afterwards

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "engine/version_compare.h"
 #include "fileio/code_pages.h"
+#include "journal/installed_record.h"
 #include "records/companions.h"
 #include "records/installed_products.h"
 #include "session/abort.h"
@@ -325,18 +326,10 @@ void ReadOldProgramInfo(session::Session& s) {
     try {
         const fileio::FileContents contents = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto);
         s.OldDefinitionEncoding = contents.codePage;
-        std::wstring_view text = contents.text;
-        while (!text.empty()) {
-            const std::size_t end = text.find_first_of(L"\r\n");
-            const std::wstring_view line = base::Trim(text.substr(0, end));
-            text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end + 1);
-            const std::wstring upper = base::UpperCase(line);
-            if (upper.starts_with(L"</PROGRAMINFO>")) break;
-            if (upper.starts_with(L"NAME:")) s.OldName = base::TrimmedCopy(line.substr(5));
-            else if (upper.starts_with(L"REMPROGFOLDER:"))
-                s.OldRemoveProgramFolder = base::ParseInteger(base::Trim(line.substr(14))).value_or(0) == 1;
-            else if (upper.starts_with(L"ACCESSOFFICEFIRSTRUNADDED:"))
-                s.OldAccessFirstRunAdded = base::TrimmedCopy(line.substr(26));
+        if (const auto record = journal::ParseInstalledRecord(contents.text)) {
+            s.OldName = record->name;
+            s.OldRemoveProgramFolder = record->removeProgramFolder;
+            s.OldAccessFirstRunAdded = record->officeFirstRunAdded;
         }
     } catch (const base::RuntimeError&) {
         s.OldName.clear();

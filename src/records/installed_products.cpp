@@ -4,6 +4,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
+#include "journal/installed_record.h"
 #include "session/user_context.h"
 
 namespace records {
@@ -51,22 +52,11 @@ void ReadAccountsFromDefinition(session::Session& s, InstalledProductRecord& r) 
     try {
         const fileio::FileContents contents = s.files.GetContents(r.definitionPath, fileio::kCodePageAuto);
         r.codePage = contents.codePage;
-        std::wstring_view text = contents.text;
-        while (!text.empty()) {
-            const std::size_t end = text.find_first_of(L"\r\n");
-            const std::wstring_view line = base::Trim(text.substr(0, end));
-            text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end + 1);
-            const std::wstring upper = base::UpperCase(line);
-            if (upper.starts_with(L"</PROGRAMINFO>")) break;
-            const auto after = [&line](std::size_t n) { return base::TrimmedCopy(line.substr(n)); };
-            if (upper.starts_with(L"USEDINSTALLMODE:") && r.installMode < 0) {
-                if (const auto mode = base::ParseInteger(after(16))) r.installMode = static_cast<int>(*mode);
-            } else if (upper.starts_with(L"INSTALLED_UNDER_USER:") && r.installUser.empty()) {
-                r.installUser = after(21);
-            } else if (upper.starts_with(L"LOGGEDON_USER_ACCOUNT:") && r.loggedOnUser.empty()) {
-                r.loggedOnUser = after(22);
-            }
-        }
+        const auto record = journal::ParseInstalledRecord(contents.text);
+        if (!record) return;
+        if (r.installMode < 0) r.installMode = record->usedInstallMode;
+        if (r.installUser.empty()) r.installUser = record->installedUnderUser;
+        if (r.loggedOnUser.empty()) r.loggedOnUser = record->loggedOnUserAccount;
     } catch (const base::RuntimeError&) {
     }
 }

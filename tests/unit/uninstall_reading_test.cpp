@@ -37,7 +37,8 @@ TEST(UninstallReading, CommandLineQuotedUnquotedAndSwitches) {
 TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     const auto record = journal::ParseInstalledRecord(
         L"****\r\n\r\n<PROGRAMINFO>\r\nNAME:My App\r\nVERSION:2.0\r\nREMPROGFOLDER:1\r\n64BITMODE:1\r\n"
-        L"INSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\nOVFOLDERNUM:2\r\n"
+        L"INSTALLEDPATH:C:\\P\r\nUSEDINSTALLMODE:2\r\nINSTALLED_UNDER_USER:PC\\Admin\r\n"
+        L"LOGGEDON_USER_ACCOUNT: PC\\Ann \r\nACCESSOFFICEFIRSTRUNADDED:14.0\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGENAME:GERMAN\r\nOVFOLDERNUM:2\r\n"
         L"UNINSTALLSHELLREFRESH:1\r\nOPENURLUNINSTALL:https://example.org/bye\r\n"
         L"MODIFYRIGHTS:x<TYPE>ADD<RIGHT>y\r\n</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\b.dll<64BIT><YESREG>\r\n"
         L"C:\\P\\a.exe\r\n<64BIT>C:\\Windows\\System32\\x.sys\r\nKEEP: C:\\P\\user.ini\r\n--SETUPCREATEDFOLDERSFLAG--\r\nC:\\P\\sub\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n"
@@ -49,6 +50,10 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_TRUE(record->removeProgramFolder);
     EXPECT_EQ(record->mode64, 1);
     EXPECT_EQ(record->installedPath, L"C:\\P");
+    EXPECT_EQ(record->usedInstallMode, 2);
+    EXPECT_EQ(record->installedUnderUser, L"PC\\Admin");
+    EXPECT_EQ(record->loggedOnUserAccount, L"PC\\Ann");
+    EXPECT_EQ(record->officeFirstRunAdded, L"14.0");
     EXPECT_EQ(record->languageName, L"GERMAN");
     EXPECT_EQ(record->overwriteBackupFolder, 2);
     EXPECT_TRUE(record->shellRefresh);
