@@ -82,8 +82,10 @@ case $mode in
         seconds=${1:-600}
         shift || true
         targets=${*:-$(all_targets)}
-        # One core at the lowest priority: the machine has other work.
-        runner=(nice -n 19)
+        # One core at a low priority: the machine has other work.  Not the
+        # lowest: the hang limit is wall-clock time, and a fuzzer starved of
+        # the processor for a second reports a hang that is not there.
+        runner=(nice -n "${FUZZ_NICE:-10}")
         for target in $targets; do
             run_target "$target" "$seconds" "$build/work/$target" || failed=1
         done
