@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "fixture/installed_programs.h"
 #include "fixture/package.h"
 
 namespace {
@@ -103,10 +104,7 @@ struct AccountPackage {
         return pkg.runProgram(copy, switches + L" /D=\"" + target + L"\"", pkg.folder());
     }
     e2e::RunResult uninstall() const {
-        const auto command = e2e::ReadRegString(HKEY_LOCAL_MACHINE, arpKey(), L"UninstallString", false);
-        if (!command || command->size() < 2 || (*command)[0] != L'"') return {};
-        const std::size_t close = command->find(L'"', 1);
-        return pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" /AUTO", target);
+        return e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, programName + L" 1.0", L"/AUTO");
     }
 
     Package pkg;

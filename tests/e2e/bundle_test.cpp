@@ -120,10 +120,9 @@ void ExpectHelloAppStartedFrom(const std::wstring& folder) {
 }
 
 void UninstallAndExpectGone(const Package& pkg, const std::wstring& folder) {
-    const auto command = e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false);
-    ASSERT_TRUE(command && command->size() > 2 && (*command)[0] == L'"');
-    const std::size_t close = command->find(L'"', 1);
-    const auto r = pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" /AUTO", folder);
+    bool found = false;
+    const auto r = e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, L"Hello Sample 1.0", L"/AUTO", &found);
+    ASSERT_TRUE(found);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());

@@ -8,6 +8,7 @@
 
 #include "base/handles.h"
 #include "fixture/gui.h"
+#include "fixture/installed_programs.h"
 #include "fixture/package.h"
 
 namespace {
@@ -73,10 +74,7 @@ struct Installed {
     std::wstring definition() const { return target + L"\\KVXun.dat"; }
     // Runs the entry's "UninstallString" with the switches.
     e2e::RunResult uninstall(const std::wstring& switches) const {
-        const auto command = e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false);
-        if (!command || command->size() < 2 || (*command)[0] != L'"') return {};
-        const std::size_t close = command->find(L'"', 1);
-        return pkg.runProgram(command->substr(1, close - 1), command->substr(close + 2) + L" " + switches, target);
+        return e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, L"Records Probe 1.5", switches);
     }
 
     Package pkg;
