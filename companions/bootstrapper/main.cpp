@@ -10,6 +10,7 @@
 #include <string>
 
 #include "archive.h"
+#include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/exit_codes.h"
 #include "failure_report.h"
@@ -26,16 +27,9 @@ constexpr std::uint64_t kProgressFrom = 16ull * 1024 * 1024;
 
 // The command line after the program's own name, passed on to Setup.exe as it is.
 std::wstring CommandTail() {
-    const wchar_t* p = ::GetCommandLineW();
-    if (*p == L'"') {
-        ++p;
-        while (*p && *p != L'"') ++p;
-        if (*p) ++p;
-    } else {
-        while (*p && *p != L' ' && *p != L'\t') ++p;
-    }
-    while (*p == L' ' || *p == L'\t') ++p;
-    return p;
+    std::wstring_view tail = base::ArgumentsAfterProgramName(::GetCommandLineW());
+    const std::size_t first = tail.find_first_not_of(L" \t");
+    return std::wstring(first == std::wstring_view::npos ? std::wstring_view{} : tail.substr(first));
 }
 
 // Setup.exe's own test: the switch anywhere in the command line, any case.

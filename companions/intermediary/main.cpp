@@ -18,24 +18,12 @@
 #include <cwchar>
 #include <string>
 
+#include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/text.h"
 #include "engine/task_creation.h"
 
 namespace {
-
-std::wstring Arguments() {
-    std::wstring_view line = ::GetCommandLineW();
-    std::size_t i = 0;
-    if (!line.empty() && line[0] == L'"') {
-        i = line.find(L'"', 1);
-        i = i == std::wstring_view::npos ? line.size() : i + 1;
-    } else {
-        i = line.find(L' ');
-        if (i == std::wstring_view::npos) i = line.size();
-    }
-    return base::TrimmedCopy(line.substr(i));
-}
 
 std::wstring FolderOf(const std::wstring& path) {
     const std::size_t slash = path.rfind(L'\\');
@@ -109,7 +97,7 @@ bool StartUninstaller(const std::wstring& number) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
-    const std::wstring arguments = Arguments();
+    const std::wstring arguments = base::TrimmedCopy(base::ArgumentsAfterProgramName(::GetCommandLineW()));
     if (base::StartsWithNoCase(arguments, L"/FTS:")) {
         std::wstring rest = base::TrimmedCopy(std::wstring_view(arguments).substr(5));
         std::wstring program, programArguments;

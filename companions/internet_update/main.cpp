@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
 #include "base/handles.h"
@@ -123,10 +124,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
     // The instructions keep their blanks: everything after the program's
     // own name is taken as written.
-    const std::wstring whole = ::GetCommandLineW();
-    std::size_t end = whole.empty() || whole.front() != L'"' ? whole.find(L' ') : whole.find(L'"', 1);
-    const std::wstring arguments = end == std::wstring::npos ? std::wstring() : whole.substr(end + 1);
-    internet_update::Instructions instructions = internet_update::ParseInstructions(arguments);
+    internet_update::Instructions instructions =
+        internet_update::ParseInstructions(base::ArgumentsAfterProgramName(::GetCommandLineW()));
     if (instructions.fromFile) {
         // Started elevated, in the setup's temporary folder.
         auto text = ReadText(base::JoinPath(CurrentFolder(), L"kvxiuinterproc.dat"));

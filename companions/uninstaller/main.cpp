@@ -12,6 +12,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/errors.h"
 #include "base/handles.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr int kRemoved = 0;
 constexpr int kFailed = 2;
-
-std::wstring ArgumentsAfterProgramName() {
-    std::wstring_view line = ::GetCommandLineW();
-    std::size_t i = 0;
-    if (!line.empty() && line[0] == L'"') {
-        i = line.find(L'"', 1);
-        i = i == std::wstring_view::npos ? line.size() : i + 1;
-    } else {
-        while (i < line.size() && line[i] != L' ' && line[i] != L'\t') ++i;
-    }
-    return std::wstring(line.substr(i));
-}
 
 std::wstring OwnPath() {
     wchar_t path[MAX_PATH];
@@ -151,7 +140,7 @@ private:
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
-    const records::UninstallerCommand command = records::ParseUninstallerCommand(ArgumentsAfterProgramName());
+    const records::UninstallerCommand command = records::ParseUninstallerCommand(std::wstring(base::ArgumentsAfterProgramName(::GetCommandLineW())));
     if (command.placePermissionTool) return uninstaller::PlacePermissionTool() ? kRemoved : kFailed;
     if (command.cleanupAfterProcess != 0) {
         uninstaller::RunCleanup(command.cleanupAfterProcess, command.cleanupPaths);

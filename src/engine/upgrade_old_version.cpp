@@ -14,6 +14,7 @@
 #include "records/add_remove_programs.h"
 #include "records/companions.h"
 #include "records/detection.h"
+#include "records/installed_products.h"
 #include "session/abort.h"
 #include "session/exit.h"
 #include "session/log.h"
@@ -77,14 +78,6 @@ void CollectOldRegistryLines(session::Session& s) {
     session::ExitWith(s, exitCode);
 }
 
-std::wstring ArgumentsAfterProgram(const std::wstring& command) {
-    const std::size_t exe = base::FindNoCase(command, L".exe");
-    if (exe == std::wstring::npos) return {};
-    std::size_t rest = exe + 4;
-    if (rest < command.size() && command[rest] == L'"') ++rest;
-    return base::TrimmedCopy(std::wstring_view(command).substr(rest));
-}
-
 std::wstring EnglishOrLang(session::Session& s, const wchar_t* english) {
     return s.LanguageIsEnglish() ? std::wstring(english) : s.LangText(LangString::OldVersionNotRemoved);
 }
@@ -127,7 +120,7 @@ void RemoveOldVersion(session::Session& s) {
     const std::optional<std::int64_t> size = records::FileBytes(s.OldUninstallDefinitionPath);
     LaunchRequest request;
     request.program = s.OldUninstallerPath;
-    request.arguments = ArgumentsAfterProgram(s.OldUninstallCommand) + arguments;
+    request.arguments = records::UninstallStringArguments(s.OldUninstallCommand) + arguments;
     request.method = LaunchMethod::Direct;
     const LaunchResult result = RunProgram(s, request);
     if (!result.started || result.exitCode == records::kUninstallerFailed) {

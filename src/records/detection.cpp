@@ -115,15 +115,6 @@ bool RepairUninstaller(session::Session& s, const InstalledProductRecord& r) {
     session::AbortWithSystemBox(s, message, L"Error", base::kExitAlreadyInstalled);
 }
 
-// The arguments of an uninstall string after its program.
-std::wstring ArgumentsAfterProgram(const std::wstring& command) {
-    const std::size_t exe = base::FindNoCase(command, L".exe");
-    if (exe == std::wstring::npos) return {};
-    std::size_t rest = exe + 4;
-    if (rest < command.size() && command[rest] == L'"') ++rest;
-    return base::TrimmedCopy(std::wstring_view(command).substr(rest));
-}
-
 // The same version is installed: stop, or remove it first when the user
 // wants that.  Returns only when it was removed.
 void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd, const InstalledProductRecord& r) {
@@ -143,7 +134,7 @@ void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd,
     const std::optional<std::int64_t> size = FileBytes(r.definitionPath);
     const bool elevate = !(NonAdminSelfInstall(s) && !r.underCurrentUser());
     const std::optional<DWORD> code =
-        frontEnd.runAndWait ? frontEnd.runAndWait(r.uninstallerPath, ArgumentsAfterProgram(r.uninstallString), elevate)
+        frontEnd.runAndWait ? frontEnd.runAndWait(r.uninstallerPath, UninstallStringArguments(r.uninstallString), elevate)
                             : std::nullopt;
     if (!code || *code == kUninstallerFailed)
         AbortAlreadyInstalled(s, L"Error: The uninstall could not be started or at least partially failed.");

@@ -152,6 +152,14 @@ bool RunsUnderAnotherAccount(const session::Session& s) {
 
 }  // namespace
 
+std::wstring UninstallStringArguments(std::wstring_view uninstallString) {
+    const std::size_t exe = base::FindNoCase(uninstallString, L".exe");
+    if (exe == std::wstring_view::npos) return {};
+    std::size_t rest = exe + 4;
+    if (rest < uninstallString.size() && uninstallString[rest] == L'"') ++rest;
+    return base::TrimmedCopy(uninstallString.substr(rest));
+}
+
 std::optional<OwnUninstallPaths> ParseOwnUninstallString(std::wstring_view uninstallString) {
     const std::wstring lower = base::UpperCase(uninstallString);
     if (lower.find(L"KVXUN") == std::wstring::npos || lower.find(L".DAT") == std::wstring::npos) return std::nullopt;

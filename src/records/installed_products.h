@@ -40,6 +40,9 @@ struct OwnUninstallPaths {
     std::wstring uninstallerPath, definitionPath;
 };
 std::optional<OwnUninstallPaths> ParseOwnUninstallString(std::wstring_view uninstallString);
+// The arguments of an uninstall string after its program (which ends at
+// ".exe" and may be quoted), trimmed.
+std::wstring UninstallStringArguments(std::wstring_view uninstallString);
 
 // A display name found by a search for text: it begins with the text
 // (trimmed, ignoring case) and is no installed patch's entry.

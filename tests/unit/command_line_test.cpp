@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/command_line_text.h"
 #include "session/command_line.h"
 
 namespace {
@@ -25,6 +26,17 @@ TEST(CommandLine, ProgramPathIsRemovedInEverySpelling) {
     for (const auto& c : cases) {
         EXPECT_EQ(session::StripProgramPath(c.raw, L"C:\\Pkg Dir", L"Setup"), c.expected) << c.raw;
     }
+}
+
+TEST(CommandLine, CompanionsFindTheirArgumentsAfterTheirOwnName) {
+    const StripCase cases[] = {
+        {L"\"C:\\Pro gram\\u.exe\" /AUTO x", L" /AUTO x"},
+        {L"C:\\P\\u.exe\t/AUTO", L"\t/AUTO"},
+        {L"u.exe", L""},
+        {L"\"C:\\unclosed /AUTO", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base::ArgumentsAfterProgramName(c.raw), c.expected) << c.raw;
 }
 
 TEST(CommandLine, NamedDefinitionElsewhereBecomesTheSourceFolder) {
