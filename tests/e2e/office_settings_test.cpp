@@ -92,23 +92,38 @@ void Register(const FakeAccess& access) {
 
 // Removes the installation through its Add/Remove Programs entry, as a
 // user would.
-void Uninstall(const Package& pkg, const std::wstring& entry) {
+void Uninstall(const Package& pkg, const std::wstring& entry, const std::wstring& version = L"1.0") {
     bool found = false;
-    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry + L" 1.0", L"/AUTO", &found).exitCode, 0u);
+    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry + L" " + version, L"/AUTO", &found).exitCode, 0u);
     EXPECT_TRUE(found) << "Add/Remove Programs entry of " << testing::PrintToString(entry);
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
 }
 
 // A package whose prerequisite is an Access run-time (checked by the
 // author's checker, special flag 2 or 3) and that carries one file for each
-// Access width, to go into the Access folder.
-std::wstring Definition(const std::wstring& name, const std::wstring& block) {
-    return L"<PROGRAMINFO>\r\nNAME:" + name + L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
-           L"<PREREQUISITES>\r\nCUSTOMPREREQUISITE:Access Runtime\r\n" + block +
-           L"\r\n/CUSTOMPREREQUISITE\r\n</PREREQUISITES>\r\n"
+// Access width, to go into the Access folder.  Without a block it has no
+// prerequisite.
+std::wstring Definition(const std::wstring& name, const std::wstring& block, const std::wstring& version = L"1.0",
+                        const std::wstring& programInfo = L"") {
+    const std::wstring prerequisites =
+        block.empty() ? L""
+                      : L"<PREREQUISITES>\r\nCUSTOMPREREQUISITE:Access Runtime\r\n" + block +
+                            L"\r\n/CUSTOMPREREQUISITE\r\n</PREREQUISITES>\r\n";
+    return L"<PROGRAMINFO>\r\nNAME:" + name + L"\r\nVERSION:" + version + L"\r\nTYPE:APPWITHUPGRADE\r\n" +
+           programInfo + L"</PROGRAMINFO>\r\n" + prerequisites +
            L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
            L"\\addin32.dat<TO><ACCESSFOLDER>\\addin32.dat<FLAGS>acc32\r\n"
            L"\\addin64.dat<TO><ACCESSFOLDER>\\addin64.dat<FLAGS>acc64\r\n</INSTALL>\r\n";
+}
+
+// The Access run-time is missing at first; the package's own installer puts
+// it in place.  OR mode: the checker keeps failing (exit code 2: the 32-bit
+// run-time is missing), the installed run-time's file passes the block once
+// the installer has run.
+std::wstring MissingAccess2013(const Package& pkg) {
+    const std::wstring marker = pkg.path(L"runtime-installed.txt");
+    return L"SPECIALFLAG:3\r\nMODETOUSE:1\r\nRUNCHECKEXE:probe.exe check-fail NoAccess 2 /VERSION:2013\r\nFILE:" +
+           marker + L"\r\nACTIONTOTAKE:4\r\nRUNFILENOW:1\r\nRUNFILE:probe.exe install \"" + marker + L"\"";
 }
 
 void WritePackageFiles(const Package& pkg) {
@@ -176,7 +191,7 @@ TEST(OfficeSettings, AccessFolderAndWidthComeFromTheRegisteredAccess) {
 TEST(OfficeSettings, PackageWithoutAnOfficePrerequisiteHasNoAccessStep) {
     Package pkg(L"access-none");
     WritePackageFiles(pkg);
-    pkg.writeDefinition(Definition(L"Access None " + Pid(), L"RUNCHECKEXE:probe.exe check-pass"), true);
+    pkg.writeDefinition(Definition(L"Access None " + Pid(), L""), true);
     const std::wstring target = pkg.path(L"installed");
     ASSERT_EQ(pkg.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\"").exitCode, 0u);
     const std::wstring log = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
@@ -185,8 +200,8 @@ TEST(OfficeSettings, PackageWithoutAnOfficePrerequisiteHasNoAccessStep) {
     Uninstall(pkg, L"Access None " + Pid());
 }
 
-// The Access run-time is missing at first; the package's own installer puts
-// it in place, and the installation then trusts the program folder in every
+// The Access run-time is missing at first; once the package's own
+// installer has put it in place, the installation trusts the program folder in every
 // Access version and writes the first-run values of the Access it asked
 // for, as registry statements with their undo lines.
 TEST(OfficeSettings, TrustedLocationAndFirstRunValuesComeAndGoWithTheProgram) {
@@ -201,15 +216,7 @@ TEST(OfficeSettings, TrustedLocationAndFirstRunValuesComeAndGoWithTheProgram) {
     ASSERT_TRUE(SetDword(HKEY_CURRENT_USER, kOffice + L"\\Common", L"qmenable", 1));
 
     const std::wstring entry = L"Access Office " + Pid();
-    const std::wstring marker = pkg.path(L"runtime-installed.txt");
-    // OR mode: the checker keeps failing (exit code 2: the 32-bit run-time
-    // is missing), the installed run-time's file passes the block once the
-    // installer has run.
-    pkg.writeDefinition(Definition(entry, L"SPECIALFLAG:3\r\nMODETOUSE:1\r\n"
-                                          L"RUNCHECKEXE:probe.exe check-fail NoAccess 2 /VERSION:2013\r\n"
-                                          L"FILE:" + marker + L"\r\nACTIONTOTAKE:4\r\nRUNFILENOW:1\r\n"
-                                          L"RUNFILE:probe.exe install \"" + marker + L"\""),
-                        true);
+    pkg.writeDefinition(Definition(entry, MissingAccess2013(pkg)), true);
     const std::wstring target = pkg.path(L"installed");
     ASSERT_EQ(pkg.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\"").exitCode, 0u);
 
@@ -269,6 +276,42 @@ TEST(OfficeSettings, TrustedLocationAndFirstRunValuesComeAndGoWithTheProgram) {
     EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kOffice + L"\\Common", L"qmenable", false), 1u)
         << "the user's own value stays";
     EXPECT_FALSE(e2e::PathExists(folder + L"\\addin32.dat"));
+    DeleteOfficeKeys();
+}
+
+// Removing the old version takes its first-run values away; the upgrade,
+// which has no Access prerequisite of its own, writes them again for the
+// versions the old installation recorded, and its own removal takes them.
+TEST(OfficeSettings, AnUpgradeWritesTheOldVersionsFirstRunValuesAgain) {
+    DeleteOfficeKeys();
+    const std::wstring entry = L"Access Upgrade " + Pid();
+    Package v1(L"access-v1");
+    WritePackageFiles(v1);
+    const std::wstring folder = v1.path(L"Office15");
+    Register({L"Access.Application.15", folder, folder + L"\\", false, L"open_probe.exe"});
+    v1.writeDefinition(Definition(entry, MissingAccess2013(v1)), true);
+    const std::wstring target = v1.path(L"installed");
+    ASSERT_EQ(v1.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\"").exitCode, 0u);
+    ASSERT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kOffice + L"\\FirstRun", L"disablemovie", false), 1u);
+
+    Package v2(L"access-v2");
+    WritePackageFiles(v2);
+    v2.writeDefinition(Definition(entry, L"", L"2.0", L"UPGRADETHIS:" + entry + L" 1.0\r\n"), true);
+    ASSERT_EQ(v2.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\"").exitCode, 0u);
+    const std::wstring log = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
+    EXPECT_TRUE(Contains(log, L" - The OLD version was removed")) << log;
+    EXPECT_TRUE(Contains(log, L" - Added Office First Run info for version 15.0 to be installed during Registry "
+                              L"operations later."))
+        << log;
+    // The key is made again: the old version's removal had taken it.
+    EXPECT_TRUE(Contains(log, L" - CREATEKEY:HKEY_CURRENT_USER\\" + kOffice + L"\\FirstRun [32-bit registry]\r\n"))
+        << log;
+    EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kOffice + L"\\FirstRun", L"disablemovie", false), 1u);
+    EXPECT_EQ(e2e::ReadRegDword(HKEY_CURRENT_USER, kOffice + L"\\Common\\General", L"ShownFirstRunOptin", false), 1u);
+    EXPECT_TRUE(Contains(e2e::ReadUtf16File(target + L"\\KVXun.dat"), L"ACCESSOFFICEFIRSTRUNADDED:15.0,\r\n"));
+
+    Uninstall(v2, entry, L"2.0");
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kOffice + L"\\FirstRun"));
     DeleteOfficeKeys();
 }
 
