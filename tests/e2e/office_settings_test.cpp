@@ -187,6 +187,28 @@ TEST(OfficeSettings, AccessFolderAndWidthComeFromTheRegisteredAccess) {
     DeleteOfficeKeys();
 }
 
+// The folder and width the checker reports are taken as they are: the
+// registry is not asked.
+TEST(OfficeSettings, AccessFolderTheCheckerReportsIsUsed) {
+    DeleteOfficeKeys();
+    Package pkg(L"access-checker");
+    WritePackageFiles(pkg);
+    const std::wstring folder = pkg.path(L"Reported");
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    pkg.writeDefinition(Definition(L"Access Checker " + Pid(),
+                                   L"SPECIALFLAG:2\r\nRUNCHECKEXE:probe.exe check-report \"" + folder + L"\" 64"),
+                        true);
+    const std::wstring target = pkg.path(L"installed");
+    ASSERT_EQ(pkg.run(L"/SILENT /NOAUTORUN /D=\"" + target + L"\"").exitCode, 0u);
+    const std::wstring log = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
+    EXPECT_FALSE(Contains(log, L"not obtained in std way")) << log;
+    EXPECT_TRUE(Contains(log, L" - Access folder to use for install: " + folder + L"\r\n")) << log;
+    EXPECT_TRUE(Contains(log, L" - Access bits to use for install: 64\r\n")) << log;
+    EXPECT_TRUE(e2e::PathExists(folder + L"\\addin64.dat"));
+    EXPECT_FALSE(e2e::PathExists(folder + L"\\addin32.dat"));
+    Uninstall(pkg, L"Access Checker " + Pid());
+}
+
 // A package without an Office prerequisite has no Access step at all.
 TEST(OfficeSettings, PackageWithoutAnOfficePrerequisiteHasNoAccessStep) {
     Package pkg(L"access-none");

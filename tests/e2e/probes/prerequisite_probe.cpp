@@ -4,6 +4,8 @@
 //   check-fail <reason> [code] a checker that does not (writes kvxsetup-ret1.dat);
 //                              an Access checker ends with the code that says
 //                              which width is missing
+//   check-report <folder> <bits> an Office checker that finds Access there
+//                              (writes kvxsetup-ret2.dat)
 //   install <file>             an installer that puts the component (the file) in place
 //   install-nothing            an installer that ends without installing
 //   <anything else>            a web browser: writes its command line beside itself
@@ -46,6 +48,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!WriteText(TempFolder() + L"kvxsetup-ret1.dat", (argc > 2 ? argv[2] : L"") + std::wstring(L"\r\n"))) return 3;
         return argc > 3 && argv[3][0] != L'/' ? _wtoi(argv[3]) : 0;
     }
+    if (role == L"check-report")
+        return argc > 3 && WriteText(TempFolder() + L"kvxsetup-ret2.dat", std::wstring(argv[2]) + L"\r\n" + argv[3] + L"\r\n") ? 0 : 3;
     if (role == L"install") return argc > 2 && WriteText(argv[2], L"installed") ? 0 : 3;
     if (role == L"install-nothing") return 0;
     return WriteText(OwnFolder() + L"browser-seen.txt", ::GetCommandLineW()) ? 0 : 3;
