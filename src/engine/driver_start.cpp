@@ -2,6 +2,7 @@
 // folder.
 #include "base/text.h"
 #include "definition/program_paths.h"
+#include "engine/access_folder.h"
 #include "engine/conflicts.h"
 #include "engine/driver_phases.h"
 #include "engine/file_associations.h"
@@ -128,10 +129,6 @@ void Prerequisites(session::Session& s) {
     prerequisites::RunPreinstallPrerequisites(s);
 }
 
-void AccessFolder(session::Session&) {
-    // Only a custom prerequisite that established that Microsoft Access is
-    // needed makes this step do anything; custom prerequisites are not
-    // evaluated yet.
-}
+void AccessFolder(session::Session& s) { InsertAccessFolder(s); }
 
 }  // namespace engine::phases

@@ -97,7 +97,27 @@ void AddOfficeRegistryLines(session::Session& s) {
                                   L"be installed during Registry operations later.");
         session::WriteLog(s, L"");
     }
-    if (!s.AccessOfficeFirstRun || s.RequiredAccessVersion.empty()) return;
+    if (!s.AccessOfficeFirstRun) return;
+    // 2016, 2019 and 2021 share one version: its values are added once.
+    std::vector<std::wstring> added;
+    const auto addOnce = [&](const std::wstring& version) {
+        if (version.empty() || std::find(added.begin(), added.end(), version) != added.end()) return;
+        added.push_back(version);
+        AddOfficeFirstRun(s, version);
+    };
+    if (s.RequiredAccessVersion.empty()) {
+        // Removing the old version takes its first-run values away: an
+        // upgrade writes them again for the versions it had them for.
+        if (!s.AccessOfficeFirstRunOnUpg) return;
+        std::size_t start = 0;
+        while (start <= s.OldAccessFirstRunAdded.size()) {
+            std::size_t end = s.OldAccessFirstRunAdded.find(L',', start);
+            if (end == std::wstring::npos) end = s.OldAccessFirstRunAdded.size();
+            addOnce(base::TrimmedCopy(std::wstring_view(s.OldAccessFirstRunAdded).substr(start, end - start)));
+            start = end + 1;
+        }
+        return;
+    }
     const std::wstring& wanted = s.RequiredAccessVersion;
     const bool alreadyThere = std::any_of(s.OfficeVersionsFound.begin(), s.OfficeVersionsFound.end(),
                                           [&](const std::wstring& found) {
@@ -107,15 +127,8 @@ void AddOfficeRegistryLines(session::Session& s) {
     const std::pair<const wchar_t*, const wchar_t*> years[] = {
         {L"2007", L"12.0"}, {L"2010", L"14.0"}, {L"2013", L"15.0"},
         {L"2016", L"16.0"}, {L"2019", L"16.0"}, {L"2021", L"16.0"}};
-    // 2016, 2019 and 2021 share one version: its values are added once.
-    std::vector<std::wstring> added;
-    for (const auto& [year, version] : years) {
-        if (wanted.find(year) == std::wstring::npos ||
-            std::find(added.begin(), added.end(), version) != added.end())
-            continue;
-        added.emplace_back(version);
-        AddOfficeFirstRun(s, version);
-    }
+    for (const auto& [year, version] : years)
+        if (wanted.find(year) != std::wstring::npos) addOnce(version);
 }
 
 }  // namespace engine

@@ -21,7 +21,9 @@ void AddAccessTrustedLocation(session::Session& s, const std::wstring& version);
 // changed.
 void AddOfficeFirstRun(session::Session& s, const std::wstring& version);
 
-// The driver's step: both, as far as the prerequisites asked for them.
+// The driver's step: both, as far as the prerequisites asked for them; an
+// upgrade without an Access prerequisite of its own gives the first-run
+// values again for the versions the old installation recorded.
 void AddOfficeRegistryLines(session::Session& s);
 
 }  // namespace engine

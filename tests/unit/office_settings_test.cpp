@@ -134,4 +134,33 @@ TEST_F(OfficeSettings, NoFirstRunValuesWhenThatOfficeIsInstalledOrNoneIsAskedFor
     EXPECT_EQ(s.OfficeFirstRunAdded, L"");
 }
 
+// An upgrade without an Access prerequisite of its own writes the values
+// again for the versions the old installation recorded, when the package
+// lets first-run values be given on upgrades.
+TEST_F(OfficeSettings, UpgradeWritesFirstRunValuesAgainForTheRecordedVersions) {
+    const struct {
+        const wchar_t* label;
+        bool firstRun, onUpgrade;
+        const wchar_t* required;
+        const wchar_t* recorded;
+        const wchar_t* added;
+    } cases[] = {
+        {L"recorded versions", true, true, L"", L" 16.0, 12.0,,16.0,", L"16.0,12.0,"},
+        {L"nothing recorded", true, true, L"", L"", L""},
+        {L"not on upgrades", true, false, L"", L"16.0,", L""},
+        {L"no first-run values at all", false, true, L"", L"16.0,", L""},
+        {L"the prerequisite's version decides", true, true, L"Access 2007", L"16.0,", L"12.0,"},
+    };
+    for (const auto& c : cases) {
+        session::Session fresh;
+        fresh.AccessOfficeFirstRun = c.firstRun;
+        fresh.AccessOfficeFirstRunOnUpg = c.onUpgrade;
+        fresh.RequiredAccessVersion = c.required;
+        fresh.OldAccessFirstRunAdded = c.recorded;
+        engine::AddOfficeRegistryLines(fresh);
+        EXPECT_EQ(fresh.OfficeFirstRunAdded, c.added) << c.label;
+        EXPECT_EQ(fresh.items.SetKeyValueStatements.size(), 4 * (fresh.OfficeFirstRunAdded.size() / 5)) << c.label;
+    }
+}
+
 }  // namespace
