@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/definition_lines.h"
 #include "fileio/code_pages.h"
 
 namespace engine {
@@ -10,20 +11,6 @@ namespace engine {
 namespace {
 
 constexpr std::wstring_view kSeparator = L"/*\\";
-
-std::vector<std::wstring> ReadRecord(session::Session& s, const std::wstring& path) {
-    std::vector<std::wstring> lines;
-    if (!base::FileExistsPlain(path)) return lines;
-    const std::wstring text = s.files.GetContents(path, fileio::kCodePageAuto).text;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(L"\r\n", start);
-        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos) break;
-        start = end + ((text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ? 2 : 1);
-    }
-    return lines;
-}
 
 void AppendLine(session::Session& s, const std::wstring& path, const std::wstring& line) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -38,6 +25,12 @@ void AppendLine(session::Session& s, const std::wstring& path, const std::wstrin
 
 }  // namespace
 
+std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstring& folder) {
+    const std::wstring path = base::JoinPath(folder, kPatchRecordName);
+    if (!base::FileExistsPlain(path)) return {};
+    return definition::SplitDefinitionLines(s.files.GetContents(path, fileio::kCodePageAuto).text);
+}
+
 bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name) {
     const std::wstring_view wanted = base::Trim(name);
     for (const std::wstring& line : lines) {
@@ -48,14 +41,14 @@ bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view
 }
 
 void ListNewPatchRecord(session::Session& s) {
-    const std::wstring path = base::JoinPath(s.InstallFolder, L"kvxpatch.dat");
+    const std::wstring path = base::JoinPath(s.InstallFolder, kPatchRecordName);
     if (!base::FileExistsPlain(path)) s.journal.Record({journal::ChangeKind::ExtraFile, path});
 }
 
 void WritePatchRecords(session::Session& s) {
     const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
     if (!patch && s.SetInstalledPatch.empty()) return;
-    const std::wstring path = base::JoinPath(s.InstallFolder, L"kvxpatch.dat");
+    const std::wstring path = base::JoinPath(s.InstallFolder, kPatchRecordName);
     try {
         if (patch) AppendLine(s, path, s.ProgramName + std::wstring(kSeparator) + s.VersionSuffix);
         std::wstring_view names = s.SetInstalledPatch;
@@ -64,7 +57,7 @@ void WritePatchRecords(session::Session& s) {
             const std::wstring name = base::TrimmedCopy(names.substr(0, comma));
             names = comma == std::wstring_view::npos ? std::wstring_view{} : names.substr(comma + 1);
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            const bool recorded = PatchNameRecorded(ReadRecord(s, path), name);
+            const bool recorded = PatchNameRecorded(ReadPatchRecord(s, s.InstallFolder), name);
             if (base::FileExistsPlain(path))
                 ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
             if (!name.empty() && !recorded) AppendLine(s, path, name + std::wstring(kSeparator));

@@ -10,6 +10,12 @@
 
 namespace engine {
 
+inline constexpr wchar_t kPatchRecordName[] = L"kvxpatch.dat";
+
+// The record's lines in the program folder; none when it has no record.
+// Raises base::RuntimeError when it cannot be read.
+std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstring& folder);
+
 // A name is recorded when a line's text before the first "/*\", trimmed,
 // equals it (trimmed, ignoring case).
 bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name);

@@ -5,12 +5,12 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/definition_lines.h"
 #include "engine/patch_record.h"
 #include "engine/rollback.h"
 #include "engine/run_program.h"
 #include "engine/upgrade_carry.h"
 #include "fileio/code_pages.h"
+#include "journal/installed_record.h"
 #include "records/add_remove_programs.h"
 #include "records/companions.h"
 #include "records/detection.h"
@@ -29,15 +29,18 @@ using definition::LangString;
 void Log(session::Session& s, const std::wstring& text) { session::WriteLogEvent(s, text); }
 
 void CollectOldRegistryLines(session::Session& s) {
+    std::optional<journal::InstalledRecord> record;
     try {
-        const std::wstring text = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto).text;
-        s.OldRegistryLines = OldRegistryLinesOf(definition::SplitDefinitionLines(text));
+        record = journal::ParseInstalledRecord(s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto).text);
     } catch (const base::RuntimeError&) {
-        RollBackInstallation(s);
-        session::Abort(s, s.LangText(LangString::InstallError),
-                       L"An error occurred while getting the old version's registry lines.",
-                       base::kExitOldRegistryUnreadable);
     }
+    if (record) {
+        s.OldRegistryLines = OldRegistryLinesOf(*record);
+        return;
+    }
+    RollBackInstallation(s);
+    session::Abort(s, s.LangText(LangString::InstallError),
+                   L"An error occurred while getting the old version's registry lines.", base::kExitOldRegistryUnreadable);
 }
 
 // The old version's removal failed: the user's files go back where they
@@ -182,8 +185,7 @@ void CarryInstalledPatchNames(session::Session& s) {
     if (s.SetInstalledPatchIfExist.empty()) return;
     std::vector<std::wstring> recorded;
     try {
-        recorded = definition::SplitDefinitionLines(
-            s.files.GetContents(base::JoinPath(s.FoundFolder, L"kvxpatch.dat"), fileio::kCodePageAuto).text);
+        recorded = ReadPatchRecord(s, s.FoundFolder);
     } catch (const base::RuntimeError&) {
         return;
     }
@@ -199,17 +201,10 @@ void CarryInstalledPatchNames(session::Session& s) {
 
 }  // namespace
 
-std::vector<std::wstring> OldRegistryLinesOf(const std::vector<std::wstring>& recordLines) {
+std::vector<std::wstring> OldRegistryLinesOf(const journal::InstalledRecord& record) {
     std::vector<std::wstring> lines;
-    bool inside = false;
-    for (const std::wstring& line : recordLines) {
-        const std::wstring upper = base::UpperCase(base::Trim(line));
-        if (upper == L"<REGISTRY>") {
-            inside = true;
-            continue;
-        }
-        if (upper == L"</REGISTRY>") break;
-        if (!inside || upper.empty()) continue;
+    for (const std::wstring& line : record.registryLines) {
+        const std::wstring upper = base::UpperCase(line);
         if (upper.find(L"DELETEKEY:HKEY_CURRENT_USER\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL") !=
                 std::wstring::npos ||
             upper.find(L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL") !=

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/installed_record.h"
 #include "session/session.h"
 
 namespace engine {
@@ -18,6 +19,6 @@ void PostcopyUpgradeProcessing(session::Session& s);
 
 // The old records' <REGISTRY> lines, without their Add/Remove Programs
 // entry's removal: the new version's records take them over.
-std::vector<std::wstring> OldRegistryLinesOf(const std::vector<std::wstring>& recordLines);
+std::vector<std::wstring> OldRegistryLinesOf(const journal::InstalledRecord& record);
 
 }  // namespace engine

@@ -5,10 +5,8 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/definition_lines.h"
 #include "engine/install_run.h"
 #include "engine/patch_record.h"
-#include "fileio/code_pages.h"
 #include "prerequisites/restart.h"
 #include "session/command_line.h"
 #include "session/exit.h"
@@ -62,10 +60,8 @@ bool PatchDialog::PatchInstalled() {
     };
     if ((s_.InstallScope != 2 && exists(HKEY_LOCAL_MACHINE)) || exists(HKEY_CURRENT_USER)) return true;
     if (s_.FoundFolder.empty() || !s_.Patch5xFormatFlag) return false;
-    const std::wstring record = base::JoinPath(s_.FoundFolder, L"kvxpatch.dat");
-    if (!base::FileExistsPlain(record)) return false;
     try {
-        return engine::PatchNameRecorded(definition::SplitDefinitionLines(s_.files.GetContents(record, fileio::kCodePageAuto).text), name);
+        return engine::PatchNameRecorded(engine::ReadPatchRecord(s_, s_.FoundFolder), name);
     } catch (const base::RuntimeError&) {
         return false;
     }

@@ -83,12 +83,13 @@ TEST(InstalledVersions, UpgradeItemPathsAreMadeWholeInTheirFolder) {
 }
 
 TEST(InstalledVersions, TheOldRegistryLinesLeaveOutTheOldEntrysRemoval) {
-    const std::vector<std::wstring> record = {
-        L"<PROGRAMINFO>", L"NAME:MyApp", L"</PROGRAMINFO>", L"<REGISTRY>",
-        L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyApp 1.0",
-        L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\MyApp<VALUE>Setting", L"", L"</REGISTRY>",
-        L"DELETEKEY:HKEY_CURRENT_USER\\Software\\Outside"};
-    EXPECT_EQ(engine::OldRegistryLinesOf(record),
+    const auto record = journal::ParseInstalledRecord(
+        L"<PROGRAMINFO>\r\nNAME:MyApp\r\n</PROGRAMINFO>\r\n<REGISTRY>\r\n"
+        L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MyApp 1.0\r\n"
+        L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\MyApp<VALUE>Setting\r\n\r\n</REGISTRY>\r\n"
+        L"DELETEKEY:HKEY_CURRENT_USER\\Software\\Outside\r\n");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(engine::OldRegistryLinesOf(*record),
               std::vector<std::wstring>{L"DELETEVALUE:[32BIT]HKEY_CURRENT_USER\\Software\\MyApp<VALUE>Setting"});
 }
 
