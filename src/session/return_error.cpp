@@ -1,6 +1,6 @@
 #include "session/return_error.h"
 
-#include "base/errors.h"
+#include "base/silent_report.h"
 #include "base/text.h"
 
 namespace session {
@@ -21,20 +21,7 @@ std::wstring ReportFolder(const Session& s) {
 }  // namespace
 
 void WriteReturnError(Session& s, const std::wstring& shortText, const std::wstring& detail) {
-    try {
-        auto& files = s.files;
-        int slot = files.FreeSlot();
-        if (slot == 0) return;
-        files.OpenForOutput(ReportFolder(s) + L"\\kvxreturnerror.dat", slot, 1200, true);
-        files.WriteText(slot, shortText, 1200, true);
-        files.WriteText(slot, s.LanguageName(), 1200, true);
-        files.WriteText(slot, L"", 1200, true);
-        files.WriteText(slot, detail, 1200, true);
-        files.Close(slot);
-    } catch (const base::RuntimeError&) {
-        // The report is a courtesy to the caller; failing to write it must
-        // not hide the failure being reported.
-    }
+    base::WriteSilentReport(ReportFolder(s), shortText, s.LanguageName(), detail);
 }
 
 }  // namespace session

@@ -1,6 +1,5 @@
-// The silent error report: TempFolder\kvxreturnerror.dat, UTF-16 LE with a
-// mark, four lines (short English reason, language name, an empty line, the
-// detail).  Each call replaces the file, so the last failure is reported.
+// The silent error report (base/silent_report.h) in the run's temporary
+// folder.  Each call replaces the file, so the last failure is reported.
 #pragma once
 
 #include <string>
