@@ -31,6 +31,16 @@ LONG DeleteOneKey(HKEY parent, const std::wstring& name, REGSAM view) {
     return ::RegDeleteKeyW(parent, name.c_str());
 }
 
+// The key itself, opened through its parent as deleting it needs.
+LONG DeleteKeyFromItsParent(HKEY root, const std::wstring& subkey, REGSAM view) {
+    const std::size_t slash = subkey.rfind(L'\\');
+    if (slash == std::wstring::npos) return DeleteOneKey(root, subkey, view);
+    base::RegKey parent;
+    const LONG result = ::RegOpenKeyExW(root, subkey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, parent.put());
+    if (result != ERROR_SUCCESS) return result;
+    return DeleteOneKey(parent.get(), subkey.substr(slash + 1), view);
+}
+
 // The key and everything below it: the installation created the key, so
 // whatever lies in it came with the program.
 LONG DeleteTree(HKEY root, const std::wstring& subkey, REGSAM view) {
@@ -47,12 +57,7 @@ LONG DeleteTree(HKEY root, const std::wstring& subkey, REGSAM view) {
         }
         for (const std::wstring& child : children) DeleteTree(root, subkey + L"\\" + child, view);
     }
-    const std::size_t slash = subkey.rfind(L'\\');
-    if (slash == std::wstring::npos) return DeleteOneKey(root, subkey, view);
-    base::RegKey parent;
-    LONG result = ::RegOpenKeyExW(root, subkey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, parent.put());
-    if (result != ERROR_SUCCESS) return result;
-    return DeleteOneKey(parent.get(), subkey.substr(slash + 1), view);
+    return DeleteKeyFromItsParent(root, subkey, view);
 }
 
 // A key that the installation made only as the parent of another it made
@@ -69,12 +74,7 @@ LONG DeleteEmptyKey(HKEY root, const std::wstring& subkey, REGSAM view) {
         if (result != ERROR_SUCCESS) return result;
         if (subkeys > 0 || values > 0) return ERROR_DIR_NOT_EMPTY;
     }
-    const std::size_t slash = subkey.rfind(L'\\');
-    if (slash == std::wstring::npos) return DeleteOneKey(root, subkey, view);
-    base::RegKey parent;
-    LONG result = ::RegOpenKeyExW(root, subkey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | view, parent.put());
-    if (result != ERROR_SUCCESS) return result;
-    return DeleteOneKey(parent.get(), subkey.substr(slash + 1), view);
+    return DeleteKeyFromItsParent(root, subkey, view);
 }
 
 LONG SetValue(HKEY key, const UndoLine& line) {
