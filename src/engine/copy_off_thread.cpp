@@ -56,8 +56,8 @@ std::int64_t BytesSoFar(const CopyJob& job, std::int64_t size) {
 }
 
 // How often the waiting thread looks at the copy and lets the front end
-// answer: well inside the time after which a window counts as hung.
-constexpr DWORD kLookEveryMs = 20;
+// answer: well inside the 100 ms in which a person expects a reaction.
+constexpr DWORD kLookEveryMs = 10;
 
 bool RunOffThread(CopyJob& job, std::int64_t size, CopyReporter& reporter) {
     HANDLE thread = ::CreateThread(nullptr, 0, RunJob, &job, 0, nullptr);

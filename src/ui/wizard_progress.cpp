@@ -6,9 +6,9 @@ namespace ui {
 
 namespace {
 
-// Answering more often costs copying time and gains nothing a person sees;
-// far less often than a window counts as hung.
-constexpr DWORD kAnswerEveryMs = 30;
+// A person notices a window that takes 100 ms to react; looking at an empty
+// queue costs next to nothing, so many small files may call this freely.
+constexpr DWORD kAnswerEveryMs = 10;
 
 }  // namespace
 
