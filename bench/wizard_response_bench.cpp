@@ -67,6 +67,40 @@ std::int64_t SizeOf(const std::wstring& path) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+struct PlainCopy {
+    std::wstring source, target;
+};
+
+DWORD WINAPI RunPlainCopy(LPVOID data) {
+    auto* copy = static_cast<PlainCopy*>(data);
+    ::CopyFileW(copy->source.c_str(), copy->target.c_str(), FALSE);
+    return 0;
+}
+
+// The same file copied by a second thread of this program while its first
+// thread only waits 10 ms at a time: the longest wait is what the machine
+// (its load, its disk, Wine) costs any waiting thread during such a copy.
+double LongestWaitBesidePlainCopy(const std::wstring& source, const std::wstring& target) {
+    PlainCopy copy{source, target};
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    HANDLE thread = ::CreateThread(nullptr, 0, RunPlainCopy, &copy, 0, nullptr);
+    double longest = 0;
+    for (;;) {
+        LARGE_INTEGER before, after;
+        ::QueryPerformanceCounter(&before);
+        const DWORD waited = ::WaitForSingleObject(thread, 10);
+        ::QueryPerformanceCounter(&after);
+        const double ms =
+            static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+        if (ms > longest) longest = ms;
+        if (waited != WAIT_TIMEOUT) break;
+    }
+    ::CloseHandle(thread);
+    ::DeleteFileW(target.c_str());
+    return longest;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -76,8 +110,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring setup = argv[1], folder = argv[2], copy = folder + L"\\" + argv[3];
     const std::int64_t bytes = std::wcstoll(argv[4], nullptr, 10);
-    std::wstring commandLine = L"\"" + setup + L"\" /D=\"" + folder + L"\"";
     const std::wstring workingFolder = setup.substr(0, setup.rfind(L'\\'));
+    const double machineWait = LongestWaitBesidePlainCopy(workingFolder + L"\\" + argv[3], folder + L".plain");
+    std::wstring commandLine = L"\"" + setup + L"\" /D=\"" + folder + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -147,6 +182,9 @@ int wmain(int argc, wchar_t** argv) {
     for (const e2e::WindowLook& look : idle.looks) idleSlow += look.answerMs > 100;
     std::wprintf(L"idle wizard before Next, for comparison: %zu looks, longest answer %.1f ms, %d above 100 ms\n",
                  idle.looks.size(), idle.longestAnswerMs(false), idleSlow);
+    std::wprintf(L"for comparison, a thread of a plain program waiting 10 ms at a time while a second thread "
+                 L"copies the same file: longest wait %.1f ms\n",
+                 machineWait);
     std::wprintf(L"answers above 100 ms: %d (* = while copying):%ls\n", slow, slowLooks.c_str());
     std::wprintf(L"longest answer while copying: %.1f ms; over the whole watch: %.1f ms\n",
                  watch.longestAnswerMs(true), watch.longestAnswerMs(false));

@@ -2,8 +2,10 @@
 # Wizard response benchmark: one large file (1.5 GB unless given, sparse so
 # that it is made at once) installed through the wizard while a probe sends
 # the window WM_NULL again and again.  Prints the longest answer time while
-# the file is copied and the progress bar positions seen.  Figures only:
-# nothing passes or fails on time.
+# the file is copied and the progress bar positions seen, and for comparison
+# the idle wizard's answers and how long a plain program's thread waits
+# beside a copy of the same file (what the machine's load alone costs).
+# Figures only: nothing passes or fails on time.
 #
 #   bench/wizard_response_bench.sh [megabytes, 1536 unless given]
 # Needs build/ship and build/test (scripts/build.sh --with-tests);
