@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "engine/copy_off_thread.h"
 #include "fileio/file_errors.h"
 #include "session/log.h"
 
@@ -21,7 +22,7 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 // The second attempt after a failed CopyFileW: read and write the bytes
 // ourselves.  A missing source is an error of its own, because it means
 // the package is incomplete and installing on would leave a broken program.
-void CopyByReading(const std::wstring& source, const std::wstring& target) {
+void CopyByReading(const std::wstring& source, const std::wstring& target, CopyReporter& reporter) {
     base::FileHandle in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in) {
@@ -38,6 +39,7 @@ void CopyByReading(const std::wstring& source, const std::wstring& target) {
     if (!out) return;
     std::vector<char> buffer(1 << 16);
     DWORD got = 0;
+    std::int64_t copied = 0;
     while (::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
         DWORD written = 0;
         const bool wrote = ::WriteFile(out.get(), buffer.data(), got, &written, nullptr) != 0;
@@ -49,7 +51,25 @@ void CopyByReading(const std::wstring& source, const std::wstring& target) {
             ::DeleteFileW(target.c_str());
             return;
         }
+        copied += got;
+        try {
+            reporter.Reached(copied);
+        } catch (...) {
+            out.reset();
+            ::DeleteFileW(target.c_str());
+            throw;
+        }
     }
+}
+
+bool SystemCopy(const std::wstring& source, const std::wstring& target, std::int64_t size, CopyReporter& reporter) {
+    if (size >= kOffThreadCopyBytes) return CopyFileOffThread(source, target, size, reporter);
+    return ::CopyFileW(source.c_str(), target.c_str(), FALSE) != 0;
+}
+
+bool SystemMove(const std::wstring& source, const std::wstring& target, std::int64_t size, CopyReporter& reporter) {
+    if (size >= kOffThreadCopyBytes) return MoveFileOffThread(source, target, size, reporter);
+    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
 }
 
 }  // namespace
@@ -68,14 +88,18 @@ std::int64_t FileSize(const std::wstring& path) {
 }
 
 bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target, bool verify,
-                  bool clearAttributes, int attributes, std::int64_t moveThreshold, std::int64_t sourceSize) {
-    const std::int64_t size = !(verify || moveThreshold > 0) ? -1 : sourceSize >= 0 ? sourceSize : FileSize(source);
+                  bool clearAttributes, int attributes, std::int64_t moveThreshold, std::int64_t sourceSize,
+                  CopyCounting counting) {
+    // The size also decides whether the copy leaves this thread.
+    const bool sizeNeeded = verify || moveThreshold > 0 || s.progress != nullptr;
+    const std::int64_t size = !sizeNeeded ? -1 : sourceSize >= 0 ? sourceSize : FileSize(source);
+    CopyReporter reporter(s.progress, counting == CopyCounting::Counted);
 
     bool moved = false;
     if (moveThreshold == 1) {
-        moved = ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+        moved = SystemMove(source, target, size, reporter);
     } else if (moveThreshold > 1 && size >= 0 && size > moveThreshold) {
-        moved = ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED) != 0;
+        moved = SystemMove(source, target, size, reporter);
         session::WriteLogEvent(s, L" - File is > " + std::to_wstring(moveThreshold / 1024 / 1024) +
                                       (moved ? L"MB; Move performed instead and it succeeded."
                                              : L"MB; Move attempt performed instead but it failed, so trying copy."));
@@ -84,13 +108,13 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
     bool done = moved;
     bool result = true;
     if (!moved) {
-        if (::CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+        if (SystemCopy(source, target, size, reporter)) {
             done = true;
         } else {
             if (IsDiskFull(::GetLastError())) ThrowDiskFull(target);
             session::WriteLogEvent(s, L" - Warning: File failed to be copied with API.");
             const bool existedBefore = Exists(target);
-            CopyByReading(source, target);
+            CopyByReading(source, target, reporter);
             if (!Exists(target)) {
                 result = false;
                 verify = false;
@@ -103,6 +127,7 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
         }
     }
 
+    if (done && size > 0) reporter.Reached(size);
     if (done && clearAttributes) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (done && attributes >= 0) {
         ::SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : static_cast<DWORD>(attributes));

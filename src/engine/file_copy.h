@@ -31,9 +31,13 @@ bool IsDiskFull(DWORD error);
 // left behind).
 // sourceSize: the source's size when the caller's listing just gave it, else
 // -1 and it is read here.
+// While it copies, the session's front end keeps answering (a large file is
+// copied off this thread); a counted copy (an installed file) also reports
+// its bytes as work done.  Never a safe point for a cancel.
+enum class CopyCounting { Uncounted, Counted };
 bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target,
                   bool verify, bool clearAttributes, int attributes, std::int64_t moveThreshold,
-                  std::int64_t sourceSize = -1);
+                  std::int64_t sourceSize = -1, CopyCounting counting = CopyCounting::Uncounted);
 
 // The size of a file, or -1 when it cannot be read.
 std::int64_t FileSize(const std::wstring& path);

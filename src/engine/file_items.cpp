@@ -156,8 +156,10 @@ bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::w
     bool copied = false;
     const int failedBefore = st.failedSteps;
     Step(st, item, [&] {
-        copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold, sourceSize);
+        copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold, sourceSize,
+                              CopyCounting::Counted);
     });
+    if (s.progress) s.progress->WorkDone(0, 1);
     if (!copied) {
         session::WriteLogEvent(s, L" - Warning: File was not copied successfully.");
         if (st.failedSteps == failedBefore) ++st.failedSteps;

@@ -9,6 +9,7 @@
 #include "engine/file_backups.h"
 #include "engine/file_items.h"
 #include "engine/file_phase_state.h"
+#include "engine/file_work.h"
 #include "engine/install_failure.h"
 #include "engine/rollback.h"
 #include "session/abort.h"
@@ -51,11 +52,6 @@ bool OverwriteAllowed(const session::Session& s) {
     const bool installed = HasKvxunFile(s.InstallFolder);
     if (phases::IsUpgrade(s) && base::EqualsNoCase(s.FoundFolder, s.InstallFolder) && !installed) return true;
     return !s.ProgramName.empty() && base::ContainsNoCase(s.InstallFolder, s.ProgramName) && !installed;
-}
-
-bool IsPatternSource(const std::wstring& source) {
-    const std::size_t slash = source.rfind(L'\\');
-    return source.find(L"*.", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
 }
 
 // A single file of the package already lies where overwriting is refused.
@@ -148,6 +144,11 @@ void RunItem(files::PhaseState& st, std::size_t index) {
 
 }  // namespace
 
+bool IsPatternSource(const std::wstring& source) {
+    const std::size_t slash = source.rfind(L'\\');
+    return source.find(L"*.", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
+}
+
 FilePhaseResult RunFileInstallation(session::Session& s) {
     s.OverwrittenFileCount = 0;
     s.CreateFolderError.reset();
@@ -169,6 +170,10 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
     const std::vector<int> points = ProgressPoints(count);
     st.remainingSteps = kFilePhaseProgressSteps - static_cast<int>(points.size());
     session::WriteLogEvent(s, L" - Start looping through files to install");
+    if (s.progress) {
+        const FileWork work = MeasureFileWork(s);
+        s.progress->PlanWork(kFilePhaseProgressSteps, work.bytes, work.files);
+    }
 
     std::size_t nextPoint = 0;
     for (int n = 1; n <= count && !st.goBack; ++n) {

@@ -3,6 +3,7 @@
 // rollback when an item that may not fail does.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "session/session.h"
@@ -15,6 +16,9 @@ enum class FilePhaseResult { Completed, GoBack };
 // exist in a program folder that may not be overwritten.  A fatal item
 // error rolls the installation back and ends the run with exit code 3.
 FilePhaseResult RunFileInstallation(session::Session& s);
+
+// An item source with a file pattern ("*.dll"): it stands for many files.
+bool IsPatternSource(const std::wstring& source);
 
 // The phase moves the progress bar exactly this many times.
 inline constexpr int kFilePhaseProgressSteps = 11;

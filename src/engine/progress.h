@@ -4,6 +4,7 @@
 // The driver never touches a window itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,19 @@ public:
     // The cancelled installation has been taken back: the user is told (in
     // runs that show anything) before the run ends.
     virtual void Cancelled(const std::wstring& message) = 0;
+
+    // Copying can take long for a single step, so the file phase tells what
+    // its steps stand for: the next `steps` steps of the bar cover copying
+    // `bytes` bytes in `files` files, and WorkDone reports each part as it
+    // is done, so that the bar can follow the work between those steps.
+    virtual void PlanWork(int steps, std::int64_t bytes, int files) {
+        (void)steps, (void)bytes, (void)files;
+    }
+    virtual void WorkDone(std::int64_t bytes, int files) { (void)bytes, (void)files; }
+    // Called often while one long step runs (a large copy, a folder walk):
+    // a front end with a window lets it answer the user.  Never a safe
+    // point: a cancel waits for the driver's next one.
+    virtual void KeepAnswering() {}
 };
 
 }  // namespace engine

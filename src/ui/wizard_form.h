@@ -10,6 +10,7 @@
 #include "controls/form.h"
 #include "controls/pixels.h"
 #include "controls/progress_bar.h"
+#include "controls/progress_span.h"
 #include "engine/close_programs_prompt.h"
 #include "engine/progress.h"
 #include "session/session.h"
@@ -49,6 +50,12 @@ public:
     void ShowStatus(std::wstring_view text) override;
     bool CancelRequested() const override;
     void Cancelled(const std::wstring& message) override;
+    // The file phase's work (wizard_progress.cpp): the bar follows the bytes
+    // and files between the phase's steps, and the window keeps answering
+    // during a long copy.
+    void PlanWork(int steps, std::int64_t bytes, int files) override;
+    void WorkDone(std::int64_t bytes, int files) override;
+    void KeepAnswering() override;
     // ClosingPrompt: the close-programs dialog.
     bool AskClosePrograms(const std::wstring& programs) override;
 
@@ -96,6 +103,12 @@ private:
     void ShowFinishScreen();
     void WaitMinimumDisplayTime(DWORD startTicks);
     void StopAnimationPlayer();
+    // The bar's value as it stands, on the bar, its label and the taskbar.
+    void ShowBarValue();
+
+    // Progress between steps (wizard_progress.cpp).
+    void ShowSpanProgress(double steps);
+    void AnswerIfDue();
 
     void OnCommand(int id, int notification) override;
     void OnCloseRequest() override;
@@ -122,6 +135,10 @@ private:
     bool animation_ = false;  // the player was made and plays while installing
     controls::ClassicBarState classic_;
     int themedValue_ = 0;
+    controls::ProgressSpan span_;  // open while the file phase's steps follow its work
+    int spanThemedStart_ = 0;
+    controls::ClassicBarState spanClassicStart_;
+    DWORD lastAnswer_ = 0;  // when the window last answered during a long step
     controls::Pixels leftPicture_, smallPicture_;
     COLORREF linkColour_ = 0xFF0000;
     int hoverButton_ = 0;

@@ -86,7 +86,14 @@ bool RestartForbidden(const session::Session& s) {
 }  // namespace
 
 void Wizard::Advance() {
-    if (s_.ShowProgressBar) UpdateProgBar();
+    if (!s_.ShowProgressBar) return;
+    if (!span_.IsOpen()) {
+        UpdateProgBar();
+        return;
+    }
+    // The span's last step puts the bar where its steps would have.
+    ShowSpanProgress(span_.Step() ? span_.Steps() : span_.StepsWorth());
+    loop().Pump();
 }
 
 void Wizard::ShowStatus(std::wstring_view text) {
@@ -97,22 +104,27 @@ void Wizard::ShowStatus(std::wstring_view text) {
 }
 
 void Wizard::UpdateProgBar() {
+    if (classicBar_) controls::StepClassicBar(classic_);
+    else themedValue_ = controls::StepThemedBar(themedValue_, 100, 5);
+    ShowBarValue();
+    loop().Pump();
+}
+
+void Wizard::ShowBarValue() {
     int value;
     if (classicBar_) {
-        controls::StepClassicBar(classic_);
         value = classic_.value;
         Repaint(kProgressClassic);
     } else {
-        themedValue_ = controls::StepThemedBar(themedValue_, 100, 5);
         value = themedValue_;
         ::SendMessageW(Control(kProgressThemed), PBM_SETPOS, static_cast<WPARAM>(value), 0);
         SetText(kPercent, std::to_wstring(value) + L"%");
     }
     if (s_.ShowTaskProgressBar && s_.ShowProgressBar) TaskbarProgress(taskbar_, hwnd(), value, 100);
-    loop().Pump();
 }
 
 void Wizard::ResetProgBar(bool resetAtEnd) {
+    span_.Close();
     if (!resetAtEnd) {
         themedValue_ = 0;
         classic_ = {};
