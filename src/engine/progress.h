@@ -1,6 +1,7 @@
 // What the install driver needs from whoever shows the installation (the
-// wizard, the patch dialog; an unattended run brings none): progress, the
-// status line, the user's wish to cancel, and the end of a cancelled run.
+// wizard, or the window-less front end of a passive or silent run):
+// progress, the status line, the user's wish to cancel, and the end of a
+// cancelled run.
 // The driver never touches a window itself.
 #pragma once
 

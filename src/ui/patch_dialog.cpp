@@ -1,20 +1,10 @@
 #include "ui/patch_dialog.h"
 
-#include <memory>
-
 #include "base/exit_codes.h"
-#include "base/file_system.h"
 #include "base/text.h"
-#include "engine/install_run.h"
-#include "engine/patch_record.h"
-#include "prerequisites/restart.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
-#include "ui/dialogs.h"
-#include "ui/install_msg.h"
-#include "ui/notice.h"
+#include "ui/patch_run.h"
 #include "ui/wizard.h"
 
 namespace ui {
@@ -43,28 +33,6 @@ void PatchDialog::SetPatchCaptions() {
     SetCaption(Control(kDescriptionTitle), s_.LangText(LangString::Description));
     SetCaption(Control(kCancel), s_.LangText(LangString::Cancel));
     SetCaption(Control(kNext), s_.LangText(LangString::Next) + L" >");
-}
-
-bool PatchDialog::PatchInstalled() {
-    const std::wstring name = s_.ProgramName + s_.VersionSuffix;
-    const std::wstring key = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\" + name;
-    const auto exists = [&key](HKEY root) {
-        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-            HKEY opened = nullptr;
-            if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &opened) == ERROR_SUCCESS) {
-                ::RegCloseKey(opened);
-                return true;
-            }
-        }
-        return false;
-    };
-    if ((s_.InstallScope != 2 && exists(HKEY_LOCAL_MACHINE)) || exists(HKEY_CURRENT_USER)) return true;
-    if (s_.FoundFolder.empty() || !s_.Patch5xFormatFlag) return false;
-    try {
-        return engine::PatchNameRecorded(engine::ReadPatchRecord(s_, s_.FoundFolder), name);
-    } catch (const base::RuntimeError&) {
-        return false;
-    }
 }
 
 void PatchDialog::ShowOnlyCancel(const std::wstring& title) {
@@ -99,26 +67,15 @@ void PatchDialog::Load() {
     SetDefaultButton(kNext);
     CentreOnScreen();
 
-    if (PatchInstalled()) {
-        if (s_.RunMode != 0) {
-            if (s_.RunMode == 2)
-                session::WriteReturnError(s_, L"This update patch appears to already be installed.",
-                                          s_.LangText(LangString::PatchAlreadyInstalled));
-            session::ExitWith(s_, base::kExitPatchAlreadyInstalled);
-        }
+    switch (CheckPatchReadiness(s_)) {
+    case PatchReadiness::AlreadyInstalled:
         ShowOnlyCancel(s_.LangText(LangString::PatchAlreadyInstalled));
         return;
-    }
-    if (s_.FoundProduct.empty()) {
-        // Nothing was patched: a caller must never take this run for one
-        // that applied the patch.
-        if (s_.RunMode != 0) {
-            if (s_.RunMode == 2)
-                session::WriteReturnError(s_, L"Nothing found to update/patch.", s_.LangText(LangString::NothingToPatch));
-            session::ExitWith(s_, base::kExitNothingToPatch);
-        }
+    case PatchReadiness::NothingToPatch:
         ShowOnlyCancel(s_.LangText(LangString::NothingToPatch));
         return;
+    case PatchReadiness::Ready:
+        break;
     }
     const std::wstring removable = s_.LangText(s_.UninstallerExeName.empty() ? LangString::PatchNotRemovable
                                                                              : LangString::PatchRemovableLater);
@@ -137,47 +94,7 @@ void PatchDialog::Load() {
 
 void PatchDialog::PressNext() {
     if (s_.InstallRunning) return;
-    s_.InstallRunning = true;
-    const std::wstring& file = s_.items.DisclaimerFile;
-    if (file.empty() && !s_.items.DisclaimerText.empty()) {
-        if (s_.RunMode == 0) ShowDisclaimer(s_, false, L"");
-    } else if (!file.empty()) {
-        const std::wstring path = file.front() == L'\\' ? s_.SetupFolder + file : base::JoinPath(s_.SetupFolder, file);
-        if (base::FileExistsPlain(path) && s_.RunMode == 0) ShowDisclaimer(s_, true, path);
-    }
-    s_.InstallFolder = s_.FoundFolder;
-    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    std::unique_ptr<InstallMsg> notice;
-    if (s_.RunMode != 2) {
-        if (hwnd() != nullptr) ::ShowWindow(hwnd(), SW_HIDE);
-        notice = std::make_unique<InstallMsg>(s_);
-        notice->Open();
-    }
-    loop().Pump();
-    const DWORD start = ::GetTickCount();
-    engine::RunInstall(s_, base::kExitPatchError);
-    const DWORD took = ::GetTickCount() - start;
-    if (s_.RunMode != 2 && took < 3000 && s_.NoAnimation == 0 && !s_.AnimationUnavailable)
-        loop().Wait(took < 1500 ? 4000 : 3000);
-    notice.reset();
-    session::CloseLog(s_);
-    session::FinishLog(s_);
-    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-    std::wstring message = s_.LangText(LangString::PatchInstalled);
-    if (s_.Reboot == 1) {
-        message = s_.LangText(LangString::RestartRequired) + L"\r\n" + message;
-        s_.RestartOffer = true;
-    }
-    if (s_.RunMode == 0) {
-        MsgBoxCustom(s_, message);
-    } else if (s_.Reboot == 1) {
-        if (session::HasSwitch(s_.CommandLine, L"/IU") || session::HasSwitch(s_.CommandLine, L"/NORESTART"))
-            s_.RestartDeferred = true;
-        else prerequisites::RestartComputer(s_.os);
-    }
-    s_.RestartOffer = false;
-    if (s_.RestartDeferred && s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
-    session::ExitSetup(s_);
+    ApplyPatch(s_, hwnd());
 }
 
 void PatchDialog::OnCommand(int id, int notification) {
@@ -200,13 +117,6 @@ void ShowPatchDialog(session::Session& s) {
     ::SetForegroundWindow(dialog.hwnd());
     s.events.RunUntil([&dialog] { return !::IsWindow(dialog.hwnd()); });
     session::ExitSetup(s);
-}
-
-void StartPatchDialogUnattended(session::Session& s) {
-    if (s.InstallRunning) return;
-    PatchDialog dialog(s);
-    dialog.Load();
-    dialog.PressNext();
 }
 
 }  // namespace ui

@@ -13,8 +13,7 @@ class PatchDialog final : public controls::Form {
 public:
     explicit PatchDialog(session::Session& s);
     // Lays the dialog out and decides its state (ready, already installed,
-    // nothing to patch); passive and silent runs end here when there is
-    // nothing to do.
+    // nothing to patch).
     void Load();
     // Next: applies the patch and ends the run.
     void PressNext();
@@ -22,7 +21,6 @@ public:
 private:
     void SetPatchCaptions();
     void ShowOnlyCancel(const std::wstring& title);
-    bool PatchInstalled();
     void OnCommand(int id, int notification) override;
     void OnCloseRequest() override;
 

@@ -15,12 +15,4 @@ void ShowWizard(session::Session& s) {
     session::ExitSetup(s);
 }
 
-void StartWizardUnattended(session::Session& s) {
-    if (s.InstallRunning) return;
-    Wizard wizard(s);
-    wizard.Load();
-    wizard.GoNext();
-    session::ExitSetup(s);
-}
-
 }  // namespace ui

@@ -8,12 +8,12 @@ namespace ui {
 // an interactive run loads no form.
 void ShowWizard(session::Session& s);
 
-// Passive and silent runs: the wizard is loaded unseen and its Next button
-// pressed, which runs the installation.
+// Passive and silent runs: the installation the wizard's Next starts, run
+// without building the wizard (unattended_start.cpp).
 void StartWizardUnattended(session::Session& s);
 
-// The patch dialog for "Patch" packages, shown or started unattended (its
-// Next pressed once); both end the run.
+// The patch dialog for "Patch" packages; passive and silent runs apply the
+// patch without it.  Both end the run.
 void ShowPatchDialog(session::Session& s);
 void StartPatchDialogUnattended(session::Session& s);
 

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "controls/animation_player.h"
 #include "controls/picture.h"
+#include "ui/install_start.h"
 #include "ui/wizard_layout.h"
 
 namespace ui {
@@ -38,10 +39,7 @@ Wizard::~Wizard() {
 void Wizard::Load() {
     // Taskbar progress (Windows 7 and later; the interface is resolved at
     // run time through COM, so older systems simply have none).
-    // A silent run shows no window: its form is a message-only window that
-    // drives the steps, with no taskbar button and no pictures to load.
-    const bool silent = s_.RunMode == 2;
-    if (!silent && (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1))) {
+    if (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1)) {
         static const CLSID kTaskbarList = {0x56FDF344, 0xFD6D, 0x11d0, {0x95, 0x8A, 0x00, 0x60, 0x97, 0xC9, 0xA0, 0x90}};
         static const IID kTaskbarList3 = {0xea1afb91, 0x9e28, 0x4b86, {0x90, 0xe9, 0x9e, 0x9f, 0x8a, 0x5e, 0xef, 0xaf}};
         ::CoInitialize(nullptr);
@@ -66,7 +64,6 @@ void Wizard::Load() {
     options.minimizeBox = true;
     options.inTaskbar = true;
     options.icon = ProgramIcon(s_);
-    if (silent) options.owner = HWND_MESSAGE;
     CreateForm(options);
     SetClientSizeTwips(Large() ? kLargeWidth : kCompactWidth,
                        Large() ? kLargeHeight - (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 1) ? 15 : 0)
@@ -83,8 +80,8 @@ void Wizard::Load() {
         s_.ShowProgressBar = true;
     }
     classicBar_ = s_.ForceOldProgressBar || s_.os.OsMajor < 6 || !s_.VisualStyles;
-    if (!silent) LoadPictures();
-    ShowFolder(s_.ProgramFolder);
+    LoadPictures();
+    ShowFolder(OfferedInstallFolder(s_));
     SetWizardCaptions();
     ApplyGeometry();
     SetCheckBoxes();
@@ -135,9 +132,7 @@ void Wizard::CreateControls() {
     SetColours(kRestartLabel, controls::kDefaultColour, kWhite);
 }
 
-std::wstring Wizard::ProductLabel() const {
-    return s_.ProgramName + (s_.DisplayVersion == 1 && !s_.VersionSuffix.empty() ? s_.VersionSuffix : L"");
-}
+std::wstring Wizard::ProductLabel() const { return ui::ProductLabel(s_); }
 
 void Wizard::SetWizardCaptions() {
     const int mode = s_.language.FontMode();
@@ -187,7 +182,7 @@ void Wizard::SetWizardCaptions() {
         if (s_.UpgradeFolderMode == 1 || s_.UpgradeFolderMode == 2) {
             SetCaption(Control(kInstructions), found + L" " + s_.LangText(LangString::UpgradedAndLocatedIn));
         } else if (s_.UpgradeFolderMode == 3) {
-            ShowFolder(s_.FoundFolder);
+            ShowFolder(OfferedInstallFolder(s_));
             SetCaption(Control(kInstructions),
                        s_.LanguageIsEnglish()
                            ? L"This installer found " + s_.FoundProduct + L" on your computer in the following folder. " +

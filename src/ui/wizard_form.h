@@ -1,7 +1,7 @@
 // The wizard (frmWizard1): the main window of an interactive installation,
 // from the folder screen through the optional information and settings
 // screens to the installation and the finish screen.  Passive and silent
-// runs load it unseen and press Next once.
+// runs never build it: they start the installation without a form.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,6 @@
 #include "engine/progress.h"
 #include "session/session.h"
 #include "ui/form_support.h"
-#include "ui/install_msg.h"
 
 namespace ui {
 
@@ -98,8 +97,6 @@ private:
 
     // Installation (wizard_install.cpp).
     void StartInstallation();
-    bool PrepareInstallFolder(std::wstring& folder);
-    void EndAfterUnattendedRun();
     void ShowFinishScreen();
     void WaitMinimumDisplayTime(DWORD startTicks);
     void StopAnimationPlayer();
@@ -142,7 +139,6 @@ private:
     controls::Pixels leftPicture_, smallPicture_;
     COLORREF linkColour_ = 0xFF0000;
     int hoverButton_ = 0;
-    std::unique_ptr<InstallMsg> passiveNotice_;
     void* taskbar_ = nullptr;  // ITaskbarList3, when Windows has it
 };
 

@@ -19,10 +19,9 @@
 #include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
 #include "session/startup.h"
 #include "ui/dialogs.h"
-#include "ui/disk_space.h"
+#include "ui/install_start.h"
 #include "ui/notice.h"
 #include "ui/wizard_form.h"
 
@@ -79,10 +78,6 @@ void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFo
     Launch(file, arguments);
 }
 
-bool RestartForbidden(const session::Session& s) {
-    return session::HasSwitch(s.CommandLine, L"/IU") || session::HasSwitch(s.CommandLine, L"/NORESTART");
-}
-
 }  // namespace
 
 void Wizard::Advance() {
@@ -137,33 +132,6 @@ void Wizard::ResetProgBar(bool resetAtEnd) {
     if (hwnd()) TaskbarProgress(taskbar_, hwnd(), 0, -1);
 }
 
-bool Wizard::PrepareInstallFolder(std::wstring& folder) {
-    folder = base::TrimmedCopy(realCaption_);
-    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    if (folder.empty()) {
-        s_.PendingMessage = L"Error: You have not selected a folder to install to.";
-        if (s_.RunMode == 2) session::WriteReturnError(s_, L"No folder was selected to install to.", s_.PendingMessage);
-        else MsgBoxCustom(s_, s_.PendingMessage);
-        if (s_.RunMode != 0) session::ExitWith(s_, base::kExitWizardError);
-        return false;
-    }
-    if (DiskSpaceStopsInstall(s_, folder)) return false;
-    if (base::EqualsNoCase(folder, s_.BaseFolder))
-        folder += L"\\" + (!s_.InitialFolder.empty() ? s_.InitialFolder : ProductLabel());
-    // A person chooses again; an unattended run ends when it installs.
-    if (const auto refusal = engine::InstallFolderRefusal(s_, base::NormalisePath(folder)); refusal && s_.RunMode == 0) {
-        MsgBoxCustom(s_, refusal->message);
-        return false;
-    }
-    // The installation makes the folder (and records it); a person is asked
-    // first when the folder is not the default one.
-    if (!base::FolderExistsOrUnreadable(folder)) {
-        const bool isDefault = base::EqualsNoCase(folder, s_.ProgramFolder);
-        if (!isDefault && !folderCreationConfirmed_ && s_.RunMode == 0 && !AskCreateFolder(s_, hwnd())) return false;
-    }
-    return true;
-}
-
 void Wizard::StartInstallation() {
     whichScreen_ = 4;
     HideAllScreenControls();
@@ -176,26 +144,14 @@ void Wizard::StartInstallation() {
         for (std::size_t i = 0; i < s_.FileTypeAssociations.size() && i < 8; ++i)
             if (!Checked(kFileType1 + static_cast<int>(i))) s_.FileTypeAssociations[i].Extension += L" <DISABLEDBYUSER>";
     }
-    std::wstring folder;
+    std::wstring folder = realCaption_;
     installing_ = true;
-    if (!PrepareInstallFolder(folder)) {
+    if (!PrepareInstallFolder(s_, folder, folderCreationConfirmed_, hwnd())) {
         ResetObjectsToFirstScreen();
         return;
     }
     Show(kCancel, false);
-    if (s_.InstallType == L"Patch" && s_.DeclaredInstallType != L"Patch" && s_.UpgradeLeaveOld &&
-        base::EqualsNoCase(folder, s_.FoundFolder)) {
-        s_.PendingMessage =
-            s_.UpgradeFolderMode == 1
-                ? s_.FillLangText(LangString::PreviousVersionInFolder, folder, L"")
-                : L"DEVELOPER ERROR: A version already resides in this folder location and is not set to be removed.  "
-                  L"You must either allow the folder to be changed via the UPGRADEFOLDERMODE setting or allow the old "
-                  L"version to be removed via the UPGRADELEAVEOLD setting.";
-        if (s_.RunMode == 2)
-            session::WriteReturnError(s_, L"A version already resides in this folder location. Folder location is: " + folder,
-                                      s_.PendingMessage);
-        else MsgBoxCustom(s_, s_.PendingMessage);
-        if (s_.RunMode != 0) session::ExitWith(s_, base::kExitVersionInFolder);
+    if (VersionStaysInFolder(s_, folder)) {
         ResetObjectsToFirstScreen();
         return;
     }
@@ -215,22 +171,14 @@ void Wizard::StartInstallation() {
         if (s_.items.LinkScope == L"ALL" && !Checked(kAllUsers)) definition::ChangeLinkScope(s_.items, 1, specialFolder);
         if (s_.items.LinkScope == L"USER" && !Checked(kCurrentUser)) definition::ChangeLinkScope(s_.items, 2, specialFolder);
     }
-    if (s_.RunMode == 0) {
-        // The shortcut phase follows the boxes as the user left them.
-        s_.ProgramsCheckValue = Checked(kPrograms);
-        s_.StartMenuCheckValue = Checked(kStartMenu);
-        s_.DesktopCheckValue = Checked(kDesktop);
-    }
-    if (s_.RunMode == 1) {
-        passiveNotice_ = std::make_unique<InstallMsg>(s_);
-        passiveNotice_->Open();
-    }
+    // The shortcut phase follows the boxes as the user left them.
+    s_.ProgramsCheckValue = Checked(kPrograms);
+    s_.StartMenuCheckValue = Checked(kStartMenu);
+    s_.DesktopCheckValue = Checked(kDesktop);
     s_.InstallRunning = true;
     s_.progress = this;
     cancelRequested_ = false;
     if (engine::RunInstall(s_, base::kExitWizardError) == engine::InstallOutcome::SentBack) {
-        passiveNotice_.reset();
-        if (s_.RunMode != 0) session::ExitSetup(s_);
         // The user chooses again: the refusal's exit code must not outlive
         // it, or a later successful installation would end with it.  The
         // driver wrote the chosen folder into the install items and the
@@ -247,28 +195,17 @@ void Wizard::StartInstallation() {
     for (int id : {kProgressThemed, kProgressClassic, kPercent}) Show(id, false);
     session::CloseLog(s_);
     session::FinishLog(s_);
-    passiveNotice_.reset();
     s_.InstallRunning = false;
     installing_ = false;
 
-    if (session::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful || s_.RunMode != 0) {
-        EndAfterUnattendedRun();
-        return;
-    }
+    if (session::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful) EndWithoutFinishScreen(s_);
     ShowFinishScreen();
 }
 
 void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
-    // The time lets a person see the installing screen and the full bar; a
-    // silent run shows neither, so waiting would only make it slower.
-    if (s_.RunMode == 2) return;
-    const DWORD took = ::GetTickCount() - startTicks;
-    if (took < 3000) {
-        DWORD wait = s_.NoAnimation == 0 && !s_.AnimationUnavailable ? 3000 : 1000;
-        if (took < 1500) wait += 1000;
-        loop().Wait(wait);
-    }
-    if (s_.ShowProgressBar) {
+    const MinimumDisplay display = MinimumDisplayTime(s_, ::GetTickCount() - startTicks);
+    if (display.waitMs != 0) loop().Wait(display.waitMs);
+    if (display.finalStep) {
         UpdateProgBar();
         loop().Wait(1000);
     }
@@ -278,24 +215,6 @@ void Wizard::StopAnimationPlayer() {
     if (!animation_) return;
     controls::StopAnimation(Control(kAnimation));
     Show(kAnimation, false);
-}
-
-void Wizard::EndAfterUnattendedRun() {
-    bool restartNeeded = false;
-    if (s_.RunMode != 0 && s_.Reboot == 1) {
-        if (RestartForbidden(s_)) {
-            s_.RestartDeferred = true;
-            if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
-        } else {
-            restartNeeded = true;
-            prerequisites::RestartComputer(s_.os);
-        }
-    }
-    if (!restartNeeded && !s_.RestartDeferred && !s_.OpenProgram.empty() &&
-        !session::HasSwitch(s_.CommandLine, L"/NOAUTORUN"))
-        engine::OpenAsUser(s_, s_.OpenProgram);
-    if (s_.RestartDeferred && s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitRestartNeeded;
-    session::ExitSetup(s_);
 }
 
 void Wizard::ShowFinishScreen() {
@@ -347,8 +266,7 @@ void Wizard::Cancelled(const std::wstring& message) {
     Show(kCancel, false);
     Enable(kCancel, false);
     StopAnimationPlayer();
-    passiveNotice_.reset();
-    if (s_.RunMode != 2) MsgBoxCustom(s_, message);
+    MsgBoxCustom(s_, message);
 }
 
 bool Wizard::AskClosePrograms(const std::wstring& programs) { return ui::AskClosePrograms(s_, programs); }

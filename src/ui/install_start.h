@@ -1,0 +1,49 @@
+// Starting the installation and ending a run that shows no finish screen:
+// the decisions that the wizard's Next and the unattended start (passive
+// and silent runs, which load no form) both make, in one place.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "session/session.h"
+
+namespace ui {
+
+// The product name, followed by its version when the definition shows it.
+std::wstring ProductLabel(const session::Session& s);
+
+// The folder the first screen offers: the installed version's own folder
+// when an upgrade may not move it, else the default installation folder.
+std::wstring OfferedInstallFolder(const session::Session& s);
+
+// Turns the folder chosen (or offered) into the one to install to: checks
+// the free space, puts a product folder under the bare base folder and, in
+// interactive runs, refuses unusable folders and asks before a new folder
+// other than the default one (not when the person already agreed through
+// "Change"; `owner` owns the question).  False when the installation must
+// not start; the person was told, or a passive or silent run has ended.
+bool PrepareInstallFolder(session::Session& s, std::wstring& folder, bool creationConfirmed, HWND owner);
+
+// An upgrade that keeps the old version must not install into its folder.
+// True when it would: the message was shown (silent runs report it) and a
+// passive or silent run has ended.
+bool VersionStaysInFolder(session::Session& s, const std::wstring& folder);
+
+// How long the installing screen or the passive notice stays up after an
+// installation that took `tookMs`: a wait, then (with the progress bar on)
+// the bar's last step and one second more.  A silent run shows neither and
+// does not wait.
+struct MinimumDisplay {
+    DWORD waitMs = 0;
+    bool finalStep = false;
+};
+MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs);
+
+// The end of a run without the finish screen (passive and silent runs, or
+// none asked for): the restart, or its deferral to exit code 3010, and the
+// program opened as the user.
+[[noreturn]] void EndWithoutFinishScreen(session::Session& s);
+
+}  // namespace ui

@@ -1,0 +1,111 @@
+// Passive and silent runs: the installation started without the wizard or
+// the patch dialog.  Neither form is built, so a silent run creates no
+// window at all and a passive run shows only its progress notice.  The
+// decisions on the way are the ones the forms' Next buttons make.
+#include <memory>
+
+#include "base/exit_codes.h"
+#include "engine/install_run.h"
+#include "engine/progress.h"
+#include "session/exit.h"
+#include "session/log.h"
+#include "session/return_error.h"
+#include "ui/install_msg.h"
+#include "ui/install_start.h"
+#include "ui/patch_run.h"
+#include "ui/wizard.h"
+
+namespace ui {
+
+namespace {
+
+using definition::LangString;
+
+// The install driver's front end when nobody watches: nothing to draw, and
+// nobody to ask for a cancel.  A passive run's notice lives here so that
+// the driver's steps keep it painted.
+class UnattendedProgress final : public engine::InstallProgress {
+public:
+    explicit UnattendedProgress(session::Session& s) : s_(s) {}
+    ~UnattendedProgress() override {
+        if (s_.progress == this) s_.progress = nullptr;
+    }
+    UnattendedProgress(const UnattendedProgress&) = delete;
+    UnattendedProgress& operator=(const UnattendedProgress&) = delete;
+
+    void OpenPassiveNotice() {
+        if (s_.RunMode != 1) return;
+        notice_ = std::make_unique<InstallMsg>(s_);
+        notice_->Open();
+    }
+    void CloseNotice() { notice_.reset(); }
+
+    void Advance() override { KeepNoticePainted(); }
+    void ShowStatus(std::wstring_view) override { KeepNoticePainted(); }
+    void KeepAnswering() override { KeepNoticePainted(); }
+    bool CancelRequested() const override { return false; }
+    // Only a person cancels, so this is not expected; should the driver
+    // ever cancel on its own, the log already says so and a silent run's
+    // report gets the message too, but nothing is shown.
+    void Cancelled(const std::wstring& message) override {
+        CloseNotice();
+        if (s_.RunMode == 2) session::WriteReturnError(s_, L"The installation was cancelled.", message);
+    }
+
+private:
+    void KeepNoticePainted() {
+        if (notice_) s_.events.Pump();
+    }
+
+    session::Session& s_;
+    std::unique_ptr<InstallMsg> notice_;
+};
+
+}  // namespace
+
+void StartWizardUnattended(session::Session& s) {
+    if (s.InstallRunning) return;
+    std::wstring folder = OfferedInstallFolder(s);
+    // Either one ends a passive or silent run that cannot go on.
+    if (!PrepareInstallFolder(s, folder, false, nullptr) || VersionStaysInFolder(s, folder)) session::ExitSetup(s);
+    s.InstallFolder = folder;
+    // The shortcut boxes and their scope keep the definition's values: no
+    // one changes them in an unattended run.
+    const DWORD start = ::GetTickCount();
+    UnattendedProgress progress(s);
+    progress.OpenPassiveNotice();
+    s.InstallRunning = true;
+    s.progress = &progress;
+    if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) session::ExitSetup(s);
+    const MinimumDisplay display = MinimumDisplayTime(s, ::GetTickCount() - start);
+    if (display.waitMs != 0) s.events.Wait(display.waitMs);
+    if (display.finalStep) {
+        progress.Advance();
+        s.events.Wait(1000);
+    }
+    session::CloseLog(s);
+    session::FinishLog(s);
+    progress.CloseNotice();
+    s.InstallRunning = false;
+    EndWithoutFinishScreen(s);
+}
+
+void StartPatchDialogUnattended(session::Session& s) {
+    if (s.InstallRunning) return;
+    switch (CheckPatchReadiness(s)) {
+    case PatchReadiness::AlreadyInstalled:
+        if (s.RunMode == 2)
+            session::WriteReturnError(s, L"This update patch appears to already be installed.",
+                                      s.LangText(LangString::PatchAlreadyInstalled));
+        session::ExitWith(s, base::kExitPatchAlreadyInstalled);
+    case PatchReadiness::NothingToPatch:
+        if (s.RunMode == 2)
+            session::WriteReturnError(s, L"Nothing found to update/patch.", s.LangText(LangString::NothingToPatch));
+        session::ExitWith(s, base::kExitNothingToPatch);
+    case PatchReadiness::Ready:
+        break;
+    }
+    ApplyPatch(s, nullptr);
+}
+
+}  // namespace ui
