@@ -270,6 +270,10 @@ void Wizard::ApplyGeometry() {
     Place(kReadme, {left, large ? 3400 + (scale3 ? 70 : 0) : 2880, finishWidth, large ? 540 : 480});
     Place(kRestartLabel, {left, large ? 2700 : 2160, finishWidth, large ? 1100 : 960});
     Place(kReboot, {left, large ? 3900 : 3240, finishWidth, large ? 540 : 480});
+    for (int id : {kAgree, kDisagree, kFinish, kReadme, kReboot}) FitBoxHeight(id);
+    KeepInOrder({kAgree, kDisagree});
+    KeepInOrder({kFinish, kReadme});
+    KeepInOrder({kRestartLabel, kReboot});
     PlaceButtons(1);
 }
 
@@ -281,6 +285,23 @@ void Wizard::KeepInOrder(std::initializer_list<int> ids) {
         if (bottom >= 0 && place.top < bottom + kGap) MoveTop(id, bottom + kGap);
         bottom = PlaceOf(id).top + place.height;
     }
+}
+
+void Wizard::FitBoxHeight(int id) {
+    // The text's width is what the box and the gap after it leave.
+    HWND box = Control(id);
+    const TwipsRect place = PlaceOf(id);
+    const std::wstring text = Text(id);
+    HDC dc = ::GetDC(box);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    INT zero = 0;
+    ::GetCharWidth32W(dc, L'0', L'0', &zero);
+    RECT needed{0, 0, ToPixelsX(place.width) - ::MulDiv(13, dpiX(), 96) - zero / 2, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(box, dc);
+    const int height = controls::PixelsToTwips(needed.bottom - needed.top, dpiY()) + 30;
+    if (height > place.height) Place(id, {place.left, place.top, place.width, height});
 }
 
 void Wizard::KeepInfoTextBelowTitle() {
@@ -391,7 +412,9 @@ void Wizard::SetCheckBoxes() {
     Place(kPrograms, {left, tops.programs, width, 420});
     Place(kStartMenu, {left, tops.startMenu, width, 420});
     Place(kDesktop, {left, tops.desktop, width, 420});
-    // Below the instructions, however many lines they took.
+    // Below the instructions, however many lines they and the title took
+    // (the title has its text by now).
+    KeepInOrder({kTitle, kInstructions, kInstallPath, kChangeFolder, kMoreInstructions});
     const TwipsRect above = PlaceOf(kMoreInstructions);
     int first = 0;
     for (int top : {tops.scope, tops.programs, tops.startMenu, tops.desktop})

@@ -81,6 +81,8 @@ private:
     // 0: where designed).
     void PlaceFileTypeBoxes(int below);
     void KeepInfoTextBelowTitle();
+    // Grows a check box or option button to the lines its text takes.
+    void FitBoxHeight(int id);
     int PictureButtonWidth() const;
     controls::TwipsRect ButtonPlace(int id, int screen) const;
     void PlaceButtons(int screen);

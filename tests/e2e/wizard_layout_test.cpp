@@ -178,6 +178,15 @@ HWND FirstOption(HWND wizard) {
     return nullptr;
 }
 
+// Whether the screen shows a check box (the finish screen's offers).
+bool ShowsCheckBox(HWND wizard) {
+    for (HWND child = ::GetWindow(wizard, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const auto style = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
+        if (::IsWindowVisible(child) && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX) return true;
+    }
+    return false;
+}
+
 struct LayoutCase {
     const wchar_t* language;
     int dpi;
@@ -225,7 +234,6 @@ TEST(WizardLayout, EveryScreenFitsItsTextInEveryLanguageAndScreenSetting) {
         const auto look = [&](const wchar_t* screen) {
             e2e::Settle();
             e2e::Screenshot(L"layout-" + tag + L"-" + screen);
-            fprintf(stderr, "look %ls\n", screen);
             ExpectFits(probe.Measure(wizard), tag + L" " + screen);
         };
         look(L"1-folder");
@@ -240,7 +248,7 @@ TEST(WizardLayout, EveryScreenFitsItsTextInEveryLanguageAndScreenSetting) {
         look(L"4-installing");
         pkg.writeFile(L"release.txt", "");
         for (int i = 0; i < 300 && e2e::PathExists(started); ++i) ::Sleep(100);
-        ::Sleep(1500);
+        for (int i = 0; i < 300 && !ShowsCheckBox(wizard); ++i) ::Sleep(100);
         look(L"5-finish");
         e2e::CloseWindow(wizard);
         setup.waitForExit();
