@@ -53,6 +53,31 @@ private:
     bool had_ = false;
 };
 
+// Wine has none of the Chinese and Korean system fonts the languages ask
+// for, and without its font a language gives way to English.  Their names
+// are offered as other names of a font that has those scripts (WenQuanYi
+// Micro Hei, when the machine has it) while the test runs.
+class ChineseAndKoreanFonts {
+public:
+    ChineseAndKoreanFonts() {
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", 0, nullptr, 0, KEY_WRITE,
+                          nullptr, &key_, nullptr);
+        const wchar_t font[] = L"WenQuanYi Micro Hei";
+        for (const wchar_t* name : kNames)
+            ::RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(font), sizeof font);
+    }
+    ~ChineseAndKoreanFonts() {
+        for (const wchar_t* name : kNames) ::RegDeleteValueW(key_, name);
+        ::RegCloseKey(key_);
+    }
+    ChineseAndKoreanFonts(const ChineseAndKoreanFonts&) = delete;
+    ChineseAndKoreanFonts& operator=(const ChineseAndKoreanFonts&) = delete;
+
+private:
+    static constexpr const wchar_t* kNames[] = {L"\u5b8b\u4f53", L"\u65b0\u7d30\u660e\u9ad4", L"\uad74\ub9bc"};
+    HKEY key_ = nullptr;
+};
+
 struct Box {
     int id = 0;
     std::wstring kind, text;
@@ -201,6 +226,7 @@ TEST(WizardLayout, EveryScreenFitsItsTextInEveryLanguageAndScreenSetting) {
     for (int dpi : {144, 192})
         for (const wchar_t* language : {L"ENGLISH", L"GERMAN", L"JAPANESE"}) cases.push_back({language, dpi});
 
+    const ChineseAndKoreanFonts fonts;
     for (const LayoutCase& c : cases) {
         std::wstring tag = c.language;
         for (wchar_t& ch : tag)
