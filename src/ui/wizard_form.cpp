@@ -294,9 +294,9 @@ void Wizard::FitBoxHeight(int id) {
     const std::wstring text = Text(id);
     HDC dc = ::GetDC(box);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
-    INT zero = 0;
-    ::GetCharWidth32W(dc, L'0', L'0', &zero);
-    RECT needed{0, 0, ToPixelsX(place.width) - ::MulDiv(13, dpiX(), 96) - zero / 2, 0};
+    SIZE zero{};
+    ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    RECT needed{0, 0, ToPixelsX(place.width) - ::MulDiv(13, dpiX(), 96) - zero.cx / 2, 0};
     ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
     ::SelectObject(dc, old);
     ::ReleaseDC(box, dc);
