@@ -244,8 +244,16 @@ std::optional<std::vector<AnimationFrame>> LoadAnimationFile(const std::wstring&
         });
 }
 
-void DrawPixels(HDC dc, const Pixels& picture, const RECT& target) {
-    if (picture.empty()) return;
+void DrawPixels(HDC dc, const Pixels& drawn, const RECT& target) {
+    if (drawn.empty()) return;
+    // A picture drawn at another size than its own (a larger screen
+    // setting) is re-sampled smoothly first: the system stretches it pixel
+    // by pixel, which looks blocky.
+    const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
+    if (targetWidth <= 0 || targetHeight <= 0) return;
+    const bool resize = targetWidth != drawn.width || targetHeight != drawn.height;
+    const Pixels resampled = resize ? ResampleBilinear(drawn, targetWidth, targetHeight) : Pixels{};
+    const Pixels& picture = resize ? resampled : drawn;
     BITMAPINFO header{};
     header.bmiHeader.biSize = sizeof header.bmiHeader;
     header.bmiHeader.biWidth = picture.width;

@@ -2,6 +2,8 @@
 #include "ui/wizard_form.h"
 
 #include <objbase.h>
+#include <algorithm>
+#include <cstdlib>
 #include <commctrl.h>
 
 #include "base/text.h"
@@ -46,7 +48,13 @@ void Wizard::Load() {
         if (FAILED(::CoCreateInstance(kTaskbarList, nullptr, CLSCTX_INPROC_SERVER, kTaskbarList3, &taskbar_)))
             taskbar_ = nullptr;
     }
-    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    // The screen in the pixels of the standard 96 dots per inch: at a larger
+    // setting the same twips take more pixels, so a 1280-pixel screen at
+    // 200 % has room for the compact layout only.
+    int dpiX = 96, dpiY = 96;
+    controls::ScreenDpi(dpiX, dpiY);
+    const int width = ::MulDiv(::GetSystemMetrics(SM_CXSCREEN), 96, dpiX);
+    const int height = ::MulDiv(::GetSystemMetrics(SM_CYSCREEN), 96, dpiY);
     const ScaleDecision decision = SettleLayoutScale({s_.HiResolutionScale, s_.os.OsMajor, width, height,
                                                       !s_.items.LinkScope.empty(), s_.ProgramsCheckVisible,
                                                       s_.StartMenuCheckVisible, s_.DesktopCheckVisible});
@@ -237,18 +245,16 @@ void Wizard::ApplyGeometry() {
     Place(kInstallPath, {left, scale3 ? 1900 : 1740 + down, large ? 5920 : 5520, scale3 ? 335 : 255});
     Place(kChangeFolder, {large ? 7750 : 6840, scale3 ? 2250 : 2040 + down, 1400, 300});
     Place(kMoreInstructions, {left, scale3 ? 2790 : 2400 + (scale_ == 2 ? 520 : 0), width, scale3 ? 595 : 420});
-    // A longer translation takes more lines instead of being cut off.
+    // A longer translation takes more lines instead of being cut off, and
+    // what stands below moves down to make room for them.
     FitLabelHeight(kInstructions);
     FitLabelHeight(kMoreInstructions);
+    KeepInOrder({kTitle, kInstructions, kInstallPath, kChangeFolder, kMoreInstructions});
     Place(kInfoText, {left, 1080, large ? 5920 : 5400, large ? (scale3 ? 3075 : 3175) : 2535});
     const int optionWidth = large ? (scale3 ? 6315 : 5915) : 5400;
     Place(kAgree, {left, large ? 4280 : 3660, optionWidth, large ? 555 : 420});
     Place(kDisagree, {left, large ? 4880 : 4140, optionWidth, large ? 555 : 420});
-    for (int i = 0; i < 8; ++i) {
-        const int column = i % 2, row = i / 2;
-        Place(kFileType1 + i, {column == 0 ? left : (large ? 6000 : 5400), (large ? 2000 : 1800) + row * (large ? 480 : 400),
-                               large ? 2700 : 2640, 375});
-    }
+    PlaceFileTypeBoxes(0);
     const int barTop = large ? 2900 : 2400;
     const int barWidth = large ? 5175 : 4500;
     Place(kProgressThemed, {left, barTop, barWidth, large ? 330 : 300});
@@ -259,7 +265,81 @@ void Wizard::ApplyGeometry() {
     Place(kReadme, {left, large ? 3400 + (scale3 ? 70 : 0) : 2880, finishWidth, large ? 540 : 480});
     Place(kRestartLabel, {left, large ? 2700 : 2160, finishWidth, large ? 1100 : 960});
     Place(kReboot, {left, large ? 3900 : 3240, finishWidth, large ? 540 : 480});
+    for (int id : {kAgree, kDisagree, kFinish, kReadme, kReboot}) FitBoxHeight(id);
+    KeepInOrder({kAgree, kDisagree});
+    KeepInOrder({kFinish, kReadme});
+    KeepInOrder({kRestartLabel, kReboot});
     PlaceButtons(1);
+}
+
+void Wizard::KeepInOrder(std::initializer_list<int> ids) {
+    constexpr int kGap = 60;
+    int bottom = -1;
+    for (int id : ids) {
+        const TwipsRect place = PlaceOf(id);
+        if (bottom >= 0 && place.top < bottom + kGap) MoveTop(id, bottom + kGap);
+        bottom = PlaceOf(id).top + place.height;
+    }
+}
+
+void Wizard::FitBoxHeight(int id) {
+    // The text's width is what the box and the gap after it leave.
+    HWND box = Control(id);
+    const TwipsRect place = PlaceOf(id);
+    const std::wstring text = Text(id);
+    HDC dc = ::GetDC(box);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    SIZE zero{};
+    ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    RECT needed{0, 0, ToPixelsX(place.width) - ::MulDiv(13, dpiX(), 96) - zero.cx / 2, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(box, dc);
+    const int height = controls::PixelsToTwips(needed.bottom - needed.top, dpiY()) + 30;
+    if (height > place.height) Place(id, {place.left, place.top, place.width, height});
+}
+
+void Wizard::KeepInfoTextBelowTitle() {
+    // A long title (a long product name in a longer language) takes lines
+    // from the text box, whose bottom stays where it is.
+    const TwipsRect title = PlaceOf(kTitle);
+    TwipsRect text = PlaceOf(kInfoText);
+    const int top = title.top + title.height + 60;
+    if (text.top >= top) return;
+    text.height -= top - text.top;
+    text.top = top;
+    Place(kInfoText, text);
+}
+
+void Wizard::PlaceFileTypeBoxes(int below) {
+    const bool large = Large();
+    const int rowHeight = large ? 480 : 400;
+    const int top = std::max(large ? 2000 : 1800, below > 0 ? below + 120 : 0);
+    for (int i = 0; i < 8; ++i) {
+        const int column = i % 2, row = i / 2;
+        Place(kFileType1 + i, {column == 0 ? (large ? 3240 : 2640) : (large ? 6000 : 5400), top + row * rowHeight,
+                               large ? 2700 : 2640, 375});
+    }
+}
+
+int Wizard::PictureButtonWidth() const {
+    // The picture takes the left of the face (see PaintPictureButton); the
+    // caption the rest, in the button's own font.
+    const int height = ToPixelsY(495);
+    const int unit = std::max(3, height / 6);
+    int widest = 0;
+    for (int id : {kCancel, kBack, kNext, kOk}) {
+        HWND button = Control(id);
+        const std::wstring text = Text(id);
+        HDC dc = ::GetDC(button);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+        RECT needed{0, 0, 0, 0};
+        ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(button, dc);
+        widest = std::max(widest, static_cast<int>(needed.right - needed.left) + 5 * unit + 3 + 2 * unit / 3);
+    }
+    return std::max(1155, controls::PixelsToTwips(widest, dpiX()));
 }
 
 TwipsRect Wizard::ButtonPlace(int id, int screen) const {
@@ -281,15 +361,15 @@ TwipsRect Wizard::ButtonPlace(int id, int screen) const {
         }
         return {leftPos, top, w, 495};
     }
+    // Picture buttons stand in a row from the right edge, each as wide as
+    // the longest caption of the language needs.
     const int top = large ? (win7 ? 5685 : 5700) : 4800;
-    int leftPos = large ? 8480 : 7080;
-    if (id == kBack) leftPos = large ? 7180 : 5880;
-    if (id == kCancel) {
-        if (screen == 4) leftPos = large ? 8480 : 7080;
-        else if (middle) leftPos = large ? 5880 : 4680;
-        else leftPos = large ? 7180 : 5880;
-    }
-    return {leftPos, top, 1155, 495};
+    const int right = (large ? 8480 : 7080) + 1155, gap = 145;
+    const int width = PictureButtonWidth();
+    int slot = 0;
+    if (id == kBack) slot = 1;
+    if (id == kCancel) slot = screen == 4 ? 0 : (middle ? 2 : 1);
+    return {right - width - slot * (width + gap), top, width, 495};
 }
 
 void Wizard::PlaceButtons(int screen) {
@@ -327,6 +407,16 @@ void Wizard::SetCheckBoxes() {
     Place(kPrograms, {left, tops.programs, width, 420});
     Place(kStartMenu, {left, tops.startMenu, width, 420});
     Place(kDesktop, {left, tops.desktop, width, 420});
+    // Below the instructions, however many lines they and the title took
+    // (the title has its text by now).
+    KeepInOrder({kTitle, kInstructions, kInstallPath, kChangeFolder, kMoreInstructions});
+    const TwipsRect above = PlaceOf(kMoreInstructions);
+    int first = 0;
+    for (int top : {tops.scope, tops.programs, tops.startMenu, tops.desktop})
+        if (top > 0 && (first == 0 || top < first)) first = top;
+    const int shift = first > 0 ? above.top + above.height + 60 - first : 0;
+    if (shift > 0)
+        for (int id : {kAllUsers, kCurrentUser, kPrograms, kStartMenu, kDesktop}) MoveTop(id, PlaceOf(id).top + shift);
     const bool linkChoice = s_.ShowLinkChangeOption;
     Show(kAllUsers, linkChoice && scope == L"ALL");
     Show(kCurrentUser, linkChoice && scope == L"USER");
@@ -431,10 +521,17 @@ void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
     const int room = textRect.right - textRect.left;
     LOGFONTW shape{};
     if (needed.right > room && room > 0 && ::GetObjectW(font, sizeof shape, &shape)) {
-        shape.lfHeight = ::MulDiv(shape.lfHeight, room, needed.right);
-        shape.lfWidth = 0;
-        smaller = base::GdiObject(::CreateFontIndirectW(&shape));
-        if (smaller) ::SelectObject(dc, smaller.get());
+        // Font sizes do not scale exactly: smaller until the caption fits.
+        for (int tries = 0; tries < 6 && needed.right > room && std::abs(shape.lfHeight) > 6; ++tries) {
+            shape.lfHeight = ::MulDiv(shape.lfHeight, room, needed.right);
+            if (tries > 0) shape.lfHeight += shape.lfHeight < 0 ? 1 : -1;
+            shape.lfWidth = 0;
+            smaller = base::GdiObject(::CreateFontIndirectW(&shape));
+            if (!smaller) break;
+            ::SelectObject(dc, smaller.get());
+            needed = {0, 0, 0, 0};
+            ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+        }
     }
     if (pressed) ::OffsetRect(&textRect, 1, 1);
     ::DrawTextW(dc, text.c_str(), -1, &textRect,

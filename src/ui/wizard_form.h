@@ -4,6 +4,7 @@
 // runs never build it: they start the installation without a form.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,16 @@ private:
     void PaintLink(HDC dc, const RECT& rc, UINT state);
     // Alt+letter for every button, box and the link, in every language.
     void ApplyAccessKeys();
+    // Moves each control below the one before it when a longer text made
+    // that one reach into it.
+    void KeepInOrder(std::initializer_list<int> ids);
+    // The file type boxes in two columns, starting below `below` (twips;
+    // 0: where designed).
+    void PlaceFileTypeBoxes(int below);
+    void KeepInfoTextBelowTitle();
+    // Grows a check box or option button to the lines its text takes.
+    void FitBoxHeight(int id);
+    int PictureButtonWidth() const;
     controls::TwipsRect ButtonPlace(int id, int screen) const;
     void PlaceButtons(int screen);
     bool TextButtons() const { return s_.GuiType == L"WIZARD3"; }

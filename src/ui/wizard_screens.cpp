@@ -1,5 +1,7 @@
 // The wizard's screens and what its buttons, link and keys do before the
 // installation starts.
+#include <algorithm>
+
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
@@ -99,6 +101,7 @@ void Wizard::ShowInfoScreen() {
                              ? LicenceTitle(s_.LangText(titleId), s_.ProgramName)
                              : s_.FillLangText(titleId, s_.ProgramName, L"");
     SetTitle(title);
+    KeepInfoTextBelowTitle();
     SetCaption(Control(kInfoText), DisclaimerTextForScreen());
     SetChecked(kAgree, false);
     SetChecked(kDisagree, true);
@@ -122,7 +125,10 @@ void Wizard::ShowSettingsScreen() {
     if (!types.empty()) {
         SetCaption(Control(kInstructions), s_.LangText(LangString::AssociateFileTypes));
         Show(kInstructions, true);
-        MoveTop(kInstructions, PlaceOf(kInstructions).top + 120);
+        const int designed = 1200 + (scale_ == 2 ? 220 : 0) + 120;
+        MoveTop(kInstructions, std::max(designed, PlaceOf(kTitle).top + PlaceOf(kTitle).height + 60));
+        const int height = FitLabelHeight(kInstructions);
+        PlaceFileTypeBoxes(PlaceOf(kInstructions).top + height);
     }
     for (std::size_t i = 0; i < types.size() && i < 8; ++i) {
         const int id = kFileType1 + static_cast<int>(i);
