@@ -3,7 +3,7 @@
 # again: it does nothing when everything is already there.
 set -euo pipefail
 
-packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 mingw-w64-tools cmake ninja-build googletest python3 fonts-dejavu-core fonts-liberation fonts-ipafont-gothic
+packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 mingw-w64-tools cmake ninja-build googletest python3 fonts-dejavu-core fonts-liberation fonts-ipafont-gothic fonts-wqy-microhei
           wine wine32:i386 wine64 xvfb xauth x11-utils x11-apps imagemagick locales
           clang libclang-rt-14-dev nsis libz-mingw-w64-dev osslsigncode openssl)
 
