@@ -104,37 +104,11 @@ ArchiveState Archive::Open(const std::wstring& program, const ProgressFn& progre
         return ArchiveState::Damaged;
     // The digest matched, so the index is what the package tool wrote; it
     // is still read as untrusted input.
-    return ParseIndex(index) ? ArchiveState::Good : ArchiveState::Damaged;
-}
-
-bool Archive::ParseIndex(const std::string& index) {
-    const auto* p = reinterpret_cast<const unsigned char*>(index.data());
-    std::size_t at = 0;
-    std::uint64_t packedTotal = 0, unpackedTotal = 0;
-    bool hasSetup = false;
-    while (at < index.size()) {
-        if (index.size() - at < 2) return false;
-        const std::size_t units = GetU16(p + at);
-        at += 2;
-        if (index.size() - at < units * 2 + 1 + 8 + 8 + kDigestSize) return false;
-        ArchiveEntry entry;
-        for (std::size_t i = 0; i < units; ++i) entry.path.push_back(static_cast<wchar_t>(GetU16(p + at + 2 * i)));
-        at += units * 2;
-        entry.storage = p[at++];
-        entry.size = GetU64(p + at);
-        entry.packedSize = GetU64(p + at + 8);
-        at += 16;
-        std::memcpy(entry.digest.data(), p + at, kDigestSize);
-        at += kDigestSize;
-        if (!IsSafeRelativePath(entry.path) || (entry.storage != kStored && entry.storage != kZlib)) return false;
-        if (entry.storage == kStored && entry.packedSize != entry.size) return false;
-        packedTotal += entry.packedSize;
-        unpackedTotal += entry.size;
-        if (packedTotal > dataSize_) return false;
-        hasSetup = hasSetup || _wcsicmp(entry.path.c_str(), kSetupProgram) == 0;
-        entries_.push_back(std::move(entry));
-    }
-    return hasSetup && packedTotal == dataSize_ && unpackedTotal == unpackedSize_;
+    auto entries = ParseArchiveIndex(reinterpret_cast<const unsigned char*>(index.data()), index.size(), dataSize_,
+                                     unpackedSize_);
+    if (!entries) return ArchiveState::Damaged;
+    entries_ = std::move(*entries);
+    return ArchiveState::Good;
 }
 
 bool Archive::Unpack(const std::wstring& folder, const ProgressFn& progress, DWORD& error,
