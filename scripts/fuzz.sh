@@ -32,6 +32,8 @@ options_for() {
         definition)          echo "-dict=$root/tests/fuzz/definition.dict -max_len=2048" ;;
         placeholders)        echo "-dict=$root/tests/fuzz/definition.dict -max_len=2048" ;;
         stored_definition)   echo "-max_len=4096" ;;
+        task_definition)     echo "-dict=$root/tests/fuzz/task.dict -max_len=2048" ;;
+        permission_command)  echo "-dict=$root/tests/fuzz/permission.dict -max_len=1024" ;;
         installed_record|backup_index|registration_list|journal_file)
                              echo "-dict=$root/tests/fuzz/records.dict -max_len=4096" ;;
         *)                   echo "-max_len=4096" ;;
