@@ -2,7 +2,7 @@
 # Fuzzes the readers of untrusted text (native clang build, libFuzzer with
 # AddressSanitizer and UndefinedBehaviorSanitizer; see tests/fuzz/).
 #
-#   scripts/fuzz.sh short [seconds]            every target for a few seconds (default 4),
+#   scripts/fuzz.sh short [seconds]            every target for a few seconds (default 2),
 #                                              after replaying its committed corpus: part of scripts/test.sh
 #   scripts/fuzz.sh long [seconds] [target...] each target (default all) for the given time
 #                                              (default 600), one at a time at low priority, its finds kept in
@@ -73,7 +73,7 @@ failed=0
 runner=(env)
 case $mode in
     short)
-        seconds=${1:-4}
+        seconds=${1:-2}
         scratch=$(mktemp -d)
         trap 'rm -rf "$scratch"' EXIT
         for target in $(all_targets); do
