@@ -320,6 +320,10 @@ def main():
     write("bundle_index", "two-files", archive_index([("Setup.exe", b"MZ setup", False),
                                                       ("app\\a.txt", b"hello hello hello", True)]))
     write("bundle_index", "pe-head", fake_image())
+    text = (root / "samples/package/KVXset.dat").read_bytes()[:3000]
+    for name, storage, piece, buffer, data in [("stored", 0, 7, 3, text), ("packed", 1, 63, 255, zlib.compress(text, 9)[2:-4]),
+                                               ("packed-small-pieces", 1, 0, 0, zlib.compress(text, 1)[2:-4])]:
+        write("bundle_entry", name, bytes([storage, piece, buffer]) + struct.pack("<I", len(text)) + data)
 
     definition_sources = list((root / "src/definition").glob("*.cpp"))
     write_dict("definition", keywords(definition_sources))
