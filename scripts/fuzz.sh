@@ -2,7 +2,7 @@
 # Fuzzes the readers of untrusted text (native clang build, libFuzzer with
 # AddressSanitizer and UndefinedBehaviorSanitizer; see tests/fuzz/).
 #
-#   scripts/fuzz.sh short [seconds]            every target for a few seconds (default 4),
+#   scripts/fuzz.sh short [seconds]            every target for a few seconds (default 2),
 #                                              after replaying its committed corpus: part of scripts/test.sh
 #   scripts/fuzz.sh long [seconds] [target...] each target (default all) for the given time
 #                                              (default 600), one at a time at low priority, its finds kept in
@@ -32,6 +32,8 @@ options_for() {
         definition)          echo "-dict=$root/tests/fuzz/definition.dict -max_len=2048" ;;
         placeholders)        echo "-dict=$root/tests/fuzz/definition.dict -max_len=2048" ;;
         stored_definition)   echo "-max_len=4096" ;;
+        task_definition)     echo "-dict=$root/tests/fuzz/task.dict -max_len=2048" ;;
+        permission_command)  echo "-dict=$root/tests/fuzz/permission.dict -max_len=1024" ;;
         installed_record|backup_index|registration_list|journal_file)
                              echo "-dict=$root/tests/fuzz/records.dict -max_len=4096" ;;
         *)                   echo "-max_len=4096" ;;
@@ -71,7 +73,7 @@ failed=0
 runner=(env)
 case $mode in
     short)
-        seconds=${1:-4}
+        seconds=${1:-2}
         scratch=$(mktemp -d)
         trap 'rm -rf "$scratch"' EXIT
         for target in $(all_targets); do

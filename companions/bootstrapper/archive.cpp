@@ -1,11 +1,10 @@
 #include "archive.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "base/sha256.h"
 #include "bundle_format.h"
+#include "entry_inflater.h"
 #include "pe_overlay.h"
 
 namespace bundle {
@@ -104,37 +103,11 @@ ArchiveState Archive::Open(const std::wstring& program, const ProgressFn& progre
         return ArchiveState::Damaged;
     // The digest matched, so the index is what the package tool wrote; it
     // is still read as untrusted input.
-    return ParseIndex(index) ? ArchiveState::Good : ArchiveState::Damaged;
-}
-
-bool Archive::ParseIndex(const std::string& index) {
-    const auto* p = reinterpret_cast<const unsigned char*>(index.data());
-    std::size_t at = 0;
-    std::uint64_t packedTotal = 0, unpackedTotal = 0;
-    bool hasSetup = false;
-    while (at < index.size()) {
-        if (index.size() - at < 2) return false;
-        const std::size_t units = GetU16(p + at);
-        at += 2;
-        if (index.size() - at < units * 2 + 1 + 8 + 8 + kDigestSize) return false;
-        ArchiveEntry entry;
-        for (std::size_t i = 0; i < units; ++i) entry.path.push_back(static_cast<wchar_t>(GetU16(p + at + 2 * i)));
-        at += units * 2;
-        entry.storage = p[at++];
-        entry.size = GetU64(p + at);
-        entry.packedSize = GetU64(p + at + 8);
-        at += 16;
-        std::memcpy(entry.digest.data(), p + at, kDigestSize);
-        at += kDigestSize;
-        if (!IsSafeRelativePath(entry.path) || (entry.storage != kStored && entry.storage != kZlib)) return false;
-        if (entry.storage == kStored && entry.packedSize != entry.size) return false;
-        packedTotal += entry.packedSize;
-        unpackedTotal += entry.size;
-        if (packedTotal > dataSize_) return false;
-        hasSetup = hasSetup || _wcsicmp(entry.path.c_str(), kSetupProgram) == 0;
-        entries_.push_back(std::move(entry));
-    }
-    return hasSetup && packedTotal == dataSize_ && unpackedTotal == unpackedSize_;
+    auto entries = ParseArchiveIndex(reinterpret_cast<const unsigned char*>(index.data()), index.size(), dataSize_,
+                                     unpackedSize_);
+    if (!entries) return ArchiveState::Damaged;
+    entries_ = std::move(*entries);
+    return ArchiveState::Good;
 }
 
 bool Archive::Unpack(const std::wstring& folder, const ProgressFn& progress, DWORD& error,
@@ -167,12 +140,8 @@ bool Archive::UnpackOne(const ArchiveEntry& entry, std::uint64_t& offset, const 
         return false;
     }
     base::Sha256 hash;
-    std::uint64_t written = 0;
-    bool ok = true;
     error = 0;
-    const auto write = [&](const unsigned char* data, std::size_t n) {
-        written += n;
-        if (written > entry.size) return false;  // more than recorded: damage
+    const EntryInflater::Sink write = [&](const unsigned char* data, std::size_t n) {
         hash.Add(data, n);
         DWORD put = 0;
         if (!::WriteFile(out, data, static_cast<DWORD>(n), &put, nullptr) || put != n) {
@@ -182,10 +151,8 @@ bool Archive::UnpackOne(const ArchiveEntry& entry, std::uint64_t& offset, const 
         return true;
     };
 
-    z_stream z{};
-    const bool packed = entry.storage == kZlib;
-    if (packed && inflateInit2(&z, -MAX_WBITS) != Z_OK) ok = false;
-    int status = Z_OK;
+    EntryInflater inflater(entry.storage, entry.size, output_);
+    bool ok = true;
     for (std::uint64_t left = entry.packedSize; ok && left > 0;) {
         const std::size_t n = static_cast<std::size_t>(left < kChunk ? left : kChunk);
         if (!ReadAt(offset, buffer_.data(), n)) {
@@ -196,29 +163,10 @@ bool Archive::UnpackOne(const ArchiveEntry& entry, std::uint64_t& offset, const 
         offset += n;
         left -= n;
         done_ += n;
-        if (!packed) {
-            ok = write(buffer_.data(), n);
-        } else {
-            z.next_in = buffer_.data();
-            z.avail_in = static_cast<uInt>(n);
-            do {
-                z.next_out = output_.data();
-                z.avail_out = static_cast<uInt>(output_.size());
-                status = inflate(&z, Z_NO_FLUSH);
-                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) ok = false;
-                const std::size_t made = output_.size() - z.avail_out;
-                if (status == Z_BUF_ERROR && made == 0 && z.avail_in > 0) ok = false;  // stuck: damage
-                if (ok && made > 0) ok = write(output_.data(), made);
-            } while (ok && status != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
-            if (ok && status == Z_STREAM_END && (z.avail_in > 0 || left > 0)) ok = false;
-        }
+        ok = inflater.Feed(buffer_.data(), n, left == 0, write);
         if (progress) progress(done_, 2 * archiveSize_);
     }
-    if (packed) {
-        if (ok && status != Z_STREAM_END) ok = false;
-        inflateEnd(&z);
-    }
-    if (ok && (written != entry.size || hash.Finish() != entry.digest)) ok = false;
+    if (ok && (!inflater.Complete() || hash.Finish() != entry.digest)) ok = false;
     if (!::CloseHandle(out) && ok) {
         error = ::GetLastError();
         ok = false;

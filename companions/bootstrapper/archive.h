@@ -5,21 +5,14 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace bundle {
+#include "archive_index.h"
 
-struct ArchiveEntry {
-    std::wstring path;  // relative, "\" between folders
-    std::uint8_t storage = 0;
-    std::uint64_t size = 0;
-    std::uint64_t packedSize = 0;
-    std::array<std::uint8_t, 32> digest{};
-};
+namespace bundle {
 
 enum class ArchiveState {
     Good,
@@ -55,7 +48,6 @@ public:
 
 private:
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
-    bool ParseIndex(const std::string& index);
     bool UnpackOne(const ArchiveEntry& entry, std::uint64_t& offset, const std::wstring& target,
                    const ProgressFn& progress, DWORD& error);
 

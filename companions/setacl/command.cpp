@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include <cwctype>
+
 #include "base/text.h"
 
 namespace setacl {

@@ -1,5 +1,8 @@
 #include "engine/permission_commands.h"
 
+#include <cwctype>
+#include <vector>
+
 #include "base/text.h"
 
 namespace engine {
@@ -44,6 +47,31 @@ std::wstring ObjectTypeWord(const std::wstring& name) {
     return L"";
 }
 
+// A word of the tool's command line, as the tool's start splits it: blanks
+// outside quotes separate words; a quote after an odd number of
+// backslashes is text.  Quotes stay part of the word.
+struct Word {
+    std::size_t begin, end;
+};
+
+std::vector<Word> ToolWords(std::wstring_view command) {
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    std::vector<Word> words;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < command.size() && blank(command[i])) ++i;
+        if (i == command.size()) return words;
+        const std::size_t begin = i;
+        bool quoted = false;
+        std::size_t backslashes = 0;
+        for (; i < command.size() && (quoted || !blank(command[i])); ++i) {
+            if (command[i] == L'"' && backslashes % 2 == 0) quoted = !quoted;
+            backslashes = command[i] == L'\\' ? backslashes + 1 : 0;
+        }
+        words.push_back({begin, i});
+    }
+}
+
 }  // namespace
 
 std::wstring ChangeCommand(const definition::PermissionItem& item, const std::wstring& trustee) {
@@ -54,24 +82,31 @@ std::wstring ChangeCommand(const definition::PermissionItem& item, const std::ws
 }
 
 std::optional<BackupPlan> PlanBackup(const std::wstring& command) {
-    const std::wstring upper = base::UpperCase(command);
+    // The options are the tool's words, never text inside the object's
+    // name: "C:\Data-Records" holds "-REC" and "C:\Pre-Otto" "-OT".
+    const std::vector<Word> words = ToolWords(command);
+    const auto text = [&](std::size_t i) {
+        return std::wstring_view(command).substr(words[i].begin, words[i].end - words[i].begin);
+    };
+    const auto option = [&](std::wstring_view name) {
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (base::EqualsNoCase(text(i), name)) return i;
+        return words.size();
+    };
+    const std::size_t on = option(L"-on"), ot = option(L"-ot"), rec = option(L"-rec");
+    if (ot + 1 >= words.size()) return std::nullopt;
     BackupPlan plan;
-    if (upper.find(L"-OT REG") != std::wstring::npos) plan.type = L"reg";
-    else if (upper.find(L"-OT FILE") != std::wstring::npos) plan.type = L"file";
+    const std::wstring type = base::UpperCase(text(ot + 1));
+    if (type.starts_with(L"REG")) plan.type = L"reg";
+    else if (type.starts_with(L"FILE")) plan.type = L"file";
     else return std::nullopt;
 
-    const std::size_t on = upper.find(L"-ON");
-    const std::size_t ot = upper.find(L"-OT");
-    if (on == std::wstring::npos || ot == std::wstring::npos || on > ot) return std::nullopt;
-    plan.objectText = base::TrimmedCopy(std::wstring_view(command).substr(on + 3, ot - on - 3));
+    if (on > ot) return std::nullopt;
+    plan.objectText = base::TrimmedCopy(std::wstring_view(command).substr(words[on].end, words[ot].begin - words[on].end));
+    if (rec + 1 < words.size()) plan.recursion = text(rec + 1);
 
-    const std::size_t rec = upper.find(L"-REC");
-    if (rec != std::wstring::npos) {
-        const std::size_t blank = upper.find(L' ', rec + 5);
-        if (blank != std::wstring::npos)
-            plan.recursion = base::TrimmedCopy(std::wstring_view(command).substr(rec + 4, blank - rec - 4));
-    }
-
+    // What the command changes, read from everything but the object's name.
+    const std::wstring upper = base::UpperCase(command.substr(0, words[on].end) + command.substr(words[ot].begin));
     const std::size_t dacl = upper.find(L"DACL");
     const bool hasDacl = dacl != std::wstring::npos;
     const bool hasSacl = upper.find(L"SACL") != std::wstring::npos;

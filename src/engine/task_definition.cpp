@@ -300,10 +300,14 @@ std::optional<int> ParseTime(std::wstring_view text) {
     return h * 3600 + m * 60 + s;
 }
 
-// "NOW+n": the leading number after it.
-std::int64_t NowOffset(std::wstring_view text) {
+// "NOW+n": the leading number after it.  Nothing when it reaches beyond
+// any year a task can name (so that the arithmetic cannot overflow).
+std::optional<std::int64_t> NowOffset(std::wstring_view text) {
+    constexpr std::int64_t kFarthest = 10'000'000'000;  // minutes: some 19,000 years
     const std::size_t at = base::FindNoCase(text, L"NOW+");
-    return LeadingNumber(text.substr(at + 4)).value_or(0);
+    const std::int64_t n = LeadingNumber(text.substr(at + 4)).value_or(0);
+    if (n > kFarthest || n < -kFarthest) return std::nullopt;
+    return n;
 }
 
 }  // namespace
@@ -320,12 +324,15 @@ std::optional<std::wstring> ExpandTaskTime(std::wstring_view text, const LocalMo
         date = DateText(today);
         time = base::TrimmedCopy(text);
     }
-    // Minutes past midnight carry over into the next day.
+    // Minutes past midnight carry over into the next day, minutes back
+    // before it into the day before.
     std::int64_t carriedDays = 0;
     if (base::ContainsNoCase(time, L"NOW+")) {
-        const std::int64_t total = nowSeconds + NowOffset(time) * 60;
-        carriedDays = total / 86400;
-        time = TimeText(static_cast<int>(total % 86400));
+        const auto minutes = NowOffset(time);
+        if (!minutes) return std::nullopt;
+        const std::int64_t total = nowSeconds + *minutes * 60;
+        carriedDays = total / 86400 - (total % 86400 < 0 ? 1 : 0);
+        time = TimeText(static_cast<int>(total - carriedDays * 86400));
     } else if (time.empty() || base::EqualsNoCase(time, L"NOW")) {
         time = TimeText(nowSeconds);
     }
@@ -341,10 +348,16 @@ std::optional<std::wstring> ExpandTaskTime(std::wstring_view text, const LocalMo
     if (date.empty() || base::EqualsNoCase(date, L"NOW"))
         date = zone.empty() && *seconds > nowSeconds ? DateText(today) : L"NOW+1";
     std::optional<std::int64_t> day;
-    if (base::ContainsNoCase(date, L"NOW+")) day = today + NowOffset(date);
-    else day = ParseDate(date);
+    if (base::ContainsNoCase(date, L"NOW+")) {
+        if (const auto days = NowOffset(date)) day = today + *days;
+    } else {
+        day = ParseDate(date);
+    }
     if (!day) return std::nullopt;
-    return DateText(*day + carriedDays) + L"T" + TimeText(*seconds) + zone;
+    // Only a date this reader takes itself: years 1601 to 9999.
+    const std::int64_t when = *day + carriedDays;
+    if (when < DaysFromCivil(1601, 1, 1) || when > DaysFromCivil(9999, 12, 31)) return std::nullopt;
+    return DateText(when) + L"T" + TimeText(*seconds) + zone;
 }
 
 bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const TaskReadContext& context,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "journal/account_right_lines.h"
+
 namespace journal {
 
 enum class RightHeld { No = 0, Yes = 1, CheckFailed = 2 };
@@ -33,15 +35,5 @@ public:
 private:
     bool forcedRefresh_;
 };
-
-// "MODIFYRIGHTS:" + account + "<TYPE>ADD<RIGHT>" (or REMOVE) + right, as the
-// uninstall definition file holds the undo of a changed right.
-std::wstring AccountRightUndoLine(const std::wstring& account, bool add, const std::wstring& right);
-struct AccountRightUndo {
-    std::wstring account;
-    bool add = false;
-    std::wstring right;
-};
-std::optional<AccountRightUndo> ParseAccountRightUndoLine(const std::wstring& line);
 
 }  // namespace journal

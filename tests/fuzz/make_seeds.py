@@ -7,8 +7,11 @@ the sample or the keywords change; the fuzzers' own finds are kept beside
 these seeds and are not touched.
     tests/fuzz/make_seeds.py"""
 import codecs
+import hashlib
 import pathlib
 import re
+import struct
+import zlib
 
 here = pathlib.Path(__file__).resolve().parent
 root = here.parent.parent
@@ -185,6 +188,68 @@ JOURNAL = (
     "R\tFILE\t\t0\tC:\\P\\cut sh"
 )
 
+TASK_CREATE = """TaskName: "Nightly Clean"
+TaskFolder:"\\Vendor\\Product"
+ActionType:TASK_ACTION_EXEC
+ActionEXE:"C:\\Program Files\\Hello Sample\\HelloApp.exe"
+ActionEXEArgs:/clean "x"
+LogonType:TASK_LOGON_INTERACTIVE_TOKEN
+UserId:current user
+RunElevated:TASK_RUNLEVEL_HIGHEST
+Hidden:TRUE
+Priority:THREAD_PRIORITY_NORMAL
+MultipleInstances:3
+RestartCount:2
+RestartInterval:PT5M
+TriggerType:TASK_TRIGGER_MONTHLYDOW
+TriggerDaysOfWeek:MONDAY, friday
+TriggerDaysOfMonth:DAY_1,DAY_31,4
+TriggerMonthsOfYear:JANUARY,DECEMBER
+TriggerWeeksOfMonth:WEEK_1,WEEK_4
+TriggerStartTime:NOW+7TNOW
+TriggerStopTime:2030-01-15T08:00:00+02:00
+TriggerRepeatInterval:PT1H
+TriggerUserId:current user
+TriggerStateChange:TASK_SESSION_UNLOCK
+"""
+
+TASK_DELETE = 'TaskName:"Nightly Clean"\nTaskFolder:\\Vendor\nNoStop:1\n'
+TASK_RUN = "TaskName:Nightly\nExeParams:/now\nSessionId:-1\nExtraFlags:TASK_RUN_AS_SELF,TASK_RUN_USE_SESSION_ID\nUserAcct:PC\\bob\n"
+TASK_TIMES = ["NOW+30", "T18:00:00+02:00", "NOW+20T9:05", "NOWT08:00:00-05:00", "2027-02-28T23:59:59"]
+
+# The permission tool's commands as the setup and the uninstaller build
+# them, and a permission item for the setup to build them from.
+PERMISSION_LINES = [
+    '-on "C:\\Program Files\\Hello Sample\\Data" -ot file -actn ace -ace "n:Users;p:full;m:grant;s:n;w:dacl" -log "C:\\T\\out.dat"',
+    '-on "HKEY_LOCAL_MACHINE\\SOFTWARE\\Hello" -ot reg -actn list -lst "f:sddl;w:d,s,o,g" -rec cont_obj -bckp "C:\\P\\kvxaclrest1.dat"',
+    '-on "dummy entry" -ot file -actn restore -bckp "C:\\P\\UninstData\\kvxaclrest1.dat" -silent',
+    '-on C:\\P -ot file -actn setowner -ownr "n:S-1-5-32-544;s:y" -rec yes',
+    '-on HKCU\\Software\\A -ot reg -actn ace -ace "n:Everyone;p:read,write;m:aud_succ;w:sacl;i:so"',
+]
+PERMISSION_ITEM = "\u0005\nUsers\nC:\\Program Files\\Hello Sample\\Data"
+
+def archive_index(files):
+    """The index the package tool writes: path, storage, sizes, digest."""
+    index, packed_total, size_total = b"", 0, 0
+    for path, content, packed in files:
+        stored = zlib.compress(content)[2:-4] if packed else content
+        index += struct.pack("<H", len(path)) + path.encode("utf-16-le") + bytes([1 if packed else 0])
+        index += struct.pack("<QQ", len(content), len(stored)) + hashlib.sha256(content).digest()
+        packed_total += len(stored)
+        size_total += len(content)
+    return struct.pack("<QQ", packed_total, size_total) + index
+
+def fake_image():
+    """DOS and PE headers with one section whose raw data ends at 0x400."""
+    image = bytearray(0x400)
+    image[0:2] = b"MZ"
+    image[0x3C] = 0x40
+    image[0x40:0x44] = b"PE\0\0"
+    image[0x46] = 1
+    image[0x40 + 24 + 17] = 2
+    image[0x40 + 24 + 21] = 2
+    return bytes(image)
+
 def language_seed(text):
     """The shipped file's header and its first two languages' blocks, cut
     short so that the fuzzer's inputs stay small."""
@@ -238,10 +303,33 @@ def main():
     write("journal_file", "utf16", codecs.BOM_UTF16_LE + JOURNAL.encode("utf-16-le"))
     write("journal_file", "utf8", JOURNAL.encode("utf-8"))
 
+    write("task_definition", "create", bytes([0, 77, 130]) + TASK_CREATE.replace("\n", "\r\n").encode("utf-8"))
+    write("task_definition", "create-utf16", bytes([5, 3, 23]) + codecs.BOM_UTF16_LE + TASK_CREATE.replace("\n", "\r\n").encode("utf-16-le"))
+    write("task_definition", "delete", bytes([1, 10, 20]) + TASK_DELETE.replace("\n", "\r\n").encode("utf-8"))
+    write("task_definition", "run", bytes([2, 10, 20]) + TASK_RUN.replace("\n", "\r\n").encode("utf-8"))
+    for number, time in enumerate(TASK_TIMES):
+        write("task_definition", "time%d" % number, bytes([0, 99, 250]) + time.encode("utf-8"))
+
+    for number, line in enumerate(PERMISSION_LINES):
+        write("permission_command", "line%d" % number, bytes([2]) + line.encode("utf-8"))
+    write("permission_command", "arguments", bytes([0]) + "\n".join(
+        ["-on", "C:\\P\\Data", "-ot", "file", "-actn", "ace", "-ace", "n:Users;p:full;m:grant;s:n;w:dacl",
+         "-rec", "cont_obj", "-log", "C:\\t.dat"]).encode("utf-8"))
+    write("permission_command", "item", bytes([1]) + PERMISSION_ITEM.encode("utf-8"))
+
+    write("bundle_index", "two-files", archive_index([("Setup.exe", b"MZ setup", False),
+                                                      ("app\\a.txt", b"hello hello hello", True)]))
+    write("bundle_index", "pe-head", fake_image())
+    text = (root / "samples/package/KVXset.dat").read_bytes()[:3000]
+    for name, storage, piece, buffer, data in [("stored", 0, 7, 3, text), ("packed", 1, 63, 255, zlib.compress(text, 9)[2:-4]),
+                                               ("packed-small-pieces", 1, 0, 0, zlib.compress(text, 1)[2:-4])]:
+        write("bundle_entry", name, bytes([storage, piece, buffer]) + struct.pack("<I", len(text)) + data)
+
     definition_sources = list((root / "src/definition").glob("*.cpp"))
     write_dict("definition", keywords(definition_sources))
     write_dict("records", keywords([root / "src/journal/stored_forms.cpp", root / "src/journal/installed_record.cpp",
-                                    root / "src/journal/journal_file.cpp"]))
+                                    root / "src/journal/journal_file.cpp", root / "src/journal/account_right_lines.cpp"]))
+    write_dict("task", keywords([root / "src/engine/task_definition.cpp"]))
 
 if __name__ == "__main__":
     main()

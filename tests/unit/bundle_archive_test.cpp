@@ -177,4 +177,25 @@ TEST_F(BundleArchive, CutShortOrChangedFilesAreToldApart) {
     }
 }
 
+// Sizes near 2^64 could add up to the header's only by wrapping round;
+// the unpacking would then read far beyond the archive's data.
+TEST(BundleArchiveIndex, SizesThatAddUpOnlyByWrappingRoundAreRefused) {
+    const auto entry = [](const std::wstring& path, std::uint64_t size, std::uint64_t packedSize) {
+        std::string bytes;
+        bundle::PutU16(bytes, static_cast<std::uint16_t>(path.size()));
+        for (wchar_t c : path) bundle::PutU16(bytes, static_cast<std::uint16_t>(c));
+        bytes.push_back(static_cast<char>(bundle::kZlib));
+        bundle::PutU64(bytes, size);
+        bundle::PutU64(bytes, packedSize);
+        return bytes + std::string(bundle::kDigestSize, '\0');
+    };
+    const auto parse = [](const std::string& index, std::uint64_t dataSize, std::uint64_t unpackedSize) {
+        return bundle::ParseArchiveIndex(reinterpret_cast<const unsigned char*>(index.data()), index.size(), dataSize,
+                                         unpackedSize);
+    };
+    EXPECT_TRUE(parse(entry(L"Setup.exe", 7, 3) + entry(L"b", 1, 2), 5, 8));
+    EXPECT_FALSE(parse(entry(L"Setup.exe", 7, 3) + entry(L"a", 0, ~0ull) + entry(L"b", 1, 3), 5, 8));
+    EXPECT_FALSE(parse(entry(L"Setup.exe", 7, 3) + entry(L"a", ~0ull, 0) + entry(L"b", 2, 2), 5, 8));
+}
+
 }  // namespace

@@ -70,6 +70,11 @@ TEST(PermissionCommands, BackupPlans) {
         // "_DACL" is another word, not the list.
         {L"-on C:\\P -ot file -actn clear -clr MY_DACL", true, L"-on C:\\P -ot file -actn list -lst \"f:sddl;w:d,s\" -bckp \"B\""},
         {L"-on C:\\P -ot file -rec", true, L"-on C:\\P -ot file -actn list -lst \"f:sddl;w:d,s\" -bckp \"B\""},
+        {L"-on C:\\P -ot file -actn ace -ace \"n:x;p:full;m:grant;w:dacl\" -rec cont_obj", true,
+         L"-on C:\\P -ot file -actn list -lst \"f:sddl;w:d\" -rec cont_obj -bckp \"B\""},
+        // Options are the tool's words, not text in the object's name.
+        {L"-on \"C:\\Pre-Otto\\Data-Records sacl\" -ot file -actn ace -ace \"n:x;p:full;m:grant;w:dacl\"", true,
+         L"-on \"C:\\Pre-Otto\\Data-Records sacl\" -ot file -actn list -lst \"f:sddl;w:d\" -bckp \"B\""},
         {L"-on \\\\server\\share -ot shr -actn ace", false, L""},
         {L"-ot file -on C:\\P", false, L""},
     };

@@ -197,8 +197,17 @@ TEST(TaskDefinition, RelativeTimes) {
         ASSERT_TRUE(result.has_value()) << testing::PrintToString(c.text);
         EXPECT_EQ(*result, c.expanded) << testing::PrintToString(c.text);
     }
-    // Minutes past midnight land on the next day, not earlier today.
+    // Minutes past midnight land on the next day, not earlier today; minutes
+    // back before it on the day before.
     EXPECT_EQ(ExpandTaskTime(L"NOW+30", LocalMoment{2026, 12, 31, 23, 50, 0}), L"2027-01-01T00:20:00");
+    EXPECT_EQ(ExpandTaskTime(L"NOW+-5", LocalMoment{2027, 1, 1, 0, 2, 0}), L"2026-12-31T23:57:00");
+}
+
+TEST(TaskDefinition, RelativeTimesBeyondTheYearsADateCanNameAreRefused) {
+    const LocalMoment now{2026, 12, 13, 10, 30, 15};
+    for (const wchar_t* text : {L"NOW+999999999999999999", L"NOW+3000000T08:00", L"NOW+-999999999T08:00",
+                                L"NOW+-2000000000", L"NOW+99999999999TNOW"})
+        EXPECT_FALSE(ExpandTaskTime(text, now).has_value()) << testing::PrintToString(std::wstring(text));
 }
 
 }  // namespace

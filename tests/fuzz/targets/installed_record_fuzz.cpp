@@ -3,6 +3,7 @@
 // and the changes whose undo removes the installation.  Input: the file's
 // bytes; a form feed character in the text starts the overwrite backups'
 // index that belongs to it.
+#include "journal/account_right_lines.h"
 #include "journal/installed_record.h"
 #include "fuzz_support.h"
 
@@ -54,6 +55,18 @@ void CheckUndoLine(const std::wstring& line) {
     fuzz::Check(Same(*again, *undo), "an undo line written back reads otherwise");
 }
 
+// The uninstaller gives back or takes back an account right from what it
+// reads of a "MODIFYRIGHTS:" line; the line the setup writes for that undo
+// reads the same.
+void CheckAccountRightLine(const std::wstring& line) {
+    const std::optional<journal::AccountRightUndo> undo = journal::ParseAccountRightUndoLine(line);
+    if (!undo) return;
+    const std::optional<journal::AccountRightUndo> again =
+        journal::ParseAccountRightUndoLine(journal::AccountRightUndoLine(undo->account, undo->add, undo->right));
+    fuzz::Check(again && again->account == undo->account && again->add == undo->add && again->right == undo->right,
+                "an account-right line written back reads otherwise");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(!record->name.empty(), "a record without a name");
 
     for (const std::wstring& line : record->registryLines) CheckUndoLine(line);
+    for (const std::wstring& line : record->notHandled) CheckAccountRightLine(line);
     const std::vector<journal::Change> changes = journal::RecordedChanges(*record, index);
     fuzz::Check(changes.size() >= record->files.size() + record->registryLines.size(), "recorded changes lost");
     journal::OverwriteBackupFolder(*record);
