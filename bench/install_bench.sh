@@ -102,11 +102,14 @@ EOF
 }
 
 # The NSIS peer; compress is "off" or "auto" (zlib, each file on its own).
+# The payload's files all differ, so looking for repeated data would save
+# nothing and takes makensis many minutes for 20,000 files.
 write_peer() {  # compress output
     cat >"$work/peer/$2.nsi" <<EOF
 Unicode true
 SetCompress $1
 SetCompressor zlib
+SetDatablockOptimize off
 Name "Bench Peer"
 OutFile "$work/peer/$2.exe"
 InstallDir "\$PROGRAMFILES\\Bench Peer"
@@ -133,6 +136,13 @@ EOF
     makensis -V1 "$work/peer/$2.nsi" >/dev/null
 }
 
+# The benchmark package's definition, with any further lines given.
+definition() {
+    printf '%s\r\n' '<PROGRAMINFO>' 'NAME:Bench Probe' 'VERSION:1.0' '</PROGRAMINFO>' "$@" \
+        '<INSTALL>' '\payload\*.*<RECURSIVE><TO><PROGRAMFOLDER>\payload' '</INSTALL>' \
+        '<LINKS>' '<PROGRAMFOLDER>\payload\d0\e0\f0.dat<LOCATION>PROGRAMSALL<NAME>Bench Probe' '</LINKS>'
+}
+
 # Makes every contender's installer for one payload and appends
 # "payload contender size bytes" lines (and the bundle's making time).
 make_packages() {  # payload name
@@ -143,16 +153,13 @@ make_packages() {  # payload name
     generate "$work/pkg/payload" "${shape[@]:0:4}"
     cp "${SETUP_EXE:-$build/ship/bin/Setup.exe}" "$work/pkg/Setup.exe"
     : >"$work/pkg/bp-kvxsetflag.dat"
-    printf '%s\r\n' '<PROGRAMINFO>' 'NAME:Bench Probe' 'VERSION:1.0' '</PROGRAMINFO>' \
-        '<INSTALL>' '\payload\*.*<RECURSIVE><TO><PROGRAMFOLDER>\payload' '</INSTALL>' \
-        '<LINKS>' '<PROGRAMFOLDER>\payload\d0\e0\f0.dat<LOCATION>PROGRAMSALL<NAME>Bench Probe' '</LINKS>' \
-        >"$work/pkg/KVXset.dat"
+    definition >"$work/pkg/KVXset.dat"
     # The same package moving every file when run from the temporary folder.
     rm -rf "$work/pkg-move" "$work/pkg-before"
     mkdir -p "$work/pkg-move"
     ln -s "$work/pkg/payload" "$work/pkg-move/payload"
     cp "$work/pkg/Setup.exe" "$work/pkg/bp-kvxsetflag.dat" "$work/pkg-move/"
-    sed 's/^<\/PROGRAMINFO>/ALLOWINSTALLFILEMOVES:1\r\n&/' "$work/pkg/KVXset.dat" >"$work/pkg-move/KVXset.dat"
+    definition '<MISCELLANEOUS>' 'ALLOWINSTALLFILEMOVES:1' '</MISCELLANEOUS>' >"$work/pkg-move/KVXset.dat"
     if [ -n "${SETUP_BEFORE:-}" ]; then
         mkdir -p "$work/pkg-before"
         ln -s "$work/pkg/payload" "$work/pkg-before/payload"
@@ -229,8 +236,9 @@ for payload in "${payloads[@]}"; do
     for ((r = 0; r < rounds; ++r)); do
         for ((k = 0; k < ${#contenders[@]}; ++k)); do
             contender=${contenders[$(((r + k) % ${#contenders[@]}))]}
+            done_lines=$(wc -l <"$results")
             run_contender "$payload" "$contender"
-            grep "^$payload $contender \(install\|uninstall\)" "$results" | tail -n 2 | sed 's/^/   /' >&2
+            tail -n +$((done_lines + 1)) "$results" | grep ' \(install\|uninstall\) ' | sed 's/^/   /' >&2
         done
     done
 done
