@@ -197,6 +197,9 @@ run_contender() {  # payload contender
     local prefix=$work/prefix-$2 line folder
     rm -rf "$prefix"
     cp -a "$base_prefix" "$prefix"
+    # The copy leaves a gigabyte unwritten: written out while a contender is
+    # timed, it would slow whoever writes most (unpacking, then copying).
+    sync
     export WINEPREFIX=$prefix
     wineserver -p
     wine "$work/install_bench.exe" --warm  # the server, its services and the desktop are up
