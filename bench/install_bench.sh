@@ -220,6 +220,7 @@ run_contender() {  # payload contender
     esac
     echo "$1 $2 files $(payload_files "$prefix/drive_c/Program Files/$folder")" >>"$results"
     [ "${2#bundle}" = "$2" ] || echo "$1 $2 leftover $(find "$prefix/drive_c/users" -maxdepth 6 -name 'KVXBS-*' | wc -l)" >>"$results"
+    sync  # nor is the removal timed while the installation is written out
     case $2 in
         peer | peerz) line=$(wine "$bench" --uninstall BenchPeer "/S _?=C:\\Program Files\\Bench Peer") ;;
         setup | bundle | bundlemove | before) line=$(wine "$bench" --uninstall "Bench Probe 1.0" /AUTO) ;;
