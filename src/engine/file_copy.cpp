@@ -4,6 +4,7 @@
 
 #include "base/handles.h"
 #include "engine/copy_off_thread.h"
+#include "engine/moved_file_security.h"
 #include "fileio/file_errors.h"
 #include "session/log.h"
 
@@ -105,6 +106,8 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
                                              : L"MB; Move attempt performed instead but it failed, so trying copy."));
     }
 
+    if (moved && !TakeFolderSecurity(target))
+        session::WriteLogEvent(s, L" - Warning: The moved file kept the permissions it had before: " + target);
     bool done = moved;
     bool result = true;
     if (!moved) {

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "engine/create_folder.h"
 #include "engine/file_backups.h"
 #include "engine/file_copy.h"
 #include "engine/file_listing.h"
+#include "engine/moved_file_security.h"
 #include "session/session.h"
 #include "journal_test_support.h"
 
@@ -63,6 +66,37 @@ TEST_F(FileOperations, LargerFilesAreMovedSmallerOnesCopied) {
     EXPECT_EQ(engine::FileSize(root + L"\\big.out"), 3000);
     EXPECT_EQ(engine::FileSize(root + L"\\small.out"), 10);
     EXPECT_NEAR(s.InstalledSizeKb, 3010 / 1024.0, 1e-9);
+}
+
+// Unpacked with its own protected permissions (as in another user's
+// temporary folder), a moved file ends with what its new folder hands down
+// and with this process as its owner, as a copy would.  Wine keeps no
+// permissions on files, so there only the call's success shows.
+TEST_F(FileOperations, AMovedFileTakesItsNewFoldersPermissions) {
+    const std::wstring source = root + L"\\unpacked.dll", target = root + L"\\installed.dll";
+    Write(source, "MZ");
+    ACL own;
+    ASSERT_TRUE(::InitializeAcl(&own, sizeof own, ACL_REVISION));
+    std::wstring name = source;
+    ASSERT_EQ(::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, &own, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(engine::BestFileCopy(s, source, target, true, false, -1, 1));
+    ASSERT_FALSE(base::FileExistsPlain(source)) << "moved";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    name = target;
+    ASSERT_EQ(::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                      &owner, nullptr, &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_EQ(control & SE_DACL_PROTECTED, 0) << "open to what the folder hands down";
+    ::LocalFree(descriptor);
+    EXPECT_TRUE(engine::TakeFolderSecurity(target));
 }
 
 TEST_F(FileOperations, MissingSourceIsAnError) {
