@@ -104,14 +104,6 @@ fi
 section "Shortcuts"
 find "$c/users" -iname '*Hello Sample*' \( -name '*.lnk' -o -name '*.url' \) 2>/dev/null | sed "s|^$c|  C:|" || true
 
-section "Setup.exe /DIAG (diagnostic log, opened in Notepad on the virtual display)"
-# Notepad inherits the output of the run: through a pipe, the pipe would
-# stay open for as long as Notepad shows the log.
-wine 'C:\run-and-wait.exe' 'C:\SamplePackage\Setup.exe' /DIAG >"$WINE_ENV_DIR/diag.txt" 2>/dev/null
-tr -d '\r' <"$WINE_ENV_DIR/diag.txt"
-log=$(find "$pkg" -maxdepth 1 -name 'Install Log-*.txt' | head -n1)
-if [ -n "$log" ]; then show_log "$log"; fi
-
 section "Add/Remove Programs"
 entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
 echo "${entries:-  (no entry)}"
@@ -169,6 +161,15 @@ if [ -n "$uninstaller" ] && [ -f "$(wine winepath -u "$uninstaller" 2>/dev/null)
 else
     echo "  (the uninstaller is not in place)"
 fi
+
+section "Setup.exe /DIAG (diagnostic log, opened in Notepad on the virtual display)"
+# After the removal: with the sample still installed, the run would first
+# offer to remove it.  Notepad inherits the output of the run: through a
+# pipe, the pipe would stay open for as long as Notepad shows the log.
+wine 'C:\run-and-wait.exe' 'C:\SamplePackage\Setup.exe' /DIAG >"$WINE_ENV_DIR/diag.txt" 2>/dev/null
+tr -d '\r' <"$WINE_ENV_DIR/diag.txt"
+log=$(find "$pkg" -maxdepth 1 -name 'Install Log-*.txt' | head -n1)
+if [ -n "$log" ]; then show_log "$log"; fi
 
 section "A killed installation, taken back by the next start"
 # The sample again, with 3,000 more pages to copy, so that the setup can be
