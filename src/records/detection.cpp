@@ -226,7 +226,10 @@ bool DetectApplicationOrUpgrade(session::Session& s, const DetectionFrontEnd& fr
         for (const std::wstring& text : s.UpgradeTargets)
             if (!base::StartsWithNoCase(text, s.ProgramName)) FindInstalledProducts(s, text, false, false, found);
     }
-    if (const InstalledProductRecord* same = SameVersionRecord(s, found)) {
+    // A diagnostic run installs nothing: the installed version must not
+    // stop it, nor be offered for removal, before its log is written.
+    const bool diagnostic = session::IsDiagnosticRun(s.CommandLine);
+    if (const InstalledProductRecord* same = SameVersionRecord(s, found); same != nullptr && !diagnostic) {
         OfferUninstallFirst(s, frontEnd, *same);
         return false;
     }
@@ -257,7 +260,7 @@ bool DetectApplicationOrUpgrade(session::Session& s, const DetectionFrontEnd& fr
             runProgram = hklmRun;
         }
     }
-    ApplyVersionBlock(s, found, target != nullptr);
+    if (!diagnostic) ApplyVersionBlock(s, found, target != nullptr);
     if (target != nullptr) CheckAdministratorForTarget(s, *target);
     AcceptTarget(s, target, runProgram, upgrade);
     return true;

@@ -134,6 +134,13 @@ TEST(InstalledVersions, TheSameVersionAgainEndsWith12AndAnotherVersionIsBlocked)
     EXPECT_EQ(again.run(p.Silent()).exitCode, 12u);
     EXPECT_TRUE(Contains(ReportText(again), L"This appears to already have been installed on your computer."))
         << ReportText(again);
+    // A diagnostic run of it writes its log and shows it, and neither stops
+    // at the installed version nor offers to remove it.
+    const auto diagnostic = again.run(L"/DIAG");
+    EXPECT_EQ(diagnostic.exitCode, 0u);
+    EXPECT_TRUE(diagnostic.dialogTexts.empty());
+    EXPECT_TRUE(e2e::NotepadShowedAndClosed(L"Install Log-")) << "the diagnostic log is shown";
+    EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
 
     // An older version over a newer one: text 98 and 36, unless the block is lifted.
     Package& older = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");

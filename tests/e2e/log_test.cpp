@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fixture/gui.h"
 #include "fixture/package.h"
 
 namespace {
@@ -33,38 +34,6 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
         lines.push_back(text.substr(start, pos - start));
     EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
     return lines;
-}
-
-struct NotepadSearch {
-    std::wstring fileName;
-    DWORD processId = 0;
-};
-
-BOOL CALLBACK FindNotepad(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<NotepadSearch*>(param);
-    wchar_t className[64] = L"", title[512] = L"";
-    ::GetClassNameW(window, className, 64);
-    ::GetWindowTextW(window, title, 512);
-    if (_wcsicmp(className, L"Notepad") != 0 || !wcsstr(title, search->fileName.c_str())) return TRUE;
-    ::GetWindowThreadProcessId(window, &search->processId);
-    return FALSE;
-}
-
-// Waits for the Notepad window that shows the file and ends that Notepad,
-// so no window outlives the test.  False when none appeared.
-bool NotepadShowedAndClosed(const std::wstring& fileName) {
-    NotepadSearch search{fileName};
-    for (int i = 0; i < 150 && search.processId == 0; ++i) {
-        ::EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&search));
-        if (search.processId == 0) ::Sleep(100);
-    }
-    if (search.processId == 0) return false;
-    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, search.processId)) {
-        ::TerminateProcess(process, 0);
-        ::WaitForSingleObject(process, 5000);
-        ::CloseHandle(process);
-    }
-    return true;
 }
 
 std::wstring DiagDefinition(const std::wstring& name) {
@@ -99,7 +68,7 @@ TEST_P(DiagnosticLog, WrittenInTheDefinitionsEncodingAndShown) {
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_TRUE(r.dialogTexts.empty());
     const std::wstring logName = L"Install Log-" + id + L".txt";
-    EXPECT_TRUE(NotepadShowedAndClosed(logName)) << "Notepad shows the log";
+    EXPECT_TRUE(e2e::NotepadShowedAndClosed(logName)) << "Notepad shows the log";
 
     const std::string bytes = e2e::ReadFileBytes(pkg.path(logName));
     std::wstring text;
@@ -159,7 +128,7 @@ TEST(DiagnosticLog, APackageUnpackedInTheTemporaryFolderLogsThere) {
     ASSERT_TRUE(::CopyFileW(pkg.path(L"Setup.exe").c_str(), (unpacked + L"\\Setup.exe").c_str(), FALSE));
     auto r = pkg.runProgram(unpacked + L"\\Setup.exe", L"/diag", unpacked);
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_TRUE(NotepadShowedAndClosed(L"Install Log-DiagTemp.txt"));
+    EXPECT_TRUE(e2e::NotepadShowedAndClosed(L"Install Log-DiagTemp.txt"));
     EXPECT_TRUE(e2e::PathExists(pkg.tempFolder() + L"\\Install Log-DiagTemp.txt"));
     EXPECT_FALSE(e2e::PathExists(unpacked + L"\\Install Log-DiagTemp.txt"));
 }
