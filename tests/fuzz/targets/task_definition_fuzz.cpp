@@ -26,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   data[2] % 24,       data[1] % 60,     data[2] % 60};
     const std::wstring text = fuzz::FileText(fuzz::Bytes(data + 3, size - 3));
 
-    engine::TaskSpec spec;
+    engine::TaskSpec task;
     engine::TaskRequest request;
-    if (!engine::ReadTaskDefinition(text, action, {L" PC\\<user> ", now}, spec, request)) return 0;
-    CheckExpanded(spec.TriggerStartTime, now);
-    CheckExpanded(spec.TriggerStopTime, now);
+    if (!engine::ReadTaskDefinition(text, action, {L" PC\\<user> ", now}, task, request)) return 0;
+    CheckExpanded(task.TriggerStartTime, now);
+    CheckExpanded(task.TriggerStopTime, now);
     if (const auto alone = engine::ExpandTaskTime(text, now)) CheckExpanded(*alone, now);
     return 0;
 }
