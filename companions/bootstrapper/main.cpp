@@ -69,7 +69,7 @@ public:
         const bool unpacked = archive.Unpack(folder, Progress(), error, failedFile);
         window_.reset();
         if (!unpacked) {
-            RemoveFolderTree(folder);
+            RemovePrivateFolder(folder);
             if (error == 0)
                 return Fail(base::kExitDefinitionMissing, L"Setup file damaged",
                             name_ + L" is damaged: the unpacked file \"" + failedFile +
@@ -90,13 +90,13 @@ public:
         } else if (error != ERROR_SUCCESS) {
             result = Fail(base::kExitStartupError, L"Cannot start the setup",
                           L"The setup program cannot be started (system error " + std::to_wstring(error) + L").");
-            RemoveFolderTree(folder);
+            RemovePrivateFolder(folder);
             return result;
         }
         const auto target = TakeHandOff();
         // The folder goes first: the program started next must not hold it
         // (as its current folder, say) and keep it from being removed.
-        RemoveFolderTree(folder);
+        RemovePrivateFolder(folder);
         if (target) OpenHandedProgram(*target);
         return result;
     }

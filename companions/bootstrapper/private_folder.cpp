@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/dynamic_api.h"
+#include "base/file_system.h"
 
 namespace bundle {
 
@@ -93,9 +94,8 @@ std::wstring UniqueName(int attempt) {
 }  // namespace
 
 DWORD CreatePrivateFolder(std::wstring& folder) {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) return ERROR_PATH_NOT_FOUND;
+    const std::wstring temp = base::TempFolder();
+    if (temp.empty()) return ERROR_PATH_NOT_FOUND;
     std::vector<BYTE> acl;
     if (const DWORD error = BuildAccessList(acl)) return error;
     SECURITY_DESCRIPTOR sd;
@@ -105,51 +105,19 @@ DWORD CreatePrivateFolder(std::wstring& folder) {
     // Protected: nothing the temporary folder grants is inherited.
     sd.Control |= SE_DACL_PROTECTED;
     SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
-    std::wstring base(temp, n);
-    if (base.back() != L'\\') base += L'\\';
+    const std::wstring parent = temp + L"\\";
     DWORD error = ERROR_ALREADY_EXISTS;
     // A name that exists already is never reused: its contents would not be ours.
     for (int attempt = 0; attempt < 20 && error == ERROR_ALREADY_EXISTS; ++attempt) {
-        folder = base + UniqueName(attempt);
+        folder = parent + UniqueName(attempt);
         error = ::CreateDirectoryW(folder.c_str(), &sa) ? ERROR_SUCCESS : ::GetLastError();
     }
     return error;
 }
 
-namespace {
-
-bool RemoveTreeOnce(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            // Only a read-only entry needs its attributes changed first: on
-            // 20,000 small files that one more open per file is seconds.
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                ::SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-            // A link to elsewhere is removed itself, never followed.
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                RemoveTreeOnce(path);
-            else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                ::RemoveDirectoryW(path.c_str());
-            else
-                ::DeleteFileW(path.c_str());
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    return ::RemoveDirectoryW(folder.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ||
-           ::GetLastError() == ERROR_PATH_NOT_FOUND;
-}
-
-}  // namespace
-
-bool RemoveFolderTree(const std::wstring& folder) {
+bool RemovePrivateFolder(const std::wstring& folder) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (RemoveTreeOnce(folder)) return true;
+        if (base::RemoveFolderTree(folder)) return true;
         ::Sleep(250);
     }
     return false;

@@ -14,6 +14,6 @@ DWORD CreatePrivateFolder(std::wstring& folder);
 
 // Removes the folder and everything in it, waiting a little for programs
 // that have only just let go of its files.  True when it is gone.
-bool RemoveFolderTree(const std::wstring& folder);
+bool RemovePrivateFolder(const std::wstring& folder);
 
 }  // namespace bundle

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/dynamic_api.h"
+#include "base/file_system.h"
 #include "bundle_format.h"
 
 namespace bundle {
@@ -96,12 +97,8 @@ DWORD RunSetup(const std::wstring& folder, const std::wstring& switches, DWORD& 
 }
 
 std::wstring HandOffFile() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) return L"";
-    std::wstring path(temp, n);
-    if (path.back() != L'\\') path += L'\\';
-    return path + L"KVXBSreturn.dat";
+    const std::wstring temp = base::TempFolder();
+    return temp.empty() ? std::wstring() : temp + L"\\KVXBSreturn.dat";
 }
 
 std::optional<std::wstring> TakeHandOff() {

@@ -30,12 +30,6 @@ using internet_update::ListEntry;
 
 constexpr int kUntrusted = 7;
 
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH + 1] = L"";
-    const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
-    return base::WithoutTrailingBackslash(std::wstring_view(buffer, n > MAX_PATH ? 0 : n));
-}
-
 std::wstring CurrentFolder() {
     wchar_t buffer[MAX_PATH + 1] = L"";
     const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
@@ -57,7 +51,7 @@ std::optional<std::wstring> Fetch(const std::wstring& address, const std::wstrin
     if (!internet_update::IsInternetAddress(address)) return address;
     using DownloadFn = HRESULT(WINAPI*)(void*, const wchar_t*, const wchar_t*, DWORD, void*);
     auto download = base::ResolveSystem<DownloadFn>(L"urlmon.dll", "URLDownloadToFileW");
-    const std::wstring target = base::JoinPath(TempFolder(), fileName);
+    const std::wstring target = base::JoinPath(base::TempFolder(), fileName);
     if (download == nullptr || FAILED(download(nullptr, address.c_str(), target.c_str(), 0, nullptr)))
         return std::nullopt;
     return target;
@@ -129,7 +123,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (instructions.fromFile) {
         // Started elevated, in the setup's temporary folder.
         auto text = ReadText(base::JoinPath(CurrentFolder(), L"kvxiuinterproc.dat"));
-        if (!text) text = ReadText(base::JoinPath(TempFolder(), L"kvxiuinterproc.dat"));
+        if (!text) text = ReadText(base::JoinPath(base::TempFolder(), L"kvxiuinterproc.dat"));
         if (!text) return 1;
         instructions = internet_update::ParseInstructions(base::Trim(*text));
     }

@@ -15,6 +15,7 @@
 #include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/errors.h"
+#include "base/file_system.h"
 #include "base/handles.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
@@ -41,9 +42,7 @@ std::wstring OwnPath() {
 }
 
 std::wstring TempLogPath() {
-    wchar_t temp[MAX_PATH];
-    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp, length) + L"KVXUninstallLog.txt";
+    return base::TempFolder() + L"\\KVXUninstallLog.txt";
 }
 
 class Uninstaller {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/file_system.h"
 #include "base/text.h"
 #include "permission_tool.h"
 #include "process_run.h"
@@ -16,14 +17,10 @@ constexpr std::wstring_view kKey = L"ACLCUSTOMLINE:";
 // whoever removes the program, and that is the account the line is for.
 constexpr std::wstring_view kAsUser = L"<IMP>";
 
-std::wstring TempPath() {
-    wchar_t temp[MAX_PATH];
-    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp, length);
-}
+std::wstring ToolLogPath() { return base::TempFolder() + L"\\KVX-SetACLoutput-u.dat"; }
 
 void RunTool(const std::wstring& tool, const std::wstring& arguments, UninstallLog& log) {
-    std::wstring line = L"\"" + tool + L"\" " + arguments + L" -log \"" + TempPath() + L"KVX-SetACLoutput-u.dat\"";
+    std::wstring line = L"\"" + tool + L"\" " + arguments + L" -log \"" + ToolLogPath() + L"\"";
     const std::optional<DWORD> code = RunAndWaitForExit(line, CREATE_NO_WINDOW);
     if (!code) {
         log.Line(L"Permissions not changed, the tool could not start (Error #" + std::to_wstring(::GetLastError()) +
@@ -31,7 +28,7 @@ void RunTool(const std::wstring& tool, const std::wstring& arguments, UninstallL
         return;
     }
     log.Line(L"Permissions (exit code " + std::to_wstring(*code) + L"): " + arguments);
-    ::DeleteFileW((TempPath() + L"KVX-SetACLoutput-u.dat").c_str());
+    ::DeleteFileW(ToolLogPath().c_str());
 }
 
 }  // namespace
@@ -53,7 +50,7 @@ std::vector<std::wstring> RunPermissionLines(const std::vector<std::wstring>& li
         log.Line(L"Permissions not changed, the permission tool could not be written to the temporary folder");
         return rest;
     }
-    const std::wstring tool = TempPath() + records::kPermissionToolName;
+    const std::wstring tool = PermissionToolPath();
     for (const std::wstring& command : commands) RunTool(tool, command, log);
     ::DeleteFileW(tool.c_str());
     return rest;

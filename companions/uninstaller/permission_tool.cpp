@@ -4,10 +4,16 @@
 
 #include <string>
 
+#include "base/file_system.h"
 #include "base/handles.h"
 #include "records/companions.h"
 
 namespace uninstaller {
+
+std::wstring PermissionToolPath() {
+    const std::wstring temp = base::TempFolder();
+    return temp.empty() ? std::wstring() : temp + L"\\" + records::kPermissionToolName;
+}
 
 bool PlacePermissionTool() {
     HRSRC info = ::FindResourceW(nullptr, MAKEINTRESOURCEW(records::kPermissionToolResourceId), RT_RCDATA);
@@ -17,10 +23,8 @@ bool PlacePermissionTool() {
     const DWORD size = ::SizeofResource(nullptr, info);
     if (bytes == nullptr || size == 0) return false;
 
-    wchar_t temp[MAX_PATH];
-    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) return false;
-    const std::wstring path = std::wstring(temp, length) + records::kPermissionToolName;
+    const std::wstring path = PermissionToolPath();
+    if (path.empty()) return false;
     bool whole = false;
     {
         base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

@@ -1,14 +1,14 @@
 #include "self_removal.h"
 
+#include "base/file_system.h"
 #include "base/handles.h"
 
 namespace uninstaller {
 
 bool StartCleanupCopy(const std::wstring& ownPath, const std::vector<std::wstring>& paths, HANDLE inheritableMutex) {
-    wchar_t temp[MAX_PATH];
-    const DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) return false;
-    const std::wstring copy = std::wstring(temp) + L"KVXUn-" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
+    const std::wstring temp = base::TempFolder();
+    if (temp.empty()) return false;
+    const std::wstring copy = temp + L"\\KVXUn-" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
     if (!::CopyFileW(ownPath.c_str(), copy.c_str(), FALSE)) return false;
     std::wstring commandLine = L"\"" + copy + L"\" /KVXCLEANUP:" + std::to_wstring(::GetCurrentProcessId());
     for (const std::wstring& path : paths) commandLine += L" \"" + path + L"\"";
@@ -16,7 +16,7 @@ bool StartCleanupCopy(const std::wstring& ownPath, const std::vector<std::wstrin
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, inheritableMutex != nullptr, 0, nullptr,
-                          temp, &startup, &process)) {
+                          temp.c_str(), &startup, &process)) {
         ::DeleteFileW(copy.c_str());
         return false;
     }

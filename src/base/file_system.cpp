@@ -6,7 +6,7 @@
 
 namespace base {
 
-void RemoveFolderTree(const std::wstring& folder) {
+bool RemoveFolderTree(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
     if (find) {
@@ -14,7 +14,10 @@ void RemoveFolderTree(const std::wstring& folder) {
             std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
             std::wstring full = folder + L"\\" + name;
-            ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // Only a read-only entry needs its attributes changed first: on
+            // 20,000 small files that one more open per file is seconds.
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                ::SetFileAttributesW(full.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
             // A link to a folder is removed as a link, never followed.
             const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             const bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -24,7 +27,22 @@ void RemoveFolderTree(const std::wstring& folder) {
         } while (::FindNextFileW(find.get(), &data));
     }
     find.reset();
-    ::RemoveDirectoryW(folder.c_str());
+    if (::RemoveDirectoryW(folder.c_str())) return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::wstring TempFolder() {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    DWORD n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n > buffer.size()) {  // a longer path: the size it needs came back
+        buffer.resize(n + 1);
+        n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    if (n == 0 || n >= buffer.size()) return {};
+    buffer.resize(n);
+    while (!buffer.empty() && buffer.back() == L'\\') buffer.pop_back();
+    return buffer;
 }
 
 bool FolderExists(const std::wstring& folder) {

@@ -14,16 +14,6 @@ namespace definition {
 
 namespace {
 
-std::wstring TempPath() {
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    DWORD n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (n > buffer.size()) {
-        buffer.resize(n + 1);
-        n = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
-    }
-    return n == 0 || n > buffer.size() ? std::wstring() : std::wstring(buffer.data(), n);
-}
-
 std::wstring FromApi(UINT (WINAPI* api)(LPWSTR, UINT)) {
     wchar_t buffer[520];
     UINT n = api(buffer, 520);
@@ -60,7 +50,7 @@ std::wstring SpecialFolder(int csidl) {
 
 void FillWellKnownFolders(session::Session& s) {
     s.SystemFolder32 = s.os.OsIs64Bit ? base::WithoutTrailingBackslash(SystemWow64Folder()) : L"";
-    s.TempFolder = OrFallback(TempPath(), L"C:\\WINDOWS\\TEMP");
+    s.TempFolder = OrFallback(base::TempFolder(), L"C:\\WINDOWS\\TEMP");
     std::wstring windows = SpecialFolder(CSIDL_WINDOWS);
     std::wstring system = SpecialFolder(CSIDL_SYSTEM);
     if (windows.empty() || system.empty()) {

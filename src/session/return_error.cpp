@@ -1,5 +1,6 @@
 #include "session/return_error.h"
 
+#include "base/file_system.h"
 #include "base/silent_report.h"
 #include "base/text.h"
 
@@ -12,10 +13,7 @@ std::wstring ReportFolder(const Session& s) {
     // Errors in the definition end the run before the well-known folders are
     // filled; the report must still reach the temporary folder that callers
     // read, not the root of the current drive.
-    wchar_t buffer[MAX_PATH + 1];
-    DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
-    if (n == 0 || n > MAX_PATH) return {};
-    return base::WithoutTrailingBackslash(std::wstring_view(buffer, n));
+    return base::TempFolder();
 }
 
 }  // namespace
