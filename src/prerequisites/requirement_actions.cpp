@@ -53,6 +53,10 @@ std::wstring IsRequired(const std::wstring& name) {
 struct Started {
     bool last = false;  // only the last command decides whether the installers could be started
     std::wstring lastCommand;
+
+    // The program named in the failure message; a run list of separators
+    // alone names none, and the message must not read as if one were lost.
+    std::wstring LastProgramText() const { return lastCommand.empty() ? L"(none given)" : lastCommand; }
 };
 
 Started RunCommands(session::Session& s, const std::wstring& runList, bool elevate, bool log) {
@@ -113,7 +117,7 @@ void InstallWithInstallers(session::Session& s) {
     const Started started = RunCommands(s, s.RequirementRunList, elevate, false);
     const std::wstring& name = s.RequirementName;
     if (!started.last) {
-        s.PendingMessage = L"Error: The installation program " + started.lastCommand +
+        s.PendingMessage = L"Error: The installation program " + started.LastProgramText() +
                            L" could not be started. The component was not installed and thus this program can not be "
                            L"installed.";
         session::ReportPendingMessage(s, IsRequired(name) + L" The included installation program could not be run.",
@@ -201,7 +205,7 @@ void RunPreinstallPrerequisites(session::Session& s) {
                                           L"be run.");
             session::WriteLogEvent(s, L" - ERROR: Because the prerequisite failed, the install cannot continue.");
             session::CloseLog(s);
-            s.PendingMessage = L"Error: The installation program " + started.lastCommand +
+            s.PendingMessage = L"Error: The installation program " + started.LastProgramText() +
                                L" could not be started. This was needed to install the " + name +
                                L" missing requirement. Because it could not run, this program can not be installed.";
             session::ReportPendingMessage(s, IsRequired(name) + L" The included installation program could not be run.",

@@ -138,11 +138,25 @@ TEST(CustomPrerequisites, PackageInstallersRunNowOrBeforeTheInstallation) {
 }
 
 TEST(CustomPrerequisites, InstallerThatCannotStartEndsWithItsCode) {
-    PrerequisitePackage p(L"prereq-nostart", L"FILE:C:\\nothing-here.txt\r\nACTIONTOTAKE:4\r\nRUNFILENOW:1\r\n"
-                                             L"RUNFILE:absent-installer.exe");
-    EXPECT_EQ(p.run().exitCode, 19u);
-    EXPECT_EQ(p.silentShort(), L"Probe Runtime is required but has not been installed on this system. The included "
-                               L"installation program could not be run.");
+    // A run list of separators alone names no program: the message says so
+    // rather than naming an empty one.
+    const struct {
+        const wchar_t* runFile;
+        const wchar_t* named;
+    } cases[] = {{L"absent-installer.exe", L"absent-installer.exe"}, {L"<RUN> <RUN>", L"(none given)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.runFile)));
+        PrerequisitePackage p(L"prereq-nostart", L"FILE:C:\\nothing-here.txt\r\nACTIONTOTAKE:4\r\nRUNFILENOW:1\r\n"
+                                                 L"RUNFILE:" + std::wstring(c.runFile));
+        EXPECT_EQ(p.run().exitCode, 19u);
+        const auto report = p.pkg.silentErrorReport();
+        ASSERT_TRUE(report && report->size() >= 4);
+        EXPECT_EQ(report->front(), L"Probe Runtime is required but has not been installed on this system. The "
+                                   L"included installation program could not be run.");
+        EXPECT_EQ(report->at(3), L"Error: The installation program " + std::wstring(c.named) +
+                                     L" could not be started. The component was not installed and thus this program "
+                                     L"can not be installed.");
+    }
 }
 
 TEST(CustomPrerequisites, WebPageActionEndsASilentRunWithoutABrowser) {
