@@ -58,8 +58,10 @@ public:
     int Go() {
         Archive archive;
         if (const int failure = Check(archive)) return failure;
+        RemoveAbandonedFolders();
         std::wstring folder;
-        if (const DWORD error = CreatePrivateFolder(folder)) {
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (const DWORD error = CreatePrivateFolder(folder, lock)) {
             return Fail(base::kExitStartupError, L"Cannot create the setup folder",
                         L"The setup files cannot be unpacked: no folder can be made for them in the temporary "
                         L"folder (system error " + std::to_wstring(error) + L").");
@@ -69,7 +71,7 @@ public:
         const bool unpacked = archive.Unpack(folder, Progress(), error, failedFile);
         window_.reset();
         if (!unpacked) {
-            RemovePrivateFolder(folder);
+            RemovePrivateFolder(folder, lock);
             if (error == 0)
                 return Fail(base::kExitDefinitionMissing, L"Setup file damaged",
                             name_ + L" is damaged: the unpacked file \"" + failedFile +
@@ -90,13 +92,13 @@ public:
         } else if (error != ERROR_SUCCESS) {
             result = Fail(base::kExitStartupError, L"Cannot start the setup",
                           L"The setup program cannot be started (system error " + std::to_wstring(error) + L").");
-            RemovePrivateFolder(folder);
+            RemovePrivateFolder(folder, lock);
             return result;
         }
         const auto target = TakeHandOff();
         // The folder goes first: the program started next must not hold it
         // (as its current folder, say) and keep it from being removed.
-        RemovePrivateFolder(folder);
+        RemovePrivateFolder(folder, lock);
         if (target) OpenHandedProgram(*target);
         return result;
     }

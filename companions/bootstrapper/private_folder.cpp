@@ -81,6 +81,13 @@ DWORD BuildAccessList(std::vector<BYTE>& acl) {
     return ERROR_SUCCESS;
 }
 
+constexpr wchar_t kLockSuffix[] = L".lock";
+constexpr std::uint64_t kAbandonedAfter = 60ull * 60 * 10'000'000;  // an hour, in FILETIME units
+
+std::uint64_t AsNumber(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 std::wstring UniqueName(int attempt) {
     LARGE_INTEGER counter;
     ::QueryPerformanceCounter(&counter);
@@ -93,7 +100,7 @@ std::wstring UniqueName(int attempt) {
 
 }  // namespace
 
-DWORD CreatePrivateFolder(std::wstring& folder) {
+DWORD CreatePrivateFolder(std::wstring& folder, HANDLE& lock) {
     const std::wstring temp = base::TempFolder();
     if (temp.empty()) return ERROR_PATH_NOT_FOUND;
     std::vector<BYTE> acl;
@@ -112,15 +119,56 @@ DWORD CreatePrivateFolder(std::wstring& folder) {
         folder = parent + UniqueName(attempt);
         error = ::CreateDirectoryW(folder.c_str(), &sa) ? ERROR_SUCCESS : ::GetLastError();
     }
-    return error;
+    if (error != ERROR_SUCCESS) return error;
+    // Made before anything is unpacked: a run killed while unpacking
+    // leaves its lock behind for the next run to find.
+    lock = ::CreateFileW((folder + kLockSuffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, &sa, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError();
+        ::RemoveDirectoryW(folder.c_str());
+        return error;
+    }
+    return ERROR_SUCCESS;
 }
 
-bool RemovePrivateFolder(const std::wstring& folder) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (base::RemoveFolderTree(folder)) return true;
-        ::Sleep(250);
+void RemoveAbandonedFolders() {
+    const std::wstring temp = base::TempFolder();
+    if (temp.empty()) return;
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const std::uint64_t hourAgo = AsNumber(now) - kAbandonedAfter;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((temp + L"\\KVXBS-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        // A folder only, never a link someone put there to lead us elsewhere.
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const std::wstring folder = temp + L"\\" + found.cFileName;
+        const std::wstring lock = folder + kLockSuffix;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        // No lock: a run that is just starting, or not one of ours; left alone.
+        if (!::GetFileAttributesExW(lock.c_str(), GetFileExInfoStandard, &data)) continue;
+        if (AsNumber(data.ftLastWriteTime) > hourAgo) continue;
+        // Deleting the lock fails while its run holds it open.
+        if (!::DeleteFileW(lock.c_str())) continue;
+        base::RemoveFolderTree(folder);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+bool RemovePrivateFolder(const std::wstring& folder, HANDLE lock) {
+    bool gone = false;
+    for (int attempt = 0; attempt < 20 && !gone; ++attempt) {
+        gone = base::RemoveFolderTree(folder);
+        if (!gone) ::Sleep(250);
     }
-    return false;
+    ::CloseHandle(lock);
+    // A folder that stays keeps its lock file: a run an hour on removes both.
+    if (gone) ::DeleteFileW((folder + kLockSuffix).c_str());
+    return gone;
 }
 
 }  // namespace bundle

@@ -252,6 +252,62 @@ TEST(Bundle, SetupExitCodesAndSwitchesPassThroughAndTheHandedBackProgramStarts) 
     EXPECT_TRUE(BootstrapperLeftovers(pkg).empty());
 }
 
+// Sets a file's last-write time that many hours back.
+void AgeFile(const std::wstring& path, int hours) {
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << testing::PrintToString(path);
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= static_cast<ULONGLONG>(hours) * 3600 * 10'000'000;
+    const FILETIME then{t.LowPart, t.HighPart};
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &then));
+    ::CloseHandle(file);
+}
+
+// A bootstrapper killed while its Setup.exe runs leaves its folder; a later
+// run removes it once it is an hour old and nobody holds its lock, and
+// leaves alone a fresh one (its Setup.exe may still be at work), one whose
+// lock is held, and one without a lock.
+TEST(Bundle, FolderOfAKilledRunIsRemovedByALaterRun) {
+    Package pkg(L"bundle-killed");
+    const std::wstring bundle = BuildProbeBundle(pkg);
+    const auto killed = pkg.runProgram(bundle, L"/SILENT /WAIT=3000", pkg.folder(), std::chrono::milliseconds(1500));
+    ASSERT_TRUE(killed.timedOut) << "the bootstrapper was ended while its Setup.exe ran";
+    const auto topLevel = [&pkg] {
+        std::vector<std::wstring> names;
+        for (const std::wstring& name : BootstrapperLeftovers(pkg))
+            if (name.find(L'\\') == std::wstring::npos) names.push_back(name);
+        return names;
+    };
+    const std::vector<std::wstring> left = topLevel();
+    ASSERT_EQ(left.size(), 2u) << testing::PrintToString(left);
+    const std::wstring lock = pkg.tempFolder() + L"\\" + left[1];
+    const std::wstring folder = pkg.tempFolder() + L"\\" + left[0];
+    ASSERT_EQ(lock, folder + L".lock");
+
+    EXPECT_EQ(pkg.runProgram(bundle, L"/SILENT", pkg.folder()).exitCode, 0u);
+    EXPECT_EQ(topLevel(), left) << "an hour has not passed: the folder may still be in use";
+    ::Sleep(2000);  // the killed run's Setup.exe has ended
+
+    const std::wstring held = pkg.tempFolder() + L"\\KVXBS-0000BEEF";
+    const std::wstring unlocked = pkg.tempFolder() + L"\\KVXBS-0000CAFE";
+    pkg.writeFile(L"~temp\\KVXBS-0000BEEF\\Setup.exe", "MZ");
+    pkg.writeFile(L"~temp\\KVXBS-0000BEEF.lock", "");
+    pkg.writeFile(L"~temp\\KVXBS-0000CAFE\\Setup.exe", "MZ");
+    for (const std::wstring& path : {lock, held + L".lock"}) AgeFile(path, 2);
+    HANDLE holding = ::CreateFileW((held + L".lock").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holding, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(pkg.runProgram(bundle, L"/SILENT", pkg.folder()).exitCode, 0u);
+    ::CloseHandle(holding);
+    EXPECT_FALSE(e2e::PathExists(folder));
+    EXPECT_FALSE(e2e::PathExists(lock));
+    EXPECT_TRUE(e2e::PathExists(held + L"\\Setup.exe")) << "its lock is held";
+    EXPECT_TRUE(e2e::PathExists(unlocked + L"\\Setup.exe")) << "no lock: not one of ours, or just starting";
+}
+
 TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
     Package pkg(L"bundle-damage");
     const std::wstring bundle = BuildProbeBundle(pkg);

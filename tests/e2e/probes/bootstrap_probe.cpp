@@ -4,6 +4,7 @@
 //   /HANDOFF=target  writes target to the temporary folder's hand-off file,
 //                    as Setup.exe does under "/BS"
 //   /MARK=file       (as the handed-back program) creates file and ends
+//   /WAIT=ms         waits that long before it ends (a Setup.exe still at work)
 // It writes its whole command line to "probe-args.txt" in the temporary folder.
 #include <windows.h>
 
@@ -49,5 +50,6 @@ int wmain() {
     WriteBytes(folder + L"probe-args.txt", Narrow(line));
     const std::wstring handOff = SwitchValue(line, L"/HANDOFF=");
     if (!handOff.empty()) WriteBytes(folder + L"KVXBSreturn.dat", Narrow(handOff) + "\r\n");
+    ::Sleep(static_cast<DWORD>(_wtoi(SwitchValue(line, L"/WAIT=").c_str())));
     return _wtoi(SwitchValue(line, L"/EXIT=").c_str());
 }
