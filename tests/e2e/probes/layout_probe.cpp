@@ -1,6 +1,6 @@
-// Loaded into a running wizard by the layout test: measures, with each
-// control's own font and in the wizard's own process (a font belongs to the
-// process that made it), how much room the text of every visible label,
+// Loaded into a running wizard by the layout test: measures, on the wizard's
+// own thread and with each control's own font (a font belongs to the process
+// that made it), how much room the text of every visible label,
 // button and check box needs, and writes one line per control into the
 // shared memory the test named after the wizard's process id:
 //   id <tab> class <tab> left,top,right,bottom <tab> room width,height
@@ -96,10 +96,9 @@ BOOL CALLBACK EachChild(HWND child, LPARAM param) {
     return TRUE;
 }
 
-}  // namespace
-
-extern "C" __declspec(dllexport) DWORD WINAPI MeasureLayout(void* formWindow) {
-    Report report{static_cast<HWND>(formWindow), {}};
+// Measures and writes the report; 0 when written.
+DWORD WriteReport(HWND form) {
+    Report report{form, {}};
     RECT client{};
     ::GetClientRect(report.form, &client);
     report.lines = L"0\tclient\t0,0," + std::to_wstring(client.right) + L"," + std::to_wstring(client.bottom) +
@@ -116,4 +115,29 @@ extern "C" __declspec(dllexport) DWORD WINAPI MeasureLayout(void* formWindow) {
     }
     ::CloseHandle(mapping);
     return view ? 0 : 2;
+}
+
+const UINT kMeasureMessage = ::RegisterWindowMessageW(L"KVX layout probe: measure");
+WNDPROC formProcedure = nullptr;
+
+// The form's own procedure for the time of one measurement: the text is
+// measured on the wizard's thread, never beside its own drawing.
+LRESULT CALLBACK MeasuringProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMeasureMessage) return static_cast<LRESULT>(WriteReport(window));
+    return ::CallWindowProcW(formProcedure, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Started by the test as a thread in the wizard's process: hands the
+// measurement to the wizard's thread and waits for it.
+extern "C" __declspec(dllexport) DWORD WINAPI MeasureLayout(void* formWindow) {
+    const auto form = static_cast<HWND>(formWindow);
+    formProcedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MeasuringProcedure)));
+    if (!formProcedure) return 3;
+    DWORD_PTR result = 4;
+    ::SendMessageTimeoutW(form, kMeasureMessage, 0, 0, SMTO_NORMAL, 8000, &result);
+    ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProcedure));
+    return static_cast<DWORD>(result);
 }
