@@ -117,13 +117,15 @@ DWORD WriteReport(HWND form) {
     return view ? 0 : 2;
 }
 
-const UINT kMeasureMessage = ::RegisterWindowMessageW(L"KVX layout probe: measure");
+// Registered by the measuring thread, not while the DLL loads (user32 under
+// the loader lock).
+UINT measureMessage = 0;
 WNDPROC formProcedure = nullptr;
 
 // The form's own procedure for the time of one measurement: the text is
 // measured on the wizard's thread, never beside its own drawing.
 LRESULT CALLBACK MeasuringProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kMeasureMessage) return static_cast<LRESULT>(WriteReport(window));
+    if (message == measureMessage) return static_cast<LRESULT>(WriteReport(window));
     return ::CallWindowProcW(formProcedure, window, message, wParam, lParam);
 }
 
@@ -133,11 +135,13 @@ LRESULT CALLBACK MeasuringProcedure(HWND window, UINT message, WPARAM wParam, LP
 // measurement to the wizard's thread and waits for it.
 extern "C" __declspec(dllexport) DWORD WINAPI MeasureLayout(void* formWindow) {
     const auto form = static_cast<HWND>(formWindow);
+    measureMessage = ::RegisterWindowMessageW(L"KVX layout probe: measure");
+    if (measureMessage == 0) return 5;
     formProcedure = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MeasuringProcedure)));
     if (!formProcedure) return 3;
     DWORD_PTR result = 4;
-    ::SendMessageTimeoutW(form, kMeasureMessage, 0, 0, SMTO_NORMAL, 8000, &result);
+    ::SendMessageTimeoutW(form, measureMessage, 0, 0, SMTO_NORMAL, 8000, &result);
     ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProcedure));
     return static_cast<DWORD>(result);
 }
