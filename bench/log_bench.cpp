@@ -31,12 +31,12 @@ void Run(const std::wstring& folder, std::int32_t codePage, const wchar_t* name,
     LARGE_INTEGER start, written, flushed;
     ::QueryPerformanceCounter(&start);
     for (int i = 0; i < lineCount; ++i) {
-        session::WriteLogEvent(s, L" - Installed file: C:\\Program Files (x86)\\Log Bench\\data\\file" +
+        s.log.WriteEvent(L" - Installed file: C:\\Program Files (x86)\\Log Bench\\data\\file" +
                                       std::to_wstring(i) + L".dat (version 1.2.3.4, copied)");
-        if (flushEveryThousand && i % 1000 == 999) session::FlushLog(s);
+        if (flushEveryThousand && i % 1000 == 999) s.log.Flush();
     }
     ::QueryPerformanceCounter(&written);
-    session::FlushLog(s);
+    s.log.Flush();
     ::QueryPerformanceCounter(&flushed);
 
     WIN32_FILE_ATTRIBUTE_DATA data{};

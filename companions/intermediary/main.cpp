@@ -21,7 +21,7 @@
 #include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/text.h"
-#include "engine/task_creation.h"
+#include "journal/task_run.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void SplitProgram(const std::wstring& text, std::wstring& program, std::wstring&
 }
 
 // "<task>,\<folder> /<key>:<rest>": task, folder and the rest.
-bool SplitTaskReference(const std::wstring& text, const wchar_t* key, engine::TaskRequest& task, std::wstring& rest) {
+bool SplitTaskReference(const std::wstring& text, const wchar_t* key, journal::TaskRequest& task, std::wstring& rest) {
     const std::size_t comma = text.find(L',');
     const std::size_t keyAt = base::FindNoCase(text, key);
     if (comma == std::wstring::npos || keyAt == std::wstring::npos || keyAt < comma) return false;
@@ -112,10 +112,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     const bool uninstall = base::StartsWithNoCase(arguments, L"/U:");
     if (!uninstall && !base::StartsWithNoCase(arguments, L"/R:")) return 1;
-    engine::TaskRequest task;
+    journal::TaskRequest task;
     std::wstring rest;
     if (!SplitTaskReference(arguments.substr(3), uninstall ? L" /Z:" : L" /A:", task, rest)) return 1;
-    if (engine::RunScheduledTask(task)) return 0;
+    if (journal::RunScheduledTask(task)) return 0;
     if (uninstall) return StartUninstaller(rest) ? 0 : 1;
     std::wstring program, programArguments;
     SplitProgram(rest, program, programArguments);

@@ -7,8 +7,7 @@
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "definition/program_paths.h"
-#include "session/log.h"
+#include "engine/program_paths.h"
 #include "session/registry.h"
 
 namespace engine {
@@ -111,25 +110,25 @@ void InsertAccessFolder(session::Session& s) {
         s.AccessBits = s.CheckerAccessBits;
     }
     if (s.AccessFolder.empty()) {
-        session::WriteLog(s, L"");
-        session::WriteLogEvent(s, L" - The Access folder was not obtained in std way, trying again");
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - The Access folder was not obtained in std way, trying again");
         DetectAccessFolder(s);
     }
-    session::WriteLog(s, L"");
-    session::WriteLogEvent(s, L" - Access folder to use for install: " + s.AccessFolder);
-    session::WriteLogEvent(s, L" - Access bits to use for install: " + s.AccessBits);
+    s.log.Write(L"");
+    s.log.WriteEvent(L" - Access folder to use for install: " + s.AccessFolder);
+    s.log.WriteEvent(L" - Access bits to use for install: " + s.AccessBits);
     if (s.AccessFolder.empty() && s.AccessBits.empty()) {
         // Nothing to put in: the placeholders stay, and the files flagged
         // for one Access width are left out by the file phase.
-        session::WriteLogEvent(s, L" - No Access folder was found, so the Access paths in the KVXset.dat file are "
+        s.log.WriteEvent(L" - No Access folder was found, so the Access paths in the KVXset.dat file are "
                                   L"left as they are");
-        session::WriteLog(s, L"");
+        s.log.Write(L"");
         return;
     }
-    session::WriteLogEvent(s, L" - BEGIN inserting the Access path into the KVXset.dat file");
-    definition::ResolveProgramPaths(s, definition::kAccessPaths);
-    session::WriteLogEvent(s, L" - END inserting the Access path into the KVXset.dat file");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - BEGIN inserting the Access path into the KVXset.dat file");
+    engine::ResolveProgramPaths(s, engine::kAccessPaths);
+    s.log.WriteEvent(L" - END inserting the Access path into the KVXset.dat file");
+    s.log.Write(L"");
 }
 
 }  // namespace engine

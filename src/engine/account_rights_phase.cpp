@@ -1,7 +1,6 @@
 #include "engine/account_rights_phase.h"
 
 #include "base/text.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -71,9 +70,9 @@ bool ModifyAccountRights(std::vector<definition::AccountRightItem>& items, const
 
 void RunAccountRightPhase(session::Session& s) {
     if (s.AccountRights.empty()) return;
-    session::WriteLogEvent(s, L" - BEGIN ModifyRights (Privileges) Processing");
+    s.log.WriteEvent(L" - BEGIN ModifyRights (Privileges) Processing");
     if (s.os.OsMajor <= 4) {
-        session::WriteLogEvent(s, L" - ERROR: ModifyRights (Privileges) processing requires Windows 2000 or greater.  "
+        s.log.WriteEvent(L" - ERROR: ModifyRights (Privileges) processing requires Windows 2000 or greater.  "
                                   L"All processing skipped.");
         s.AccountRights.clear();
     } else {
@@ -81,10 +80,10 @@ void RunAccountRightPhase(session::Session& s) {
                             !(s.os.OsMajor == 6 && s.os.OsMinor == 0 && s.os.ServicePackMajor == 0);
         journal::LsaAccountRights lsa(forced);
         ModifyAccountRights(s.AccountRights, {s.ImpersonateUser, s.LoggedOnUserName, s.ProcessAccountName}, lsa,
-                            [&s](const std::wstring& line) { session::WriteLogEvent(s, line); });
+                            [&s](const std::wstring& line) { s.log.WriteEvent(line); });
     }
-    session::WriteLogEvent(s, L" - END ModifyRights (Privileges) Processing");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - END ModifyRights (Privileges) Processing");
+    s.log.Write(L"");
 }
 
 }  // namespace engine

@@ -49,7 +49,7 @@ void OfferToSession(Check& c, const std::wstring& candidate) {
 
 void NoteConflict(Check& c, const std::wstring& path, const RunningProcess& p, bool setsFlag) {
     if (!AddProcessToEnd(c.toEnd, p.id, p.path)) return;
-    session::WriteLogEvent(c.s, L" - Interferring Process: " + path);
+    c.s.log.WriteEvent(L" - Interferring Process: " + path);
     c.s.InterferingProcessList += path + L"\r\n";
     if (setsFlag && base::IsPathInside(path, c.s.InstallFolder)) c.inProgramFolder = true;
 }
@@ -126,7 +126,7 @@ bool IsXp64(const session::Session& s) { return s.os.OsIs64Bit && s.os.OsMajor =
 
 void CheckFolderProcesses(Check& c, const std::wstring& folder, bool setsFlag) {
     if (IsXp64(c.s)) {
-        session::WriteLogEvent(c.s, L" - XP x64/2003 x64 special process test code is being used");
+        c.s.log.WriteEvent(L" - XP x64/2003 x64 special process test code is being used");
         CheckProgramsBelow(c, folder, setsFlag);
         return;
     }
@@ -142,23 +142,23 @@ void AskRestartManager(Check& c) {
     DWORD reasons = 0;
     const auto answer = c.rm.AffectedProcesses(affected, reasons);
     if (answer == RestartManagerSession::Answer::None) {
-        session::WriteLog(s, L"");
-        session::WriteLogEvent(s, L" - Note: No conflicting processes were found via RM.");
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - Note: No conflicting processes were found via RM.");
     } else {
-        session::WriteLogEvent(s, L" - Check for any other running processes affected by files to install");
+        s.log.WriteEvent(L" - Check for any other running processes affected by files to install");
         for (const AffectedProcess& p : affected) {
             bool listed = false;
             for (const ProcessToEnd& e : c.toEnd) listed = listed || e.id == p.id;
             if (listed) continue;
-            session::WriteLogEvent(s, L" - Interferring Process: " + p.name + L" - Process ID: " + std::to_wstring(p.id));
+            s.log.WriteEvent(L" - Interferring Process: " + p.name + L" - Process ID: " + std::to_wstring(p.id));
             s.InterferingProcessList += p.name + L" (Process ID: " + std::to_wstring(p.id) + L")\r\n";
         }
         if (answer == RestartManagerSession::Answer::FoundNeedsReboot && reasons != 0) {
-            session::WriteLog(s, L"");
-            session::WriteLogEvent(s, L" - WARNING: It has been determined that one or more of the processes to be "
+            s.log.Write(L"");
+            s.log.WriteEvent(L" - WARNING: It has been determined that one or more of the processes to be "
                                       L"closed cannot be closed now and might require a reboot. The reasons given for "
                                       L"this are as follows: " + RebootReasonsText(reasons));
-            session::WriteLogEvent(s, L" - RM processing suspended. Will continue with non-RM-process code.");
+            s.log.WriteEvent(L" - RM processing suspended. Will continue with non-RM-process code.");
         }
     }
     if (answer != RestartManagerSession::Answer::Found || s.ProcessCloseMode == 0 || s.ProcessCloseMode == 3)
@@ -173,8 +173,8 @@ void EndWithFailureReport(session::Session& s) {
 // The programs could not be ended twice over.
 void ReportNotEnded(Check& c) {
     session::Session& s = c.s;
-    session::WriteLogEvent(s, L" - Still failed.  Will alert user to close their programs manually, then continue.");
-    session::WriteLogEvent(s, L" - Updated list of running processes is below to help in aiding what processes may "
+    s.log.WriteEvent(L" - Still failed.  Will alert user to close their programs manually, then continue.");
+    s.log.WriteEvent(L" - Updated list of running processes is below to help in aiding what processes may "
                               L"still be conflicting.");
     LogRunningProcesses(s, ListRunningProcesses(), L"BEGIN UPDATED LIST OF RUNNING PROCESSES",
                         L"END UPDATED LIST OF RUNNING PROCESSES");
@@ -194,33 +194,33 @@ void ReportNotEnded(Check& c) {
 
 void CloseConflictingPrograms(Check& c) {
     session::Session& s = c.s;
-    session::WriteLogEvent(s, L" - User wants them to end or this is a silent install, so we'll kill the processes");
+    s.log.WriteEvent(L" - User wants them to end or this is a silent install, so we'll kill the processes");
     bool rmSucceeded = false;
     if (c.rm.Active()) {
         phases::AdvanceProgress(s);
         s.ProcessesShutDown = true;
         ::Sleep(300);
-        session::WriteLogEvent(s, L" - Attempting to use RM to gracefully (or forcefully if need be) shutdown "
+        s.log.WriteEvent(L" - Attempting to use RM to gracefully (or forcefully if need be) shutdown "
                                   L"conflicting processes.");
         rmSucceeded = c.rm.ShutDown();
-        session::WriteLogEvent(s, rmSucceeded ? L" - RM shutdown of processes succeeded. Will continue with "
+        s.log.WriteEvent(rmSucceeded ? L" - RM shutdown of processes succeeded. Will continue with "
                                                 L"non-RM-process code."
                                               : L" - WARNING: RM shutdown of processes seemed to partially or fully "
                                                 L"fail. Will continue with non-RM-process code.");
         c.rm.End();
     }
     if (c.toEnd.empty()) return;
-    session::WriteLogEvent(s, L" - Now attempting non-RM-process stop.");
+    s.log.WriteEvent(L" - Now attempting non-RM-process stop.");
     if (EndProcesses(c.toEnd)) {
-        session::WriteLogEvent(s, L" - Processes killed successfully - now continuing");
+        s.log.WriteEvent(L" - Processes killed successfully - now continuing");
         // Windows lets go of a dead program's files a moment after it ends.
         ::Sleep(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
         return;
     }
-    session::WriteLogEvent(s, L" - One or more processes couldn't be stopped - trying again");
-    session::WriteLogEvent(s, L" - Trying again.");
+    s.log.WriteEvent(L" - One or more processes couldn't be stopped - trying again");
+    s.log.WriteEvent(L" - Trying again.");
     if (EndProcesses(c.toEnd)) {
-        session::WriteLogEvent(s, L" - Retry seemed to work. Continuing on.");
+        s.log.WriteEvent(L" - Retry seemed to work. Continuing on.");
         return;
     }
     ReportNotEnded(c);
@@ -230,7 +230,7 @@ void LeavePrograms(Check& c) {
     session::Session& s = c.s;
     c.rm.End();
     if (phases::IsUpgrade(s) && base::EqualsNoCase(s.FoundFolder, s.InstallFolder) && c.inProgramFolder) {
-        session::WriteLogEvent(s, L" - The user doesn't want them to end, but this is an upgrade where the OLD folder "
+        s.log.WriteEvent(L" - The user doesn't want them to end, but this is an upgrade where the OLD folder "
                                   L"and NEW folder are the same and one of the processes is in the folder - cannot "
                                   L"continue.");
         s.PendingMessage = L"Because of the nature of this upgrade, since you chose not to end the interferring "
@@ -240,17 +240,17 @@ void LeavePrograms(Check& c) {
         else session::ShowPendingMessage(s);
         EndWithFailureReport(s);
     }
-    session::WriteLogEvent(s, L" - User doesn't want them to end, so we'll leave the processes alone");
+    s.log.WriteEvent(L" - User doesn't want them to end, so we'll leave the processes alone");
 }
 
 void Decide(Check& c) {
     session::Session& s = c.s;
     if (s.ProcessCloseMode < 1) {
-        session::WriteLogEvent(s, L" - WARNING: Due to developer choice, any conflicting processes as listed above "
+        s.log.WriteEvent(L" - WARNING: Due to developer choice, any conflicting processes as listed above "
                                   L"will NOT be closed. This may greatly increase the chance of a reboot being "
                                   L"required and/or errors occuring during install.");
     } else if (c.rm.Active() || !c.toEnd.empty()) {
-        session::WriteLogEvent(s, L" - One or more interferring currently running processes found - prompt user to "
+        s.log.WriteEvent(L" - One or more interferring currently running processes found - prompt user to "
                                   L"end them");
         // Passive and silent runs agree without asking; so does a run whose
         // front end cannot show the question.
@@ -259,46 +259,46 @@ void Decide(Check& c) {
         if (agreed) CloseConflictingPrograms(c);
         else LeavePrograms(c);
     } else {
-        session::WriteLogEvent(s, L" - No problematic currently running processes found.");
+        s.log.WriteEvent(L" - No problematic currently running processes found.");
     }
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
 }
 
 }  // namespace
 
 void ResolveConflictingProcesses(session::Session& s) {
     Check c{s, {}, {}, {}, {}, false};
-    session::WriteLogEvent(s, L" - Get the running processes");
-    session::WriteLogEvent(s, L" - ProcessCloseMode is " + std::to_wstring(s.ProcessCloseMode));
+    s.log.WriteEvent(L" - Get the running processes");
+    s.log.WriteEvent(L" - ProcessCloseMode is " + std::to_wstring(s.ProcessCloseMode));
     c.running = ListRunningProcesses();
     if (!c.running.empty())
         LogRunningProcesses(s, c.running, L"BEGIN LISTING RUNNING PROCESSES", L"END LISTING RUNNING PROCESSES");
     s.InterferingProcessList.clear();
     if ((s.ProcessCloseMode == 1 || s.ProcessCloseMode == 2) && s.os.OsMajor > 5) c.rm.Start();
 
-    session::WriteLogEvent(s, L" - Check to see if any files specified in the target install paths are running");
+    s.log.WriteEvent(L" - Check to see if any files specified in the target install paths are running");
     for (const definition::FileItem& item : s.items.InstallFiles) {
         if (item.TargetPath.empty()) continue;
         CheckItem(c, item.SourcePath, MappedTarget(s, item.TargetPath, true));
     }
     if (phases::IsUpgrade(s) && !s.items.UpgradeFileItems.empty()) {
-        session::WriteLogEvent(s, L" - Check to see if any files specified in the upgradefiles target paths are running");
+        s.log.WriteEvent(L" - Check to see if any files specified in the upgradefiles target paths are running");
         for (const definition::UpgradeFileItem& item : s.items.UpgradeFileItems)
             if (!item.To.empty()) CheckItem(c, item.From, MappedTarget(s, item.To, false));
     }
     if (!s.UpdateCloseProcess.empty() && s.InstallType == L"Patch" && (!c.rm.Active() || s.ProcessCloseAll)) {
-        session::WriteLog(s, L"");
-        session::WriteLogEvent(s, L" - Now checking for any instances of: " + s.UpdateCloseProcess);
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - Now checking for any instances of: " + s.UpdateCloseProcess);
         for (const RunningProcess& p : c.running)
             if (base::ContainsNoCase(p.path, s.UpdateCloseProcess)) NoteConflict(c, p.path, p, false);
     }
     if (s.ProcessCloseAll) {
-        session::WriteLogEvent(s, L" - Check for any running programs in/under the install folder");
+        s.log.WriteEvent(L" - Check for any running programs in/under the install folder");
         CheckFolderProcesses(c, s.InstallFolder, true);
     }
     const bool otherFolder = !s.FoundFolder.empty() && !base::EqualsNoCase(s.FoundFolder, s.InstallFolder);
     if ((phases::IsUpgrade(s) || (s.InstallType == L"Patch" && s.ProcessCloseAll)) && otherFolder) {
-        session::WriteLogEvent(s, L" - Check if any patch/upgrade path files are currently running processes");
+        s.log.WriteEvent(L" - Check if any patch/upgrade path files are currently running processes");
         CheckFolderProcesses(c, s.FoundFolder, false);
         if (!IsXp64(s) && c.rm.Active())
             for (const ListedFile& file : MatchingFiles(s.FoundFolder, {L"*.*"}))

@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "session/impersonation.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -57,12 +56,12 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             if (error == ERROR_ALREADY_EXISTS) continue;
             const base::RuntimeError failure = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
             if (s.ImpersonateUser && !s.Impersonating) {
-                session::WriteLogEvent(s, L" - CreateFolder error occurred (Error #" +
+                s.log.WriteEvent(L" - CreateFolder error occurred (Error #" +
                                               std::to_wstring(failure.number()) +
                                               L"), but since this is an Impersonation install (non-Admin running "
                                               L"as Admin), we'll try to repeat what caused the error - but this "
                                               L"time execute it as the non-admin");
-                session::WriteLogEvent(s, L" - Starting Impersonation");
+                s.log.WriteEvent(L" - Starting Impersonation");
                 session::StartImpersonation(s);
                 impersonatingHere = s.Impersonating;
                 if (impersonatingHere) {
@@ -72,7 +71,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             }
             if (impersonatingHere) {
                 impersonatingHere = false;
-                session::WriteLogEvent(s, L" - Ending Impersonation (an error still occurred)");
+                s.log.WriteEvent(L" - Ending Impersonation (an error still occurred)");
                 session::EndImpersonation(s);
             }
             if (goOn) continue;
@@ -85,7 +84,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             ::SetFileAttributesW(prefixes[i].c_str(), attributes);
     }
     if (impersonatingHere) {
-        session::WriteLogEvent(s, L" - Ending Impersonation");
+        s.log.WriteEvent(L" - Ending Impersonation");
         session::EndImpersonation(s);
     }
     return true;

@@ -54,12 +54,12 @@ void ExtractUninstaller(session::Session& s) {
     const std::wstring temp = UninstallerTempPath(s);
     const std::wstring testCopy = base::JoinPath(s.SetupFolder, records::kUninstallerFileBeside);
     if (base::FileExistsPlain(testCopy)) {
-        session::WriteLogEvent(s, L" - Uninstaller TEST mode - using KVXUninstaller.exe in current path "
+        s.log.WriteEvent(L" - Uninstaller TEST mode - using KVXUninstaller.exe in current path "
                                   L"instead of extracting from resource");
         ::DeleteFileW(temp.c_str());
         ::CopyFileW(testCopy.c_str(), temp.c_str(), FALSE);
     } else {
-        session::WriteLogEvent(s, L" - Extract the uninstall program and temporarily place in user's temp folder");
+        s.log.WriteEvent(L" - Extract the uninstall program and temporarily place in user's temp folder");
         ::DeleteFileW(temp.c_str());
         session::ExtractRcData(s.Instance, records::kUninstallerResourceId, temp);
     }
@@ -73,7 +73,7 @@ void ExtractUninstaller(session::Session& s) {
 }
 
 void ReportUninstallerMissing(session::Session& s) {
-    session::WriteLogEvent(s, std::wstring(L" - ") + kUninstallerMissing);
+    s.log.WriteEvent(std::wstring(L" - ") + kUninstallerMissing);
     s.PendingMessage = std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.";
     if (s.RunMode == 2) session::WriteReturnError(s, kUninstallerMissing, L"");
     else session::ShowPendingMessage(s);
@@ -104,8 +104,8 @@ void ExtraFileItems(session::Session& s) {
     }
     const std::wstring updater = base::JoinPath(s.TempFolder, records::kInternetUpdateTempName);
     if (base::FileExistsPlain(updater) && !session::HasSwitch(s.CommandLine, L"/PS") && s.InstallIu) {
-        session::WriteLogEvent(s, L" - Internet Update Module was detected and has been added to be installed");
-        session::WriteLog(s, L"");
+        s.log.WriteEvent(L" - Internet Update Module was detected and has been added to be installed");
+        s.log.Write(L"");
         AppendFileItem(s, updater, base::JoinPath(s.InstallFolder, records::kInternetUpdateInstalledName));
     }
 }
@@ -114,12 +114,12 @@ void OfficeRegistryLines(session::Session& s) { AddOfficeRegistryLines(s); }
 
 bool CopyFiles(session::Session& s) {
     AdvanceProgress(s);
-    session::WriteLogEvent(s, L" - BEGIN Copying Files");
+    s.log.WriteEvent(L" - BEGIN Copying Files");
     const FilePhaseResult result = RunFileInstallation(s);
     SelectRegistryViewForFiles(s);
     TurnRedirectionOn(s);
     if (result == FilePhaseResult::GoBack) {
-        session::FlushLog(s);
+        s.log.Flush();
         session::CloseLog(s);
         if (s.RunMode == 0) session::DiscardLog(s);
         ::DeleteFileW(UninstallerTempPath(s).c_str());
@@ -127,8 +127,8 @@ bool CopyFiles(session::Session& s) {
         s.InstallPhaseActive = false;
         return false;
     }
-    session::WriteLogEvent(s, L" - END Copying Files");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - END Copying Files");
+    s.log.Write(L"");
     TurnRedirectionOff(s, true);
     AdvanceProgress(s);
     return true;

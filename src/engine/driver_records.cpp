@@ -13,23 +13,38 @@
 #include "engine/permissions.h"
 #include "engine/registry_statements.h"
 #include "engine/restore_point.h"
+#include "engine/rollback.h"
 #include "engine/run_program_items.h"
 #include "engine/shortcuts.h"
 #include "engine/task_items.h"
 #include "records/add_remove_programs.h"
 #include "records/patch_removal.h"
 #include "records/uninstall_definition_file.h"
-#include "session/log.h"
+#include "session/abort.h"
 
 namespace engine::phases {
 
 namespace {
 
 void Frame(session::Session& s, const wchar_t* what, void (*body)(session::Session&)) {
-    session::WriteLogEvent(s, std::wstring(L" - BEGIN ") + what);
+    s.log.WriteEvent(std::wstring(L" - BEGIN ") + what);
     body(s);
-    session::WriteLogEvent(s, std::wstring(L" - END ") + what);
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(std::wstring(L" - END ") + what);
+    s.log.Write(L"");
+}
+
+// The patched program's record that cannot be rewritten ends the run with
+// the installation taken back.
+void AddPatchRemovalToTarget(session::Session& s) {
+    try {
+        records::AddPatchUninstallToTarget(s);
+    } catch (const base::RuntimeError& error) {
+        s.log.WriteCriticalError(error);
+        RollBackInstallation(s);
+        session::Abort(s, s.LangText(definition::LangString::InstallError),
+                       L"Could not modify the uninstall settings file for the program to patch.",
+                       base::kExitPatchedRecordsUnchangeable);
+    }
 }
 
 }  // namespace
@@ -37,7 +52,7 @@ void Frame(session::Session& s, const wchar_t* what, void (*body)(session::Sessi
 void UninstallFileName(session::Session& s) {
     Frame(s, L"Getting the Uninstall File Path", records::ChooseUninstallDefinitionPath);
     if (IsPatch(s)) {
-        Frame(s, L"Special Patch Processing", records::AddPatchUninstallToTarget);
+        Frame(s, L"Special Patch Processing", AddPatchRemovalToTarget);
         ListNewPatchRecord(s);
     }
     AdvanceProgress(s);
@@ -66,18 +81,18 @@ void Links(session::Session& s) {
                   RedirectNoUacShortcuts(t);
               });
     }
-    session::WriteLogEvent(s, L" - BEGIN Processing Links");
+    s.log.WriteEvent(L" - BEGIN Processing Links");
     CreateShortcuts(s);
-    session::WriteLog(s, L"");
-    session::WriteLogEvent(s, L" - END Processing Links");
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
+    s.log.WriteEvent(L" - END Processing Links");
+    s.log.Write(L"");
 }
 
 void Registry(session::Session& s) {
     const bool as64 = DefaultRegistryViewIs64(s);
     session::SelectRegistryAccess(s, as64);
-    session::WriteLogEvent(s, L" - BEGIN Processing Registry");
-    session::WriteLogEvent(s, as64 ? L" - Processing Registry as 64-Bit" : L" - Processing Registry as 32-Bit");
+    s.log.WriteEvent(L" - BEGIN Processing Registry");
+    s.log.WriteEvent(as64 ? L" - Processing Registry as 64-Bit" : L" - Processing Registry as 32-Bit");
     struct PassName {
         RegistryPass pass;
         const wchar_t* name;
@@ -86,12 +101,12 @@ void Registry(session::Session& s) {
                               PassName{RegistryPass::DeleteKey, L"Processing Registry DeleteKey Statements"},
                               PassName{RegistryPass::CreateKey, L"Processing Registry CreateKey Statements"},
                               PassName{RegistryPass::SetKeyValue, L"Processing Registry SetKeyValue Statements"}}) {
-        session::WriteLogEvent(s, std::wstring(L" - BEGIN ") + p.name);
+        s.log.WriteEvent(std::wstring(L" - BEGIN ") + p.name);
         ProcessRegistryStatements(s, p.pass);
-        session::WriteLogEvent(s, std::wstring(L" - END ") + p.name);
+        s.log.WriteEvent(std::wstring(L" - END ") + p.name);
     }
-    session::WriteLogEvent(s, L" - END Processing Registry");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - END Processing Registry");
+    s.log.Write(L"");
     SelectRegistryViewForFiles(s);
 }
 
@@ -104,10 +119,10 @@ void AddRemovePrograms(session::Session& s) {
 }
 
 void OpenProgramLevel(session::Session& s) {
-    session::WriteLogEvent(s, L" - BEGIN OpenProgram requestedExecutionLevel Processing");
+    s.log.WriteEvent(L" - BEGIN OpenProgram requestedExecutionLevel Processing");
     CheckOpenProgramLevel(s);
-    session::WriteLogEvent(s, L" - END OpenProgram requestedExecutionLevel Processing");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - END OpenProgram requestedExecutionLevel Processing");
+    s.log.Write(L"");
 }
 
 void UninstallFile(session::Session& s) {
@@ -131,9 +146,9 @@ void RestorePointEnd(session::Session& s) {
 }
 
 void End(session::Session& s) {
-    session::WriteLogEvent(s, L" - END Program Installation");
-    session::WriteLog(s, L"");
-    session::WriteLog(s, L"**PROGRAM INSTALLATION COMPLETE!**");
+    s.log.WriteEvent(L" - END Program Installation");
+    s.log.Write(L"");
+    s.log.Write(L"**PROGRAM INSTALLATION COMPLETE!**");
     if (s.ForceShellUpdate) ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     AdvanceProgress(s);
     s.InstallPhaseActive = false;

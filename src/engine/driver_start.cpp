@@ -1,7 +1,7 @@
 // Phases 1-11 of the installation: from opening the log to the Access
 // folder.
 #include "base/text.h"
-#include "definition/program_paths.h"
+#include "engine/program_paths.h"
 #include "engine/access_folder.h"
 #include "engine/conflicts.h"
 #include "engine/driver_phases.h"
@@ -42,8 +42,8 @@ void Start(session::Session& s) {
     session::CreateLog(s);
     session::WriteLogHeader(s, session::LogHeaderMode::Normal);
     if (!s.LogNotes.empty()) {
-        for (const std::wstring& note : s.LogNotes) session::WriteLogEvent(s, note);
-        session::WriteLog(s, L"");
+        for (const std::wstring& note : s.LogNotes) s.log.WriteEvent(note);
+        s.log.Write(L"");
         s.LogNotes.clear();
     }
     AssociateFileTypes(s);
@@ -53,36 +53,36 @@ void FileInstallationMode(session::Session& s) {
     if (!s.RunFromTemp) {
         s.AllowInstallFileMoves = 0;
         s.FileMoveThreshold = 0;
-        session::WriteLogEvent(s, L" - File installation mode: Copy");
+        s.log.WriteEvent(L" - File installation mode: Copy");
         return;
     }
     const std::int64_t megabyte = 1024 * 1024;
     switch (s.AllowInstallFileMoves) {
     case 0:
         s.FileMoveThreshold = 0;
-        session::WriteLogEvent(s, L" - File installation mode: Copy");
+        s.log.WriteEvent(L" - File installation mode: Copy");
         break;
     case 1:
         s.FileMoveThreshold = 1;
-        session::WriteLogEvent(s, L" - File installation mode: Attempt move for all files");
+        s.log.WriteEvent(L" - File installation mode: Attempt move for all files");
         break;
     case 30:
         s.FileMoveThreshold = 30 * megabyte;
-        session::WriteLogEvent(s, L" - File installation mode: Attempt move for larger files, otherwise copy");
+        s.log.WriteEvent(L" - File installation mode: Attempt move for larger files, otherwise copy");
         break;
     default:
         s.FileMoveThreshold = static_cast<std::int64_t>(s.AllowInstallFileMoves) * megabyte;
-        session::WriteLogEvent(s, L" - File installation mode: Attempt move for files over " +
+        s.log.WriteEvent(L" - File installation mode: Attempt move for files over " +
                                       std::to_wstring(s.AllowInstallFileMoves) + L"MB, otherwise copy");
         break;
     }
 }
 
 void ProgramPath(session::Session& s) {
-    session::WriteLogEvent(s, L" - BEGIN inserting the user chosen program path into the KVXset.dat file");
-    definition::ResolveProgramPaths(s, 0);
-    session::WriteLogEvent(s, L" - END inserting the user chosen program path into the KVXset.dat file");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - BEGIN inserting the user chosen program path into the KVXset.dat file");
+    engine::ResolveProgramPaths(s, 0);
+    s.log.WriteEvent(L" - END inserting the user chosen program path into the KVXset.dat file");
+    s.log.Write(L"");
 }
 
 void UpgradeItems(session::Session& s) {
@@ -91,10 +91,10 @@ void UpgradeItems(session::Session& s) {
 
 void FilesExcludedFromUninstall(session::Session& s) {
     if (s.items.KeepFiles.empty()) return;
-    session::WriteLogEvent(s, L" - WARNING: The following files listed below were specified by the creator of "
+    s.log.WriteEvent(L" - WARNING: The following files listed below were specified by the creator of "
                               L"this installer to NOT be uninstalled and will not be added to be uninstalled:");
-    for (const std::wstring& path : s.items.KeepFiles) session::WriteLogEvent(s, L" - NOUNINSTALL: " + path);
-    session::WriteLog(s, L"");
+    for (const std::wstring& path : s.items.KeepFiles) s.log.WriteEvent(L" - NOUNINSTALL: " + path);
+    s.log.Write(L"");
 }
 
 void RunningProcesses(session::Session& s) {
@@ -106,7 +106,7 @@ void RunningProcesses(session::Session& s) {
 void RestorePoint(session::Session& s) {
     s.SkipRestorePoint = !RestorePointWanted(s);
     if (s.SkipRestorePoint) {
-        session::WriteLogEvent(s, L" - Restore Point not created for this install.");
+        s.log.WriteEvent(L" - Restore Point not created for this install.");
         if (!s.ProcessesShutDown) AdvanceProgress(s);
         return;
     }

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_encoding.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -64,20 +63,19 @@ void CheckOpenProgramLevel(session::Session& s) {
     const std::wstring level = program.empty() ? std::wstring() : GetRequestedExecutionLevel(s, program);
     s.OpenProgramLevel = level;
     if (level.empty()) {
-        session::WriteLogEvent(s, L" - OpenProgram's detected requestedExecutionLevel: None detected");
-        session::WriteLog(s, L"");
-        session::WriteLogEvent(
-            s, L" - WARNING: The lack of a requestedExecutionLevel in a manifest signifies that your program "
+        s.log.WriteEvent(L" - OpenProgram's detected requestedExecutionLevel: None detected");
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - WARNING: The lack of a requestedExecutionLevel in a manifest signifies that your program "
                L"may not be fully Windows Vista/7 aware and thus may not operate as expected on Vista/7 (or "
                L"greater OS). It should install fine, but you may want to make sure your program operates as "
                L"you expect it to on these OS's.");
-        session::WriteLog(s, L"");
+        s.log.Write(L"");
         return;
     }
-    session::WriteLogEvent(s, L" - OpenProgram's detected requestedExecutionLevel: " + level);
+    s.log.WriteEvent(L" - OpenProgram's detected requestedExecutionLevel: " + level);
     if ((level == L"requireAdministrator" || level == L"highestAvailable") && !s.RequiresElevatedAdmin) {
         s.RequiresElevatedAdmin = true;
-        session::WriteLogEvent(s, L" - Because the requestedExecutionLevel specifies needing admin or "
+        s.log.WriteEvent(L" - Because the requestedExecutionLevel specifies needing admin or "
                                   L"highestavailable, the program has been changed to be run as an elevated admin");
     }
 }

@@ -1,7 +1,6 @@
 #include "engine/file_associations.h"
 
 #include "base/text.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -51,7 +50,7 @@ void AssociateFileTypes(session::Session& s) {
     auto& sets = s.items.SetKeyValueStatements;
     for (const definition::FileTypeAssociation& item : s.FileTypeAssociations) {
         if (Refused(item.Extension)) {
-            session::WriteLogEvent(s, L" - File Association disabled for filetype: " + item.Extension);
+            s.log.WriteEvent(L" - File Association disabled for filetype: " + item.Extension);
             continue;
         }
         // Only an administrator may change what every user's documents open

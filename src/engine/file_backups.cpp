@@ -5,7 +5,6 @@
 #include "engine/file_copy.h"
 #include "fileio/text_encoding.h"
 #include "journal/stored_forms.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -86,17 +85,17 @@ void MakeBackupFolder(session::Session& s, BackupKind& kind) {
     const std::wstring parent = base::JoinPath(s.InstallFolder, kind.folderName);
     const std::wstring name = kind.folderName;
     if (!base::FolderExists(parent)) {
-        session::WriteLogEvent(s, L" - Make " + name + L" folder");
+        s.log.WriteEvent(L" - Make " + name + L" folder");
         MakeRecordedFolder(s, parent);
         kind.folderNumber = 1;
         MakeRecordedFolder(s, NumberedFolder(s, kind));
-        session::WriteLogEvent(s, L" - " + name + L" folder created");
+        s.log.WriteEvent(L" - " + name + L" folder created");
     } else {
         kind.folderNumber = LowestFreeNumber(NumberedFolderExists, parent);
         const std::wstring number = std::to_wstring(kind.folderNumber);
-        session::WriteLogEvent(s, L" - Make " + name + L" #" + number + L" folder");
+        s.log.WriteEvent(L" - Make " + name + L" #" + number + L" folder");
         MakeRecordedFolder(s, NumberedFolder(s, kind));
-        session::WriteLogEvent(s, L" - " + name + L" #" + number + L" folder created");
+        s.log.WriteEvent(L" - " + name + L" #" + number + L" folder created");
     }
 }
 
@@ -104,14 +103,14 @@ void OpenIndex(session::Session& s, BackupKind& kind) {
     const std::wstring index = base::JoinPath(NumberedFolder(s, kind), kBackupIndexName);
     const std::wstring name = kind.folderName;
     if (!base::FileExistsPlain(index)) {
-        session::WriteLogEvent(s, L" - Start " + name + L" index file in folder " + std::to_wstring(kind.folderNumber));
+        s.log.WriteEvent(L" - Start " + name + L" index file in folder " + std::to_wstring(kind.folderNumber));
         journal::Change change{journal::ChangeKind::BackupIndex, index};
         change.rollbackOnly = true;
         s.journal.Record(std::move(change));
     } else if (kind.indexSlot != 0) {
         return;
     } else {
-        session::WriteLogEvent(s, L" - Open " + name + L" index file for append");
+        s.log.WriteEvent(L" - Open " + name + L" index file for append");
         ::SetFileAttributesW(index.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     if (kind.indexSlot != 0) return;
@@ -131,11 +130,11 @@ void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::w
     if (makeFolder || kind.folderNumber == 0) MakeBackupFolder(s, kind);
     OpenIndex(s, kind);
     const std::wstring name = kind.folderName;
-    session::WriteLogEvent(s, L" - Back up original file to " + name + L" folder");
+    s.log.WriteEvent(L" - Back up original file to " + name + L" folder");
     const std::wstring folder = NumberedFolder(s, kind);
     const std::wstring backupName = FreeBackupName(fileName, FileNamesIn(folder));
     if (backupName != fileName)
-        session::WriteLogEvent(s, L" - A file with that name already exists in the backup folder - renaming");
+        s.log.WriteEvent(L" - A file with that name already exists in the backup folder - renaming");
     const std::wstring backup = base::JoinPath(folder, backupName);
     journal::Change change{journal::ChangeKind::FileBackedUp, targetPath, backup};
     change.rollbackOnly = true;
@@ -162,13 +161,13 @@ void BackupVersioned(session::Session& s, const std::wstring& targetPath, const 
         return;
     }
     if (mode != -1 || kind.folderNumber == 0) return;
-    session::WriteLogEvent(s, L" - Restoring file from SystemFileBackups folder to original location");
+    s.log.WriteEvent(L" - Restoring file from SystemFileBackups folder to original location");
     const std::wstring folder = NumberedFolder(s, kind);
     const std::wstring latest = LatestBackupName(fileName, FileNamesIn(folder));
     if (latest.empty()) return;
     const std::wstring backup = base::JoinPath(folder, latest);
     BestFileCopy(s, backup, targetPath, false, false, -1, 0);
-    session::WriteLogEvent(s, L" - Deleting file from SystemFileBackups folder");
+    s.log.WriteEvent(L" - Deleting file from SystemFileBackups folder");
     base::DeleteFileQuietly(backup);
     if (--s.VersionedBackupCount > 0) return;
     s.files.Close(kind.indexSlot);
@@ -182,12 +181,12 @@ void BackupVersioned(session::Session& s, const std::wstring& targetPath, const 
 
 void FlushBackupIndexes(session::Session& s) {
     if (s.OverwriteIndexSlot != 0) {
-        session::WriteLogEvent(s, L" - Close overwrite index file");
+        s.log.WriteEvent(L" - Close overwrite index file");
         s.files.Close(s.OverwriteIndexSlot);
         s.OverwriteIndexSlot = 0;
     }
     if (s.VersionedIndexSlot != 0) {
-        session::WriteLogEvent(s, L" - Close SystemFileBackups index file");
+        s.log.WriteEvent(L" - Close SystemFileBackups index file");
         s.files.Close(s.VersionedIndexSlot);
         s.VersionedIndexSlot = 0;
     }

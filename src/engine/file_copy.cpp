@@ -6,7 +6,6 @@
 #include "engine/copy_off_thread.h"
 #include "engine/moved_file_security.h"
 #include "fileio/file_errors.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -101,13 +100,13 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
         moved = SystemMove(source, target, size, reporter);
     } else if (moveThreshold > 1 && size >= 0 && size > moveThreshold) {
         moved = SystemMove(source, target, size, reporter);
-        session::WriteLogEvent(s, L" - File is > " + std::to_wstring(moveThreshold / 1024 / 1024) +
+        s.log.WriteEvent(L" - File is > " + std::to_wstring(moveThreshold / 1024 / 1024) +
                                       (moved ? L"MB; Move performed instead and it succeeded."
                                              : L"MB; Move attempt performed instead but it failed, so trying copy."));
     }
 
     if (moved && !TakeFolderSecurity(target))
-        session::WriteLogEvent(s, L" - Warning: The moved file kept the permissions it had before: " + target);
+        s.log.WriteEvent(L" - Warning: The moved file kept the permissions it had before: " + target);
     bool done = moved;
     bool result = true;
     if (!moved) {
@@ -115,7 +114,7 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
             done = true;
         } else {
             if (IsDiskFull(::GetLastError())) ThrowDiskFull(target);
-            session::WriteLogEvent(s, L" - Warning: File failed to be copied with API.");
+            s.log.WriteEvent(L" - Warning: File failed to be copied with API.");
             const bool existedBefore = Exists(target);
             CopyByReading(source, target, reporter);
             if (!Exists(target)) {
@@ -124,7 +123,7 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
             } else if (!existedBefore) {
                 done = true;
             } else {
-                session::WriteLogEvent(s, L" - Warning: File possibly was failed to be copied.");
+                s.log.WriteEvent(L" - Warning: File possibly was failed to be copied.");
                 result = false;
             }
         }
@@ -134,7 +133,7 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
     if (done && clearAttributes) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (done && attributes >= 0) {
         ::SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : static_cast<DWORD>(attributes));
-        session::WriteLogEvent(s, L" - File attributes set on " + target + L" is " + std::to_wstring(attributes));
+        s.log.WriteEvent(L" - File attributes set on " + target + L" is " + std::to_wstring(attributes));
     }
 
     if (verify && size >= 0) {

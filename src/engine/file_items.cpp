@@ -13,14 +13,13 @@
 #include "engine/file_copy.h"
 #include "engine/file_listing.h"
 #include "engine/file_phase.h"
-#include "engine/file_version.h"
+#include "fileio/file_version.h"
 #include "engine/fonts.h"
 #include "engine/in_use.h"
 #include "engine/redirection.h"
 #include "engine/rollback.h"
-#include "engine/version_compare.h"
+#include "base/version_compare.h"
 #include "session/abort.h"
-#include "session/log.h"
 
 namespace engine::files {
 
@@ -42,7 +41,7 @@ bool AccessViewAllows(session::Session& s, const definition::FileItem& item) {
     if (item.AccessView != 32 && item.AccessView != 64) return true;
     const std::wstring bits = std::to_wstring(item.AccessView);
     const bool found = !s.AccessFolder.empty() && s.AccessBits == bits;
-    session::WriteLogEvent(s, found ? L" - Flag acc" + bits + L" found and Access " + bits + L"bit was found - proceeding."
+    s.log.WriteEvent(found ? L" - Flag acc" + bits + L" found and Access " + bits + L"bit was found - proceeding."
                                     : L" - Flag acc" + bits + L" found but Access " + bits +
                                           L"bit NOT found - ignoring this item.");
     return found;
@@ -66,7 +65,7 @@ bool SetRedirectionOff(PhaseState& st, bool off) {
 }
 
 [[noreturn]] void RedirectionFailed(session::Session& s, const std::wstring& text) {
-    session::WriteLogEvent(s, text);
+    s.log.WriteEvent(text);
     throw FatalFileError(static_cast<std::int32_t>(::GetLastError()), L"RunFileInstallation", text.substr(3));
 }
 
@@ -77,19 +76,19 @@ void RestorePackageRedirection(PhaseState& st, bool atPhaseEnd) {
     if (!st.redirectionChanged || !s.os.OsIs64Bit) return;
     const wchar_t* what = atPhaseEnd ? L"system file" : L"file";
     if (!s.InstallAs64Bit) {
-        session::WriteLogEvent(s, std::wstring(L" - Previously a ") + what +
+        s.log.WriteEvent(std::wstring(L" - Previously a ") + what +
                                       L" turned off 64-bit filesystem redirection so it must be re-enabled");
         if (!SetRedirectionOff(st, false))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be re-enabled.  Install MUST be cancelled as "
                                  L"the installation otherwise will not be correct!");
-        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned back on successfully");
+        s.log.WriteEvent(L" - 64-bit filesystem redirection turned back on successfully");
     } else {
-        session::WriteLogEvent(s, std::wstring(L" - Previously a ") + what +
+        s.log.WriteEvent(std::wstring(L" - Previously a ") + what +
                                       L" turned on 64-bit filesystem redirection so it must be turned back off");
         if (!SetRedirectionOff(st, true))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be turned back off.  Install MUST be "
                                  L"cancelled as the installation otherwise will not be correct!");
-        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned back off successfully");
+        s.log.WriteEvent(L" - 64-bit filesystem redirection turned back off successfully");
     }
     st.redirectionChanged = false;
 }
@@ -97,18 +96,18 @@ void RestorePackageRedirection(PhaseState& st, bool atPhaseEnd) {
 void SwitchRedirectionForItem(PhaseState& st, bool turnOff) {
     session::Session& s = st.s;
     if (turnOff) {
-        session::WriteLogEvent(s, L" - Turning off 64-bit filesystem redirection");
+        s.log.WriteEvent(L" - Turning off 64-bit filesystem redirection");
         if (!SetRedirectionOff(st, true))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be disabled.  Install MUST be cancelled as "
                                  L"the installation otherwise will not be correct!");
-        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned off successfully");
+        s.log.WriteEvent(L" - 64-bit filesystem redirection turned off successfully");
         st.bitness = 64;
     } else {
-        session::WriteLogEvent(s, L" - Turning on 64-bit filesystem redirection");
+        s.log.WriteEvent(L" - Turning on 64-bit filesystem redirection");
         if (!SetRedirectionOff(st, false))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be enabled.  Install MUST be cancelled as "
                                  L"the installation otherwise will not be correct!");
-        session::WriteLogEvent(s, L" - 64-bit filesystem redirection turned on successfully");
+        s.log.WriteEvent(L" - 64-bit filesystem redirection turned on successfully");
         st.bitness = 32;
     }
     st.redirectionChanged = true;
@@ -117,8 +116,8 @@ void SwitchRedirectionForItem(PhaseState& st, bool turnOff) {
 bool EnsureTargetFolder(PhaseState& st, const definition::FileItem& item, const std::wstring& folder) {
     session::Session& s = st.s;
     if (folder.empty() || base::FolderExists(folder)) return true;
-    session::WriteLogEvent(s, L" - The target folder does not exist");
-    session::WriteLogEvent(s, L" - Creating target folder: " + folder);
+    s.log.WriteEvent(L" - The target folder does not exist");
+    s.log.WriteEvent(L" - Creating target folder: " + folder);
     const DWORD sourceAttributes = ::GetFileAttributesW(FolderOf(item.SourcePath).c_str());
     const bool copyAttributes = !s.FromCdFlag && sourceAttributes != INVALID_FILE_ATTRIBUTES;
     return CreateFolder(s, folder, &item, 0, false, copyAttributes, copyAttributes ? sourceAttributes : 0);
@@ -137,12 +136,12 @@ bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, cons
                              L"The file is in use and cannot be replaced: " + target);
     ++s.InUseCounter;
     if (versioned) {
-        session::WriteLogEvent(s, st.bitness == 64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
+        s.log.WriteEvent(st.bitness == 64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
         Step(st, item, [&] { InUseProcess(s, s.InUseCounter, source, target, true, st.bitness == 64, noRegister); });
     } else {
         Step(st, item, [&] { InUseProcess(s, s.InUseCounter, source, target, false, false, false); });
     }
-    session::WriteLogEvent(s, L" - Done processing this file");
+    s.log.WriteEvent(L" - Done processing this file");
     return false;
 }
 
@@ -161,7 +160,7 @@ bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::w
     });
     if (s.progress) s.progress->WorkDone(0, 1);
     if (!copied) {
-        session::WriteLogEvent(s, L" - Warning: File was not copied successfully.");
+        s.log.WriteEvent(L" - Warning: File was not copied successfully.");
         if (st.failedSteps == failedBefore) ++st.failedSteps;
     }
     return copied;
@@ -173,26 +172,26 @@ void InstallFontFile(PhaseState& st, const std::wstring& target, bool single) {
     session::Session& s = st.s;
     const int added = InstallFont(s, target, NameOf(target));
     if (added > 0)
-        session::WriteLogEvent(s, single ? L" - Font was seemingly successfully added/registered."
+        s.log.WriteEvent(single ? L" - Font was seemingly successfully added/registered."
                                          : L" - Font was seemingly successfully added.");
     else if (added == -2)
-        session::WriteLogEvent(s, L" - Note: Font was already seemingly installed in the system font table, so "
+        s.log.WriteEvent(L" - Note: Font was already seemingly installed in the system font table, so "
                                   L"install was not attempted.");
     else
-        session::WriteLogEvent(s, single ? L" - Warning: Font was seemingly NOT added/registered."
+        s.log.WriteEvent(single ? L" - Warning: Font was seemingly NOT added/registered."
                                          : L" - Warning: Font was seemingly NOT added.");
 }
 
 // A patch gives the new file the attributes of the one it replaced.
 void PatchAttributeStep(session::Session& s, const definition::FileItem& item, const std::wstring& target,
                         DWORD attributes) {
-    session::WriteLogEvent(s, L" - Since this is a patch install, we're going to set the file attributes to match "
+    s.log.WriteEvent(L" - Since this is a patch install, we're going to set the file attributes to match "
                               L"the overwritten file");
     if (item.Attributes == -1) return;
-    session::WriteLogEvent(s, L" - File attributes to set: " + std::to_wstring(attributes));
+    s.log.WriteEvent(L" - File attributes to set: " + std::to_wstring(attributes));
     ::SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
     const DWORD now = ::GetFileAttributesW(target.c_str());
-    session::WriteLogEvent(s, (now & 0xFF) == (attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)
+    s.log.WriteEvent((now & 0xFF) == (attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)
                                   ? L" - Attributes set"
                                   : L" - Attributes NOT set");
 }
@@ -230,17 +229,17 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
     DWORD attributes = 0;
     if (patch) {
         if (!exists) {
-            session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
+            s.log.WriteEvent(L" - Patch Copy file: " + source + L"<TO>" + target);
             CopyItemFile(st, item, source, target, CopyRecord::Listed, sourceSize);
             return;
         }
-        session::WriteLogEvent(s, L" - This is a patch install and file already exists - we're gonna overwrite it.");
-        session::WriteLogEvent(s, L" - Change original file attribute to normal");
+        s.log.WriteEvent(L" - This is a patch install and file already exists - we're gonna overwrite it.");
+        s.log.WriteEvent(L" - Change original file attribute to normal");
         ++s.OverwrittenFileCount;
         attributes = BackUpThenTakeAttributes(s, target);
-        session::WriteLogEvent(s, L" - Remove original file");
+        s.log.WriteEvent(L" - Remove original file");
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
-        session::WriteLogEvent(s, L" - Patch Copy file: " + source + L"<TO>" + target);
+        s.log.WriteEvent(L" - Patch Copy file: " + source + L"<TO>" + target);
         CopyItemFile(st, item, source, target, CopyRecord::Listed, sourceSize);
         PatchAttributeStep(s, item, target, attributes);
         return;
@@ -248,26 +247,26 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
     if (exists) {
         const bool inProgram = InProgramFolder(s, base);
         if (!st.overwriteAllowed && inProgram) {
-            session::WriteLogEvent(s, L" - File: " + target + L" already exists in program folder and overwriting "
+            s.log.WriteEvent(L" - File: " + target + L" already exists in program folder and overwriting "
                                       L"was disallowed - we're going to abort and bring up message.");
             st.goBack = true;
             return;
         }
         if (!((st.overwriteAllowed && inProgram) || item.OverwriteMode == 1)) {
-            session::WriteLogEvent(s, L" - File: " + target + L" already exists in the folder. Overwrite mode is not "
+            s.log.WriteEvent(L" - File: " + target + L" already exists in the folder. Overwrite mode is not "
                                       L"enabled, so this file will not be overwritten. This may possibly lead to "
                                       L"unpredictable results for the user.");
             return;
         }
-        session::WriteLogEvent(s, L" - File: " + target + L" already exists in the folder. Since overwrite mode is "
+        s.log.WriteEvent(L" - File: " + target + L" already exists in the folder. Since overwrite mode is "
                                   L"enabled or automatically allowed, we will overwrite the existing file.");
         ++s.OverwrittenFileCount;
-        session::WriteLogEvent(s, L" - Change original file attribute to normal");
+        s.log.WriteEvent(L" - Change original file attribute to normal");
         BackUpThenTakeAttributes(s, target);
-        session::WriteLogEvent(s, L" - Remove original file");
+        s.log.WriteEvent(L" - Remove original file");
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
     }
-    session::WriteLogEvent(s, L" - Copy file: " + source + L"<TO>" + target);
+    s.log.WriteEvent(L" - Copy file: " + source + L"<TO>" + target);
     CopyItemFile(st, item, source, target, CopyRecord::Listed, sourceSize);
     if (st.fontsMode) InstallFontFile(st, target, false);
 }
@@ -277,7 +276,7 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
 void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
     session::Session& s = st.s;
     const std::wstring& target = item.TargetPath;
-    session::WriteLogEvent(s, L" - File is not a system file");
+    s.log.WriteEvent(L" - File is not a system file");
     if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
     const bool patch = s.DeclaredInstallType == L"Patch";
     if (patch) item.OverwriteMode = 1;
@@ -286,33 +285,33 @@ void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
     DWORD attributes = 0;
     if (exists && item.OverwriteMode == 1) {
         ++s.OverwrittenFileCount;
-        session::WriteLogEvent(s, L" - The file already exists but this is either a patch install or overwriting has "
+        s.log.WriteEvent(L" - The file already exists but this is either a patch install or overwriting has "
                                   L"otherwise been enabled or allowed");
-        session::WriteLogEvent(s, L" - Change original file attribute to normal");
+        s.log.WriteEvent(L" - Change original file attribute to normal");
         attributes = BackUpThenTakeAttributes(s, target);
-        session::WriteLogEvent(s, L" - Original file attributes: " + std::to_wstring(attributes));
-        session::WriteLogEvent(s, L" - Remove original file");
+        s.log.WriteEvent(L" - Original file attributes: " + std::to_wstring(attributes));
+        s.log.WriteEvent(L" - Remove original file");
         if (!RemoveForReplacement(st, item, item.SourcePath, target, false, false)) return;
     } else if (exists) {
-        session::WriteLogEvent(s, L" - File already exists. Overwrite mode is not enabled or was disallowed, so this "
+        s.log.WriteEvent(L" - File already exists. Overwrite mode is not enabled or was disallowed, so this "
                                   L"file will not be overwritten. This may possibly lead to unpredictable results for "
                                   L"the user.");
         return;
     }
-    session::WriteLogEvent(s, L" - Copying file");
+    s.log.WriteEvent(L" - Copying file");
     if (CopyItemFile(st, item, item.SourcePath, target, CopyRecord::Listed))
-        session::WriteLogEvent(s, L" - File copied successfully");
+        s.log.WriteEvent(L" - File copied successfully");
     if (st.fontsMode) InstallFontFile(st, target, true);
     if (patch && exists) PatchAttributeStep(s, item, target, attributes);
 }
 
 void InstallPattern(PhaseState& st, const definition::FileItem& item) {
     session::Session& s = st.s;
-    session::WriteLogEvent(s, L" - File is not a system file");
+    s.log.WriteEvent(L" - File is not a system file");
     std::wstring source = item.SourcePath;
     const bool recursive = base::EndsWithNoCase(source, L"<RECURSIVE>");
     if (recursive) source.resize(source.size() - 11);
-    session::WriteLogEvent(s, recursive ? L" - Multiple files detected to be copied RECURSIVELY"
+    s.log.WriteEvent(recursive ? L" - Multiple files detected to be copied RECURSIVELY"
                                         : L" - Multiple files detected to be copied (non-recursive)");
     const std::wstring sourceFolder = FolderOf(source);
     const std::vector<std::wstring> patterns = SplitPatterns(NameOf(source));
@@ -322,23 +321,23 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
 
     std::vector<ListedFolder> folders;
     if (recursive) {
-        session::WriteLogEvent(s, L" - Looking for subfolders for recursive copy");
+        s.log.WriteEvent(L" - Looking for subfolders for recursive copy");
         // Reading a folder costs about as much as copying a small file, so a
         // pattern taking every file keeps what this walk saw.
         folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders, MatchesEveryFile(patterns));
         if (folders.size() > kMaxCreatedFolders) {
             const std::wstring text = L"CRITICAL ERROR: More than 30,000 subfolders were found in " + sourceFolder +
                                       L". This is more than KVX Setup can handle.";
-            session::WriteLogEvent(s, L" - " + text);
+            s.log.WriteEvent(L" - " + text);
             // Nobody could answer a box in a silent run; the log has it.
             if (s.RunMode != 2) session::ShowSystemBox(text, L"Error");
         }
-        session::WriteLogEvent(s, L" - End looking for subfolders for recursive copy");
+        s.log.WriteEvent(L" - End looking for subfolders for recursive copy");
     } else if (base::FolderExists(sourceFolder)) {
         folders.push_back({sourceFolder, {}, false});
     }
-    session::WriteLogEvent(s, L" - Go through each file and copy one by one");
-    if (folders.empty()) session::WriteLogEvent(s, L" - No folders found - skipping");
+    s.log.WriteEvent(L" - Go through each file and copy one by one");
+    if (folders.empty()) s.log.WriteEvent(L" - No folders found - skipping");
 
     std::vector<int> points;
     if (!st.folderStepsTaken) {
@@ -357,7 +356,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
         const std::wstring targetFolder = base + folder.substr(sourceFolder.size());
         const bool newFolder = !base::FolderExists(targetFolder);
         if (newFolder) {
-            session::WriteLogEvent(s, L" - Creating target folder: " + targetFolder);
+            s.log.WriteEvent(L" - Creating target folder: " + targetFolder);
             const DWORD attributes = ::GetFileAttributesW(folder.c_str());
             const bool copyAttributes = !s.FromCdFlag && attributes != INVALID_FILE_ATTRIBUTES;
             if (!CreateFolder(s, targetFolder, &item, 0, false, copyAttributes, copyAttributes ? attributes : 0))
@@ -384,39 +383,39 @@ void InstallUninstaller(PhaseState& st, const definition::FileItem& item) {
     session::Session& s = st.s;
     const std::wstring& source = item.SourcePath;
     const std::wstring& target = item.TargetPath;
-    session::WriteLogEvent(s, L" - This is the uninstall file");
-    session::WriteLogEvent(s, L" - Check to see if uninstall file already exists");
+    s.log.WriteEvent(L" - This is the uninstall file");
+    s.log.WriteEvent(L" - Check to see if uninstall file already exists");
     // The uninstall definition file lists the uninstaller on a line of its
     // own; the journal has it for a rollback.
     auto copy = [&] {
-        session::WriteLogEvent(s, L" - Copy the source Uninstall file to the target");
+        s.log.WriteEvent(L" - Copy the source Uninstall file to the target");
         CopyItemFile(st, item, source, target, CopyRecord::RollbackOnly);
     };
     if (Exists(target)) {
-        session::WriteLogEvent(s, L" - Uninstall file already exists");
-        session::WriteLogEvent(s, L" - Getting version info of the SOURCE Uninstall file");
-        const std::optional<std::wstring> sourceVersion = ReadFileVersion(source);
-        session::WriteLogEvent(s, L" - Source version: " + sourceVersion.value_or(L""));
-        session::WriteLogEvent(s, L" - Getting version info of the already existing Uninstall file");
-        const std::optional<std::wstring> targetVersion = ReadFileVersion(target);
-        session::WriteLogEvent(s, L" - Target version: " + targetVersion.value_or(L""));
+        s.log.WriteEvent(L" - Uninstall file already exists");
+        s.log.WriteEvent(L" - Getting version info of the SOURCE Uninstall file");
+        const std::optional<std::wstring> sourceVersion = fileio::ReadFileVersion(source);
+        s.log.WriteEvent(L" - Source version: " + sourceVersion.value_or(L""));
+        s.log.WriteEvent(L" - Getting version info of the already existing Uninstall file");
+        const std::optional<std::wstring> targetVersion = fileio::ReadFileVersion(target);
+        s.log.WriteEvent(L" - Target version: " + targetVersion.value_or(L""));
         if (sourceVersion && targetVersion) {
-            const int result = CompareVersions(*sourceVersion, *targetVersion).result;
+            const int result = base::CompareVersions(*sourceVersion, *targetVersion).result;
             if (result == -1) {
-                session::WriteLogEvent(s, L" - They are the same versions - don't copy this file");
+                s.log.WriteEvent(L" - They are the same versions - don't copy this file");
             } else if (result == 0) {
-                session::WriteLogEvent(s, L" - The source is older than the already existing file - don't copy");
+                s.log.WriteEvent(L" - The source is older than the already existing file - don't copy");
             } else {
-                session::WriteLogEvent(s, L" - The source Uninstall file is a greater version than the already existing one");
-                session::WriteLogEvent(s, L" - Set file attributes of already existing Uninstall file to normal");
+                s.log.WriteEvent(L" - The source Uninstall file is a greater version than the already existing one");
+                s.log.WriteEvent(L" - Set file attributes of already existing Uninstall file to normal");
                 ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-                session::WriteLogEvent(s, L" - Delete the already existing Uninstall file");
+                s.log.WriteEvent(L" - Delete the already existing Uninstall file");
                 ::DeleteFileW(target.c_str());
                 copy();
             }
         }
     } else {
-        session::WriteLogEvent(s, L" - Uninstall file does not already exist");
+        s.log.WriteEvent(L" - Uninstall file does not already exist");
         if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
         copy();
     }
@@ -424,8 +423,8 @@ void InstallUninstaller(PhaseState& st, const definition::FileItem& item) {
         RollBackInstallation(s);
         phases::ReportUninstallerMissing(s);
     }
-    session::WriteLogEvent(s, L" - Uninstall file processed successfully");
-    session::WriteLogEvent(s, L" - Removing source uninstall file");
+    s.log.WriteEvent(L" - Uninstall file processed successfully");
+    s.log.WriteEvent(L" - Removing source uninstall file");
     base::DeleteFileQuietly(source);
 }
 

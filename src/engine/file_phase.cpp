@@ -81,7 +81,7 @@ void ReportFilesExist(session::Session& s) {
     } catch (const base::RuntimeError&) {
     }
     const base::RuntimeError reported = s.CreateFolderError ? *s.CreateFolderError : error;
-    session::WriteCriticalError(s, reported);
+    s.log.WriteCriticalError(reported);
     session::CloseLog(s);
     EndFailedInstallation(s, error, base::kExitInstallError);
 }
@@ -90,17 +90,17 @@ void RunItem(files::PhaseState& st, std::size_t index) {
     session::Session& s = st.s;
     // A copy: the item's overwrite mode may change for this run only.
     definition::FileItem item = s.items.InstallFiles[index];
-    session::WriteLog(s, L"");
-    session::WriteLogEvent(s, L" - Processing file (ERROR MODE " + std::to_wstring(item.ErrorMode) + L"): " +
+    s.log.Write(L"");
+    s.log.WriteEvent(L" - Processing file (ERROR MODE " + std::to_wstring(item.ErrorMode) + L"): " +
                                   item.SourcePath + L"<TO>" + item.TargetPath);
     if (!files::AccessViewAllows(s, item)) return;
     if (item.NoUpgrade == 2) {
-        session::WriteLogEvent(s, L" - Ignoring this item since <NOUPGRADE> flag found. This is an upgrade install "
+        s.log.WriteEvent(L" - Ignoring this item since <NOUPGRADE> flag found. This is an upgrade install "
                                   L"and target will likely exist from upgraded data.");
         return;
     }
     if (base::ContainsNoCase(item.TargetPath, L"<FOLDERNOTFOUND>")) {
-        session::WriteLogEvent(s, L" - ERROR: The folder could not be located - NOT copied.");
+        s.log.WriteEvent(L" - ERROR: The folder could not be located - NOT copied.");
         files::Step(st, item, [&] {
             throw base::RuntimeError(76, L"RunFileInstallation", L"Path not found: " + item.TargetPath);
         });
@@ -110,27 +110,27 @@ void RunItem(files::PhaseState& st, std::size_t index) {
     // the place it names, however the definition spelled it.
     item.TargetPath = base::NormalisePath(item.TargetPath);
     if (base::IsDeviceName(item.TargetPath)) {
-        session::WriteLogEvent(s, L" - ERROR: The target names a device, not a file - NOT copied.");
+        s.log.WriteEvent(L" - ERROR: The target names a device, not a file - NOT copied.");
         files::Step(st, item, [&] {
             throw base::RuntimeError(75, L"RunFileInstallation", L"Not a file name: " + item.TargetPath);
         });
         return;
     }
-    session::WriteLogEvent(s, L" - Getting just the folder path and just the filename of the TARGET");
-    session::WriteLogEvent(s, L" - Getting just the folder path and just the filename of the SOURCE");
+    s.log.WriteEvent(L" - Getting just the folder path and just the filename of the TARGET");
+    s.log.WriteEvent(L" - Getting just the folder path and just the filename of the SOURCE");
     const std::wstring targetFolder = files::FolderOf(item.TargetPath);
     st.fontsMode = base::PathIsInside(targetFolder, s.FontsFolder);
     if (st.fontsMode)
-        session::WriteLogEvent(s, L" - Fonts folder detected for the target and the font(s) will be installed using "
+        s.log.WriteEvent(L" - Fonts folder detected for the target and the font(s) will be installed using "
                                   L"the Admin-mode processing.");
-    session::WriteLogEvent(s, L" - Starting Conditional Testing");
+    s.log.WriteEvent(L" - Starting Conditional Testing");
     files::RestorePackageRedirection(st, false);
     st.bitness = s.InstallAs64Bit ? 64 : 32;
 
     if (files::IsSystemFile(s, item.TargetPath)) {
         files::InstallSystemFile(st, item);
     } else if (files::IsVersionedLibrary(item.TargetPath) && !IsPatternSource(item.SourcePath)) {
-        session::WriteLogEvent(s, L" - File is a DLL/OCX that's not going to system folder");
+        s.log.WriteEvent(L" - File is a DLL/OCX that's not going to system folder");
         if (!files::EnsureTargetFolder(st, item, targetFolder)) return;
         files::InstallVersionedLibrary(st, item, item.SourcePath, item.TargetPath, true);
     } else if (index == 0 && s.items.UninstallerSlot) {
@@ -155,11 +155,11 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
     files::PhaseState st{s};
     st.overwriteAllowed = OverwriteAllowed(s);
     if (!st.overwriteAllowed) {
-        session::WriteLogEvent(s, L" - Overwriting in or under the program installation folder has been disallowed "
+        s.log.WriteEvent(L" - Overwriting in or under the program installation folder has been disallowed "
                                   L"either by install creator's choice or because the program folder to install to "
                                   L"does not contain the program name or already has an KVX Setup installed program "
                                   L"in it.");
-        session::WriteLogEvent(s, L" - Check to see if any single-file install lines for files to install already "
+        s.log.WriteEvent(L" - Check to see if any single-file install lines for files to install already "
                                   L"exist in the path the user wants to install to");
         if (ConflictingFileExists(s)) {
             ReportFilesExist(s);
@@ -169,7 +169,7 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
     const int count = static_cast<int>(s.items.InstallFiles.size());
     const std::vector<int> points = ProgressPoints(count);
     st.remainingSteps = kFilePhaseProgressSteps - static_cast<int>(points.size());
-    session::WriteLogEvent(s, L" - Start looping through files to install");
+    s.log.WriteEvent(L" - Start looping through files to install");
     if (s.progress) {
         const FileWork work = MeasureFileWork(s);
         s.progress->PlanWork(kFilePhaseProgressSteps, work.bytes, work.files);

@@ -4,18 +4,17 @@
 
 #include "engine/file_phase_state.h"
 #include "session/impersonation.h"
-#include "session/log.h"
 
 namespace engine::files {
 
 bool StartRetryAsLoggedOnUser(PhaseState& st, const base::RuntimeError& error) {
     session::Session& s = st.s;
     if (!s.ImpersonateUser || s.Impersonating || st.retryImpersonating) return false;
-    session::WriteLogEvent(s, L" - An error occurred (Error #" + std::to_wstring(error.number()) +
+    s.log.WriteEvent(L" - An error occurred (Error #" + std::to_wstring(error.number()) +
                                   L"), but since this is an Impersonation install (non-Admin running as Admin), "
                                   L"we'll try to repeat what caused the error - but this time execute it as the "
                                   L"non-admin");
-    session::WriteLogEvent(s, L" - Starting Impersonation");
+    s.log.WriteEvent(L" - Starting Impersonation");
     session::StartImpersonation(s);
     st.retryImpersonating = s.Impersonating;
     return st.retryImpersonating;
@@ -24,14 +23,14 @@ bool StartRetryAsLoggedOnUser(PhaseState& st, const base::RuntimeError& error) {
 void EndRetryAfterError(PhaseState& st) {
     if (!st.retryImpersonating) return;
     st.retryImpersonating = false;
-    session::WriteLogEvent(st.s, L" - Ending Impersonation (an error still occurred)");
+    st.s.log.WriteEvent(L" - Ending Impersonation (an error still occurred)");
     session::EndImpersonation(st.s);
 }
 
 void EndRetryAtItemEnd(PhaseState& st) {
     if (!st.retryImpersonating) return;
     st.retryImpersonating = false;
-    session::WriteLogEvent(st.s, L" - Ending Impersonation");
+    st.s.log.WriteEvent(L" - Ending Impersonation");
     session::EndImpersonation(st.s);
 }
 

@@ -4,12 +4,11 @@
 #include "base/text.h"
 #include "engine/file_backups.h"
 #include "engine/file_items.h"
-#include "engine/file_version.h"
+#include "fileio/file_version.h"
 #include "engine/server_registration.h"
 #include "engine/shared_dlls.h"
-#include "engine/version_compare.h"
+#include "base/version_compare.h"
 #include "session/abort.h"
-#include "session/log.h"
 
 namespace engine::files {
 
@@ -48,35 +47,35 @@ bool Register(Versioned& v, bool unregister) {
 void Registration(Versioned& v, bool restore, bool originalRegistered, DWORD originalAttributes) {
     session::Session& s = v.s();
     if (!v.yesReg) {
-        session::WriteLogEvent(s, L" - Skipping registration of file since Registration Mode is not enabled");
+        s.log.WriteEvent(L" - Skipping registration of file since Registration Mode is not enabled");
         return;
     }
-    session::WriteLogEvent(s, std::wstring(L" - Register the file ") + v.bitnessText());
+    s.log.WriteEvent(std::wstring(L" - Register the file ") + v.bitnessText());
     const bool registered = Register(v, false);
-    session::WriteLogEvent(s, registered ? L" - File registration succeeded"
+    s.log.WriteEvent(registered ? L" - File registration succeeded"
                                          : L" - File registration failed (the file may not be self-registration "
                                            L"capable in which case this is OK)");
     if (registered || !restore || !originalRegistered) return;
-    session::WriteLogEvent(s, L" - Registration failed but the original file WAS originally registered - there is a "
+    s.log.WriteEvent(L" - Registration failed but the original file WAS originally registered - there is a "
                               L"problem so we'll try to restore the original file from the backup");
-    session::WriteLogEvent(s, L" - Set the target file attribute to normal");
+    s.log.WriteEvent(L" - Set the target file attribute to normal");
     ::SetFileAttributesW(v.target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    session::WriteLogEvent(s, L" - Delete the target file");
+    s.log.WriteEvent(L" - Delete the target file");
     ::DeleteFileW(v.target.c_str());
     BackupVersioned(s, v.target, NameOf(v.target), v.st.bitness == 64, -1);
-    session::WriteLogEvent(s, L" - Set the file attributes back to the original attributes");
+    s.log.WriteEvent(L" - Set the file attributes back to the original attributes");
     ::SetFileAttributesW(v.target.c_str(), originalAttributes == 0 ? FILE_ATTRIBUTE_NORMAL : originalAttributes);
-    session::WriteLogEvent(s, L" - Try to register the restored file");
-    session::WriteLogEvent(s, std::wstring(L" - Register the file ") + v.bitnessText());
+    s.log.WriteEvent(L" - Try to register the restored file");
+    s.log.WriteEvent(std::wstring(L" - Register the file ") + v.bitnessText());
     if (Register(v, false)) return;
-    session::WriteLogEvent(s, L" - Registration failed again - this means that the file which was originally "
+    s.log.WriteEvent(L" - Registration failed again - this means that the file which was originally "
                               L"registered on the system is no longer registered...this isn't good");
     if (v.system) {
-        session::WriteLogEvent(s, L" - Original file may be corrupt. Display message to user and then continue installation");
+        s.log.WriteEvent(L" - Original file may be corrupt. Display message to user and then continue installation");
         s.PendingMessage = L"ERROR: A serious problem occurred!  The SYSTEM file: " + v.target +
                            L" may be corrupted! Installation will now continue!";
     } else {
-        session::WriteLogEvent(s, L" - Original file may be corrupt. Display message to user (if non-silent mode) and "
+        s.log.WriteEvent(L" - Original file may be corrupt. Display message to user (if non-silent mode) and "
                                   L"then continue installation");
         s.PendingMessage = L"ERROR: A serious problem occurred!  The file: " + v.target +
                            L" may be corrupted! Installation will now continue.";
@@ -108,81 +107,81 @@ void Counting(Versioned& v, bool existed) {
         if (!existed) RecordLibrary(v);
         return;
     }
-    session::WriteLogEvent(s, L" - Creating/Modifying DLL reference counter");
+    s.log.WriteEvent(L" - Creating/Modifying DLL reference counter");
     const journal::Journal::Id record = RecordLibrary(v);
     if (UpdateSharedDllCount(s, CountedPath(v), v.st.bitness, 0, existed) == 1) {
-        session::WriteLogEvent(s, L" - Success in creating/modifying DLL reference counter");
+        s.log.WriteEvent(L" - Success in creating/modifying DLL reference counter");
     } else {
         s.journal.Retract(record);
-        session::WriteLogEvent(s, L" - Failure in creating/modifying DLL reference counter");
+        s.log.WriteEvent(L" - Failure in creating/modifying DLL reference counter");
     }
 }
 
 void Replacement(Versioned& v) {
     session::Session& s = v.s();
-    if (v.single) session::WriteLogEvent(s, L" - Getting source file version info");
-    const std::optional<std::wstring> sourceVersion = ReadFileVersion(v.source);
+    if (v.single) s.log.WriteEvent(L" - Getting source file version info");
+    const std::optional<std::wstring> sourceVersion = fileio::ReadFileVersion(v.source);
     const bool diagnose = v.system && s.InstDiagSysFile;
-    if (sourceVersion || diagnose) session::WriteLogEvent(s, L" - Source version: " + sourceVersion.value_or(L""));
-    session::WriteLogEvent(s, L" - Getting file version info on already existing file");
-    const std::optional<std::wstring> targetVersion = ReadFileVersion(v.target);
-    if (targetVersion || diagnose) session::WriteLogEvent(s, L" - Target version: " + targetVersion.value_or(L""));
+    if (sourceVersion || diagnose) s.log.WriteEvent(L" - Source version: " + sourceVersion.value_or(L""));
+    s.log.WriteEvent(L" - Getting file version info on already existing file");
+    const std::optional<std::wstring> targetVersion = fileio::ReadFileVersion(v.target);
+    if (targetVersion || diagnose) s.log.WriteEvent(L" - Target version: " + targetVersion.value_or(L""));
     if (!diagnose && (!sourceVersion || !targetVersion)) {
         const bool sourceMissing = !sourceVersion;
         if (v.system)
-            session::WriteLogEvent(s, sourceMissing ? L" - Cannot get version info for the source file...file NOT copied!!!"
+            s.log.WriteEvent(sourceMissing ? L" - Cannot get version info for the source file...file NOT copied!!!"
                                                     : L" - Cannot get version info for the target file...file NOT copied!!!");
         else
-            session::WriteLogEvent(s, sourceMissing ? L" Error: Could not get source file version info"
+            s.log.WriteEvent(sourceMissing ? L" Error: Could not get source file version info"
                                                     : L" Error: Could not get target file version info");
         return;
     }
     int result = 1;
     if (!diagnose) {
-        const VersionComparison c = CompareVersions(*sourceVersion, *targetVersion);
-        session::WriteLogEvent(s, L" - Source version compare: " + c.sourceNumber + c.sourceSuffix);
-        session::WriteLogEvent(s, L" - Target version compare: " + c.targetNumber + c.targetSuffix);
+        const base::VersionComparison c = base::CompareVersions(*sourceVersion, *targetVersion);
+        s.log.WriteEvent(L" - Source version compare: " + c.sourceNumber + c.sourceSuffix);
+        s.log.WriteEvent(L" - Target version compare: " + c.targetNumber + c.targetSuffix);
         result = c.result;
     }
     if (result != 1) {
-        session::WriteLogEvent(s, result == -1 ? L" - The file versions are the same so don't copy"
+        s.log.WriteEvent(result == -1 ? L" - The file versions are the same so don't copy"
                                                : L" - The source is older than the already existing file - don't copy");
         if (v.yesReg && !s.AlwaysRegisterOff) {
-            session::WriteLogEvent(s, L" - Attempt to register existing file just in case it is not currently registered");
+            s.log.WriteEvent(L" - Attempt to register existing file just in case it is not currently registered");
             Registration(v, false, false, 0);
         }
         Counting(v, true);
         return;
     }
-    session::WriteLogEvent(s, L" - The source version is greater than the one already existing");
+    s.log.WriteEvent(L" - The source version is greater than the one already existing");
     bool originalRegistered = false;
     if (v.yesReg) {
-        session::WriteLogEvent(s, std::wstring(L" - Unregister existing file ") + v.bitnessText());
+        s.log.WriteEvent(std::wstring(L" - Unregister existing file ") + v.bitnessText());
         originalRegistered = Register(v, true);
     } else {
-        session::WriteLogEvent(s, L" - Skipping Unregister of existing file since Registration Mode is not enabled");
+        s.log.WriteEvent(L" - Skipping Unregister of existing file since Registration Mode is not enabled");
     }
-    session::WriteLogEvent(s, L" - Get existing file attributes");
+    s.log.WriteEvent(L" - Get existing file attributes");
     DWORD attributes = ::GetFileAttributesW(v.target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || attributes == FILE_ATTRIBUTE_NORMAL) attributes = 0;
-    session::WriteLogEvent(s, L" - Set existing file attribute to normal");
+    s.log.WriteEvent(L" - Set existing file attribute to normal");
     ::SetFileAttributesW(v.target.c_str(), FILE_ATTRIBUTE_NORMAL);
     // Without a complete backup the existing file stays as it is.
     BackupVersioned(s, v.target, NameOf(v.target), v.st.bitness == 64, 0);
-    session::WriteLogEvent(s, L" - Delete the existing file");
+    s.log.WriteEvent(L" - Delete the existing file");
     if (!RemoveForReplacement(v.st, v.item, v.source, v.target, true, !v.yesReg)) return;
-    session::WriteLogEvent(s, v.system ? L" - Copy the source file to target"
+    s.log.WriteEvent(v.system ? L" - Copy the source file to target"
                                        : L" - Copy file: " + v.source + L"<TO>" + v.target + L" (DLL/OCX file)");
     CopyItemFile(v.st, v.item, v.source, v.target, CopyRecord::RollbackOnly);
     // The new file keeps the replaced file's attributes whenever the item
     // gave none of its own; attributes the item asked for stay as given.
     if (v.item.Attributes == -1 && attributes != 0) {
-        session::WriteLogEvent(s, L" - Set the file attributes of the target to match the file that already existed");
+        s.log.WriteEvent(L" - Set the file attributes of the target to match the file that already existed");
         ::SetFileAttributesW(v.target.c_str(), attributes);
     }
     Counting(v, true);
     Registration(v, true, originalRegistered, attributes);
-    session::WriteLogEvent(s, L" - Done processing this file");
+    s.log.WriteEvent(L" - Done processing this file");
 }
 
 void InstallMissing(Versioned& v) {
@@ -195,16 +194,16 @@ void InstallMissing(Versioned& v) {
 
 void InstallSystemFile(PhaseState& st, const definition::FileItem& item) {
     session::Session& s = st.s;
-    session::WriteLogEvent(s, L" - File is a system file");
+    s.log.WriteEvent(L" - File is a system file");
     Versioned v{st, item, item.SourcePath, item.TargetPath, true, true, item.RegisterMode != 1};
     if (base::ContainsNoCase(v.target, L"<SYSTEMFOLDER32BIT>")) {
-        session::WriteLogEvent(s, L" - This system file needs to go in 32-bit system folder");
+        s.log.WriteEvent(L" - This system file needs to go in 32-bit system folder");
         base::ReplaceAllNoCase(v.target, L"<SYSTEMFOLDER32BIT>", s.SystemFolder);
         if (s.InstallAs64Bit && s.os.OsIs64Bit) SwitchRedirectionForItem(st, false);
     } else if (base::ContainsNoCase(v.target, L"<SYSTEMFOLDER64BIT>")) {
-        session::WriteLogEvent(s, L" - This system file needs to go in 64-bit system folder");
+        s.log.WriteEvent(L" - This system file needs to go in 64-bit system folder");
         if (!s.os.OsIs64Bit) {
-            session::WriteLogEvent(s, L" - This OS is only 32-bit and thus this file cannot go to the 64-bit system "
+            s.log.WriteEvent(L" - This OS is only 32-bit and thus this file cannot go to the 64-bit system "
                                       L"folder as it doesn't exist!");
             return;
         }
@@ -212,12 +211,12 @@ void InstallSystemFile(PhaseState& st, const definition::FileItem& item) {
         if (!s.InstallAs64Bit) SwitchRedirectionForItem(st, true);
     }
     if (Exists(v.target)) {
-        session::WriteLogEvent(s, L" - The system file already exists");
+        s.log.WriteEvent(L" - The system file already exists");
         Replacement(v);
         return;
     }
-    session::WriteLogEvent(s, L" - File does not already exist in system folder");
-    session::WriteLogEvent(s, L" - Copying file");
+    s.log.WriteEvent(L" - File does not already exist in system folder");
+    s.log.WriteEvent(L" - Copying file");
     InstallMissing(v);
 }
 
@@ -231,20 +230,20 @@ void InstallVersionedLibrary(PhaseState& st, const definition::FileItem& item, c
     else if (item.RegisterMode == 3) st.bitness = 64;
     else if (item.RegisterMode == 4) st.bitness = s.InstallAs64Bit ? 64 : 32;
     if (Exists(target)) {
-        session::WriteLogEvent(s, single ? std::wstring(L" - File already exists")
+        s.log.WriteEvent(single ? std::wstring(L" - File already exists")
                                          : L" - File " + source + L" is a DLL/OCX that's not going to system folder "
                                                                   L"and it already exists in the target");
         Replacement(v);
         return;
     }
     if (single) {
-        session::WriteLogEvent(s, L" - File does not already exist");
-        session::WriteLogEvent(s, L" - Copying file");
+        s.log.WriteEvent(L" - File does not already exist");
+        s.log.WriteEvent(L" - Copying file");
     } else {
-        session::WriteLogEvent(s, L" - Copy file: " + source + L"<TO>" + target + L" (DLL/OCX file)");
+        s.log.WriteEvent(L" - Copy file: " + source + L"<TO>" + target + L" (DLL/OCX file)");
     }
     const bool copied = CopyItemFile(st, item, source, target, CopyRecord::RollbackOnly);
-    if (single && copied) session::WriteLogEvent(s, L" - File copied successfully");
+    if (single && copied) s.log.WriteEvent(L" - File copied successfully");
     Counting(v, false);
     Registration(v, false, false, 0);
 }

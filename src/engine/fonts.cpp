@@ -4,7 +4,6 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "journal/stored_forms.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -100,8 +99,7 @@ int InstallFont(session::Session& s, const std::wstring& path, const std::wstrin
     if (added > 0) AnnounceFontChange();
     if (s.os.OsIs64Bit) WriteFontsValue(name, fileName, 64);
     if (!WriteFontsValue(name, fileName, 32)) {
-        session::WriteLogEvent(
-            s, L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
+        s.log.WriteEvent(L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
                L"NT\\CURRENTVERSION\\Fonts registry key. If you are not an Admin user, make sure you have the necessary "
                L"rights to modify this key. Because of this failure, this font may not be available after a reboot.");
         return 0;

@@ -52,28 +52,28 @@ void MakeInUseFolder(session::Session& s) {
     const bool platformMissing = !base::FolderExists(base::JoinPath(s.InUseBase, kInUsePlatform));
     s.InUseTreeCreated = platformMissing ? 2 : treeMissing ? 1 : 0;
     if (treeMissing && (s.InUseBase.empty() || !MakeTree(s.InUseBase))) {
-        session::WriteLogEvent(s, L" - ERROR: Could not create folder: " + base::JoinPath(s.InUseBase, kInUseTree));
-        session::WriteLogEvent(s, L" - Switching to use alternate folder: " + base::JoinPath(s.TempFolder, kInUseTree));
+        s.log.WriteEvent(L" - ERROR: Could not create folder: " + base::JoinPath(s.InUseBase, kInUseTree));
+        s.log.WriteEvent(L" - Switching to use alternate folder: " + base::JoinPath(s.TempFolder, kInUseTree));
         s.InUseBase = s.TempFolder;
         MakeTree(s.InUseBase);
     }
     if (!MakeNumberedFolder(s)) {
         const std::wstring failed = base::JoinPath(s.InUseBase, kInUseTree);
         const std::wstring alternate = base::JoinPath(s.TempFolder, kInUseTree);
-        session::WriteLogEvent(s, L" - ERROR: Could not create folder: " + failed);
-        session::WriteLogEvent(s, L" - Switching to use user alternate folder: " + alternate);
+        s.log.WriteEvent(L" - ERROR: Could not create folder: " + failed);
+        s.log.WriteEvent(L" - Switching to use user alternate folder: " + alternate);
         s.InUseBase = s.TempFolder;
         if (!MakeTree(s.InUseBase) || !MakeNumberedFolder(s)) {
-            session::WriteLogEvent(s, L" - ERROR: Could not create alternate folder either: " + alternate);
-            session::WriteLogEvent(s, L" - This is serious. Generating an error.");
+            s.log.WriteEvent(L" - ERROR: Could not create alternate folder either: " + alternate);
+            s.log.WriteEvent(L" - This is serious. Generating an error.");
             throw base::RuntimeError(75, L"InUseProcess", L"Path/File access error: " + alternate);
         }
     }
-    session::WriteLogEvent(s, L" - Created folder: " + s.InUseFolder);
+    s.log.WriteEvent(L" - Created folder: " + s.InUseFolder);
 }
 
 void AppendRegistrationLine(session::Session& s, const std::wstring& target, bool is64, bool noRegister) {
-    session::WriteLogEvent(s, L" - Write KVXregisf.dat to in-use folder");
+    s.log.WriteEvent(L" - Write KVXregisf.dat to in-use folder");
     const std::wstring list = base::JoinPath(s.InUseFolder, kRegistrationList);
     const bool isNew = !base::FileExistsPlain(list);
     const int slot = s.files.FreeSlot();
@@ -82,7 +82,7 @@ void AppendRegistrationLine(session::Session& s, const std::wstring& target, boo
         s.files.WriteText(slot, s.InUseBase, fileio::kCodePageAuto, true);
         s.files.WriteText(slot, s.ProgramId, fileio::kCodePageAuto, true);
     }
-    session::WriteLogEvent(s, is64 ? L" - Write to KVXregisf.dat as 64-bit" : L" - Write to KVXregisf.dat as 32-bit");
+    s.log.WriteEvent(is64 ? L" - Write to KVXregisf.dat as 64-bit" : L" - Write to KVXregisf.dat as 32-bit");
     s.files.WriteText(slot, journal::RegistrationListLine(target, is64, !noRegister), fileio::kCodePageAuto, true);
     s.files.Close(slot);
 }
@@ -161,25 +161,25 @@ void ArrangeLogonStart(session::Session& s, const std::wstring& helper) {
     const wchar_t* const kRunOnceInstead = L"so do Pre-Vista way: Write RunOnce key to KVXExtraProc program which will "
                                            L"just process the registering of sys files after restart";
     if (s.os.OsMajor <= 5 || !journal::IsTaskSchedulerAvailable()) {
-        session::WriteLogEvent(s, L" - This is Pre-Vista OS or Task Scheduler 2.0 not available, so write RunOnce key to "
+        s.log.WriteEvent(L" - This is Pre-Vista OS or Task Scheduler 2.0 not available, so write RunOnce key to "
                                   L"KVXExtraProc program which will just process the registering of sys files after restart");
         WriteRunOnceValue(s, helper);
         return;
     }
-    session::WriteLogEvent(s, L" - Attempt creating Task Scheduler tasks for KVXExtraProc to process the registering of "
+    s.log.WriteEvent(L" - Attempt creating Task Scheduler tasks for KVXExtraProc to process the registering of "
                               L"sys files after restart");
     long error = 0;
     bool readable = false;
     if (CreateLogonTask(s, helper, 1, error, readable) == 0) {
-        session::WriteLogEvent(s, readable ? L" - Task scheduler didn't work (Error " + std::to_wstring(error) + L"), " +
+        s.log.WriteEvent(readable ? L" - Task scheduler didn't work (Error " + std::to_wstring(error) + L"), " +
                                                  kRunOnceInstead
                                            : std::wstring(L" - Task scheduler didn't work (ReadTS failed), ") +
                                                  kRunOnceInstead);
         WriteRunOnceValue(s, helper);
         return;
     }
-    session::WriteLogEvent(s, L" - Task scheduler logon task created for Admin context: " + LogonTaskName(s, 1));
-    session::WriteLogEvent(s, CreateLogonTask(s, helper, 2, error, readable) != 0
+    s.log.WriteEvent(L" - Task scheduler logon task created for Admin context: " + LogonTaskName(s, 1));
+    s.log.WriteEvent(CreateLogonTask(s, helper, 2, error, readable) != 0
                                   ? L" - Task scheduler logon task created for SYSTEM context: " + LogonTaskName(s, 2)
                                   : L" - Error: Could not create task for SYSTEM context: " + LogonTaskName(s, 2));
 }
@@ -190,9 +190,9 @@ void SetUpLogonHelper(session::Session& s) {
     const std::wstring helper = base::JoinPath(s.InUseFolder, records::kUninstallerExtraProcName);
     if (!base::FileExistsPlain(helper)) {
         const std::wstring installed = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
-        session::WriteLogEvent(s, L" - Copying uninstaller to in-use folder as KVXExtraProc.exe");
+        s.log.WriteEvent(L" - Copying uninstaller to in-use folder as KVXExtraProc.exe");
         if (s.UninstallerExeName.empty() || !::CopyFileW(installed.c_str(), helper.c_str(), FALSE)) {
-            session::WriteLogEvent(s, L" - Decompressing uninstaller to in-use folder as KVXExtraProc.exe");
+            s.log.WriteEvent(L" - Decompressing uninstaller to in-use folder as KVXExtraProc.exe");
             session::ExtractRcData(s.Instance, records::kUninstallerResourceId, helper);
         }
     }
@@ -215,11 +215,11 @@ void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::w
         base::ReplaceAllNoCase(realTarget, s.SystemFolder, s.SystemFolder32);
     const std::wstring shortStaged = ShortName(staged);
     if (realTarget.empty()) {
-        session::WriteLogEvent(s, L" - Reboot delete op: " + shortStaged);
+        s.log.WriteEvent(L" - Reboot delete op: " + shortStaged);
         ::MoveFileExW(shortStaged.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return;
     }
-    session::WriteLogEvent(s, L" - Reboot move op: " + shortStaged + L"<TO>" + realTarget);
+    s.log.WriteEvent(L" - Reboot move op: " + shortStaged + L"<TO>" + realTarget);
     const bool windows2000 = s.os.OsMajor == 5 && s.os.OsMinor == 0;
     const std::wstring to = windows2000 ? ShortName(realTarget) : realTarget;
     ::MoveFileExW(shortStaged.c_str(), to.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
@@ -227,17 +227,17 @@ void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::w
 
 void InUseProcess(session::Session& s, int counter, const std::wstring& source, const std::wstring& target,
                   bool versioned, bool is64, bool noRegister) {
-    session::WriteLogEvent(s, L" - File is IN USE!  Will set to overwrite on reboot.");
+    s.log.WriteEvent(L" - File is IN USE!  Will set to overwrite on reboot.");
     if (s.InUseFolderNumber == 0) MakeInUseFolder(s);
     const std::wstring staged = base::JoinPath(s.InUseFolder, L"kvxprocren" + std::to_wstring(counter) + L".dat");
-    session::WriteLogEvent(s, L" - Writing file for reboot replace as: " + staged);
+    s.log.WriteEvent(L" - Writing file for reboot replace as: " + staged);
     // A library's line in the records comes from its counting; any other
     // file in use is listed as installed here.
     journal::Change change{journal::ChangeKind::ReplacedAtRestart, target, staged};
     change.rollbackOnly = versioned;
     s.journal.Record(std::move(change));
     BestFileCopy(s, source, staged, false, s.FromCdFlag, -1, 0);
-    session::WriteLogEvent(s, L" - Now setting up reboot replace operation");
+    s.log.WriteEvent(L" - Now setting up reboot replace operation");
     ScheduleRebootReplace(s, !s.RedirectionOff, staged, target);
     s.Reboot = 1;
     if (!versioned) return;

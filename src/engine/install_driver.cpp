@@ -3,7 +3,6 @@
 #include "engine/driver_phases.h"
 #include "engine/fault_points.h"
 #include "engine/install_run.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -38,7 +37,7 @@ constexpr Phase kAfterFiles[] = {
 // one starts, so a crash loses at most the phase it happened in from the
 // log, and nothing from the journal.
 void AfterPhase(session::Session& s, int firstStep, int lastStep) {
-    session::FlushLog(s);
+    s.log.Flush();
     s.journal.Flush();
     for (int step = firstStep; step <= lastStep; ++step) CheckFaultPoint(FaultPoint::AfterPhase, step);
     ActOnCancelRequest(s);

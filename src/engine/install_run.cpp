@@ -62,9 +62,9 @@ void MakeInstallFolder(session::Session& s) {
     // Taken once: the waits below are safe points too.
     s.CancelAllowed = false;
     s.PendingMessage = s.LangText(definition::LangString::InstallationCancelled);
-    session::WriteLog(s, L"**USER CANCELLED INSTALLATION!**");
-    session::WriteLog(s, L"");
-    session::WriteLog(s, L"**INSTALL FAILED!**");
+    s.log.Write(L"**USER CANCELLED INSTALLATION!**");
+    s.log.Write(L"");
+    s.log.Write(L"**INSTALL FAILED!**");
     bool byUninstaller = false;
     if (s.RollbackByUninstaller) {
         // The records exist: the new uninstaller removes what they list, and
@@ -88,7 +88,7 @@ void MakeInstallFolder(session::Session& s) {
 void ReportFilesNotInstalled(session::Session& s) {
     const std::wstring text = std::to_wstring(s.FilesNotInstalled) +
                               L" of the package's files could not be installed; the installation log names them.";
-    session::WriteLogEvent(s, L" - WARNING: " + text);
+    s.log.WriteEvent(L" - WARNING: " + text);
     if (s.RunMode == 2) session::WriteReturnError(s, L"Installed, but " + text, s.LogPath);
     s.ExitCode = base::kExitFilesNotInstalled;
 }
@@ -131,7 +131,7 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
         MakeInstallFolder(s);
         RunInstallation(s);
     } catch (const base::RuntimeError& error) {
-        session::WriteCriticalError(s, error);
+        s.log.WriteCriticalError(error);
         EndFailedInstallation(s, error, errorExitCode);
     } catch (const base::SetupExit& exit) {
         // Whatever phase ended the run with a failure, the computer is left

@@ -6,7 +6,6 @@
 
 #include "base/text.h"
 #include "engine/file_associations.h"
-#include "session/log.h"
 #include "session/registry.h"
 
 namespace engine {
@@ -66,10 +65,10 @@ void AddAccessTrustedLocation(session::Session& s, const std::wstring& version) 
 }
 
 void AddOfficeFirstRun(session::Session& s, const std::wstring& version) {
-    session::WriteLog(s, L"");
-    session::WriteLogEvent(s, L" - Added Office First Run info for version " + version +
+    s.log.Write(L"");
+    s.log.WriteEvent(L" - Added Office First Run info for version " + version +
                                   L" to be installed during Registry operations later.");
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
     s.OfficeFirstRunAdded += version + L",";
     const int view = s.RegistryAccess.width;
     const std::wstring office = OfficeKey(version);
@@ -92,10 +91,10 @@ void AddOfficeRegistryLines(session::Session& s) {
     if (s.AddAccessTrustedLocations) {
         for (const wchar_t* version : {L"12.0", L"14.0", L"15.0", L"16.0", L"17.0", L"18.0"})
             AddAccessTrustedLocation(s, version);
-        session::WriteLog(s, L"");
-        session::WriteLogEvent(s, L" - Added Access Trusted Location info for all versions from 2007 and greater to "
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - Added Access Trusted Location info for all versions from 2007 and greater to "
                                   L"be installed during Registry operations later.");
-        session::WriteLog(s, L"");
+        s.log.Write(L"");
     }
     if (!s.AccessOfficeFirstRun) return;
     // 2016, 2019 and 2021 share one version: its values are added once.

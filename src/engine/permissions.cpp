@@ -11,7 +11,6 @@
 #include "fileio/code_pages.h"
 #include "records/companions.h"
 #include "session/abort.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -107,13 +106,13 @@ std::wstring BackupPermissions(session::Session& s, const std::wstring& command,
     std::optional<unsigned long> code;
     if (asUser) {
         if (!UserToolCopy(s)) {
-            session::WriteLogEvent(s, kNoUserCopy);
+            s.log.WriteEvent(kNoUserCopy);
             return L"";
         }
-        session::WriteLogEvent(s, L" - Performing as non-admin");
+        s.log.WriteEvent(L" - Performing as non-admin");
         const std::wstring userBackup = base::JoinPath(s.UserTempFolder, name);
         const std::wstring userCommand = BackupCommand(*plan, userBackup);
-        session::WriteLogEvent(s, L" - Attempting to back up security permissions using these settings: " + userCommand);
+        s.log.WriteEvent(L" - Attempting to back up security permissions using these settings: " + userCommand);
         code = RunToolAsUser(s, userCommand,
                              base::JoinPath(s.UserTempFolder, L"KVX-SetACLoutput" + std::to_wstring(backupCount) + L".dat"),
                              output);
@@ -122,26 +121,25 @@ std::wstring BackupPermissions(session::Session& s, const std::wstring& command,
             ::DeleteFileW(userBackup.c_str());
         }
     } else {
-        session::WriteLogEvent(s, L" - Attempting to back up security permissions using these settings: " + command0);
+        s.log.WriteEvent(L" - Attempting to back up security permissions using these settings: " + command0);
         code = RunTool(s, command0 + L" -log " + Quoted(output));
     }
     if (!code) {
         ::DeleteFileW(output.c_str());
-        session::WriteLogEvent(s, kNoTool);
+        s.log.WriteEvent(kNoTool);
         return L"";
     }
     const unsigned long result = WithAccessDenied(*code, TakeOutput(s, output));
     const std::wstring restore = RestoreCommand(backup, asUser);
     if (result == 0) {
-        session::WriteLogEvent(s, L" - Success backing up security permissions");
+        s.log.WriteEvent(L" - Success backing up security permissions");
         return restore;
     }
     if (result == 99) {
-        session::WriteLogEvent(
-            s, L" - Failure or possible failure backing up security permissions - return error code: 99 (access is denied)");
+        s.log.WriteEvent(L" - Failure or possible failure backing up security permissions - return error code: 99 (access is denied)");
         return L"";
     }
-    session::WriteLogEvent(s, L" - Failure or possible failure backing up security permissions - return error code: " +
+    s.log.WriteEvent(L" - Failure or possible failure backing up security permissions - return error code: " +
                                   std::to_wstring(result));
     return restore;
 }
@@ -161,12 +159,12 @@ bool ApplyPermissionItems(session::Session& s) {
                 continue;
             }
             if (!s.AclNoAutoRestore) restore = BackupPermissions(s, command, backupCount);
-            session::WriteLogEvent(s, L" - Attempting to modify security permissions with these settings: " + command);
+            s.log.WriteEvent(L" - Attempting to modify security permissions with these settings: " + command);
         } else {
             if (atRemoval) continue;
             command = item.CustomLine;
             if (!s.AclNoAutoRestore) restore = BackupPermissions(s, command, backupCount);
-            session::WriteLogEvent(s, L" - Attempting to modify security permissions with these custom settings: " +
+            s.log.WriteEvent(L" - Attempting to modify security permissions with these custom settings: " +
                                           command);
         }
 
@@ -174,10 +172,10 @@ bool ApplyPermissionItems(session::Session& s) {
         std::optional<unsigned long> code;
         if (ForLoggedOnUser(s, command)) {
             if (!UserToolCopy(s)) {
-                session::WriteLogEvent(s, kNoUserCopy);
+                s.log.WriteEvent(kNoUserCopy);
                 continue;
             }
-            session::WriteLogEvent(s, L" - Performing as non-admin");
+            s.log.WriteEvent(L" - Performing as non-admin");
             code = RunToolAsUser(s, command,
                                  base::JoinPath(s.UserTempFolder, L"KVX-SetACLoutput" + std::to_wstring(i + 1) + L".dat"),
                                  output);
@@ -186,11 +184,11 @@ bool ApplyPermissionItems(session::Session& s) {
         }
         if (!code) {
             ::DeleteFileW(output.c_str());
-            session::WriteLogEvent(s, kNoTool);
+            s.log.WriteEvent(kNoTool);
             continue;
         }
         const ChangeOutcome outcome = OutcomeOfChange(WithAccessDenied(*code, TakeOutput(s, output)));
-        session::WriteLogEvent(s, outcome.logLine);
+        s.log.WriteEvent(outcome.logLine);
         failed = failed || outcome.error;
         if (outcome.keepRestore && !restore.empty()) {
             item.When = L"RESTORE";
@@ -202,7 +200,7 @@ bool ApplyPermissionItems(session::Session& s) {
 
 void RunPermissionPhase(session::Session& s) {
     if (s.UninstallerExeName.empty() || s.PermissionItems.empty()) return;
-    session::WriteLogEvent(s, L" - BEGIN ACLITEM (Security Permissions) Processing");
+    s.log.WriteEvent(L" - BEGIN ACLITEM (Security Permissions) Processing");
     const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
     LaunchRequest request;
     request.program = patch ? s.OldUninstallerPath : s.UninstallerPath;
@@ -211,7 +209,7 @@ void RunPermissionPhase(session::Session& s) {
     request.method = LaunchMethod::Direct;
     RunProgram(s, request);
     if (::GetFileAttributesW(ToolPath(s.TempFolder).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        session::WriteLogEvent(s, L" - ERROR: ACLITEM preparation failed.  The uninstaller was unable to extract the "
+        s.log.WriteEvent(L" - ERROR: ACLITEM preparation failed.  The uninstaller was unable to extract the "
                                   L"KVX-SetACL.exe program to the temp folder.  Further ACLITEM processing suspended.");
         if (s.RunMode != 2) {
             s.PendingMessage = L"Notice: Be advised that there was a problem setting security permissions on your "
@@ -224,8 +222,8 @@ void RunPermissionPhase(session::Session& s) {
         s.PendingMessage = s.LangText(definition::LangString::SecurityPermissionsProblem);
         session::ShowPendingMessage(s);
     }
-    session::WriteLogEvent(s, L" - END ACLITEM (Security Permissions) Processing");
-    session::WriteLog(s, L"");
+    s.log.WriteEvent(L" - END ACLITEM (Security Permissions) Processing");
+    s.log.Write(L"");
 }
 
 }  // namespace engine

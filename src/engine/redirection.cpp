@@ -1,7 +1,6 @@
 #include "engine/redirection.h"
 
 #include "base/dynamic_api.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -16,28 +15,28 @@ bool RedirectionApplies(const session::Session& s) { return s.InstallAs64Bit && 
 
 void TurnRedirectionOff(session::Session& s, bool again) {
     if (!RedirectionApplies(s)) return;
-    session::WriteLogEvent(s, again ? L" - DISABLE 64-BIT File Redirection (again)"
+    s.log.WriteEvent(again ? L" - DISABLE 64-BIT File Redirection (again)"
                                     : L" - DISABLE 64-BIT File Redirection");
     auto disable = base::ResolveSystem<DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
     PVOID old = nullptr;
     if (disable != nullptr && disable(&old)) {
         s.RedirectionCookie = old;
         s.RedirectionOff = true;
-        session::WriteLogEvent(s, L" - 64-BIT File Redirection disabled");
+        s.log.WriteEvent(L" - 64-BIT File Redirection disabled");
     } else {
-        session::WriteLogEvent(s, L" - ERROR: Redirection NOT disabled - this is going to be a serious problem...");
+        s.log.WriteEvent(L" - ERROR: Redirection NOT disabled - this is going to be a serious problem...");
     }
 }
 
 void TurnRedirectionOn(session::Session& s) {
     if (!RedirectionApplies(s)) return;
-    session::WriteLogEvent(s, L" - RE-ENABLE 64-BIT File Redirection");
+    s.log.WriteEvent(L" - RE-ENABLE 64-BIT File Redirection");
     auto revert = base::ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
     if (revert != nullptr && revert(s.RedirectionCookie)) {
         s.RedirectionOff = false;
-        session::WriteLogEvent(s, L" - 64-BIT File Redirection re-enabled");
+        s.log.WriteEvent(L" - 64-BIT File Redirection re-enabled");
     } else {
-        session::WriteLogEvent(s, L" - ERROR: Redirection NOT re-enabled - this could cause problems...");
+        s.log.WriteEvent(L" - ERROR: Redirection NOT re-enabled - this could cause problems...");
     }
 }
 

@@ -8,7 +8,6 @@
 #include "engine/registry_rules.h"
 #include "journal/stored_forms.h"
 #include "fileio/code_pages.h"
-#include "session/log.h"
 #include "session/registry.h"
 
 namespace engine {
@@ -43,7 +42,7 @@ public:
         } else {
             session::SelectRegistryAccess(s, DefaultRegistryViewIs64(s));
         }
-        session::WriteLogEvent(s, L" - " + logText +
+        s.log.WriteEvent(L" - " + logText +
                                       (view() == 64 ? L" [64-bit registry]" : L" [32-bit registry]"));
         split_ = SplitHive(st.Key);
         if (split_.hive == Hive::ClassesRoot) s.ForceShellUpdate = true;
@@ -66,10 +65,10 @@ public:
     void Failed(LONG code) {
         for (journal::Journal::Id id : recorded_) s_.journal.Retract(id);
         recorded_.clear();
-        session::WriteLogEvent(s_, L" - Failed (Error #" + std::to_wstring(code) + L")");
+        s_.log.WriteEvent(L" - Failed (Error #" + std::to_wstring(code) + L")");
     }
     void Succeeded() {
-        session::WriteLogEvent(s_, st_.Keep ? kKeepNote : L" - Success");
+        s_.log.WriteEvent(st_.Keep ? kKeepNote : L" - Success");
     }
 
 private:
@@ -137,7 +136,7 @@ void CreateKey(session::Session& s, const RegistryStatement& st) {
     while (firstMissing < levels.size() && session::KeyExists(s, run.root(), levels[firstMissing]))
         ++firstMissing;
     if (firstMissing == levels.size()) {
-        session::WriteLogEvent(s, L" - Failed (key already exists)");
+        s.log.WriteEvent(L" - Failed (key already exists)");
         return;
     }
     std::vector<std::wstring> undo;
@@ -190,7 +189,7 @@ void SetKeyValue(session::Session& s, const RegistryStatement& st) {
     const LONG rc = isDword ? session::SetValue(s, run.root(), run.subkey(), st.ValueName, DWORD{*number})
                             : session::SetValue(s, run.root(), run.subkey(), st.ValueName, data);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
-    if (oldRaw) session::WriteLogEvent(s, L" - Success");
+    if (oldRaw) s.log.WriteEvent(L" - Success");
     else run.Succeeded();
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/dynamic_api.h"
 #include "session/command_line.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -34,8 +33,7 @@ bool CallSystemRestore(RestorePointInfo& info, StateManagerStatus& status) {
 
 void LogWindows8Note(session::Session& s) {
     if (s.os.OsMajor > 6 || (s.os.OsMajor == 6 && s.os.OsMinor >= 2)) {
-        session::WriteLogEvent(
-            s, L" - Note: On Windows 8 or greater OS's, a restore point might not actually have been "
+        s.log.WriteEvent(L" - Note: On Windows 8 or greater OS's, a restore point might not actually have been "
                L"created despite what it says above if a restore point had already been created on "
                L"the system within the previous 24 hours. This is 'by design' functionality of these "
                L"OS's.");
@@ -54,9 +52,9 @@ bool RestorePointWanted(const session::Session& s) {
 
 void BeginRestorePoint(session::Session& s) {
     const std::wstring description = L"Installed " + s.ProgramName + s.VersionSuffix;
-    session::WriteLogEvent(s, L" - Create Restore Point: " + description);
+    s.log.WriteEvent(L" - Create Restore Point: " + description);
     if (s.RestorePointSequence != 0) {
-        session::WriteLogEvent(s, L" - Restore Point creation failed (okay for non-Admins)");
+        s.log.WriteEvent(L" - Restore Point creation failed (okay for non-Admins)");
         return;
     }
     RestorePointInfo info{};
@@ -66,15 +64,15 @@ void BeginRestorePoint(session::Session& s) {
     StateManagerStatus status{};
     if (CallSystemRestore(info, status)) {
         s.RestorePointSequence = status.sequenceNumber;
-        session::WriteLogEvent(s, L" - Restore Point created successfully");
+        s.log.WriteEvent(L" - Restore Point created successfully");
         LogWindows8Note(s);
     } else {
-        session::WriteLogEvent(s, L" - Restore Point creation failed (okay for non-Admins)");
+        s.log.WriteEvent(L" - Restore Point creation failed (okay for non-Admins)");
     }
 }
 
 void EndRestorePoint(session::Session& s) {
-    session::WriteLogEvent(s, L" - Finalize Restore Point: " + s.ProgramName + s.VersionSuffix + L" Install");
+    s.log.WriteEvent(L" - Finalize Restore Point: " + s.ProgramName + s.VersionSuffix + L" Install");
     RestorePointInfo info{};
     info.eventType = kEndSystemChange;
     info.restorePointType = kApplicationInstall;
@@ -83,12 +81,12 @@ void EndRestorePoint(session::Session& s) {
     const bool ok = s.RestorePointSequence != 0 && CallSystemRestore(info, status);
     s.RestorePointSequence = 0;
     if (ok) {
-        session::WriteLogEvent(s, L" - Restore Point finalization succeeded");
+        s.log.WriteEvent(L" - Restore Point finalization succeeded");
         LogWindows8Note(s);
     } else {
-        session::WriteLogEvent(s, L" - Restore Point finalization failed (okay for non-Admins)");
+        s.log.WriteEvent(L" - Restore Point finalization failed (okay for non-Admins)");
     }
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
 }
 
 }  // namespace engine

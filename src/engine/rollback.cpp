@@ -7,7 +7,6 @@
 #include "journal/task_service.h"
 #include "journal/undo.h"
 #include "records/companions.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -31,7 +30,7 @@ void TakeBackJournal(session::Session& s) {
         journal::UndoOptions options;
         options.mode = journal::UndoMode::Rollback;
         options.defaultView64 = s.InstallAs64Bit && s.os.OsIs64Bit;
-        options.log = [&s](const std::wstring& text) { session::WriteLogEvent(s, L" - Rollback: " + text); };
+        options.log = [&s](const std::wstring& text) { s.log.WriteEvent(L" - Rollback: " + text); };
         journal::UndoChanges(s.journal.Changes(), options);
     }
     s.journal.Clear();

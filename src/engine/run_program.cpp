@@ -10,7 +10,6 @@
 #include "base/text.h"
 #include "engine/install_run.h"
 #include "engine/office_silent.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -113,7 +112,7 @@ void WaitFor(session::Session& s, HANDLE process, const LaunchRequest& r, Launch
 
 base::KernelHandle Start(session::Session& s, const LaunchRequest& r, int show, LaunchResult& result) {
     const std::wstring folder = r.folder.empty() ? FolderOf(r.program) : r.folder;
-    session::FlushLogQuietly(s);  // nothing logged so far is lost if the child takes us down
+    s.log.FlushQuietly();  // nothing logged so far is lost if the child takes us down
     if (r.method == LaunchMethod::ShellOpen) {
         const auto code = reinterpret_cast<INT_PTR>(::ShellExecuteW(
             nullptr, L"Open", r.program.c_str(), r.arguments.empty() ? nullptr : r.arguments.c_str(),

@@ -6,7 +6,6 @@
 #include "engine/run_program.h"
 #include "engine/user_launch.h"
 #include "session/accounts.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -37,7 +36,7 @@ bool RunItem(session::Session& s, const definition::RunProgramItem& item, const 
         return parts.empty() ? std::wstring(L" - RUN PROGRAM: ") : L" - RUN PROGRAM (" + parts + L"): ";
     };
     if (item.Wait || executable) {
-        session::WriteLogEvent(s, label(asUser, console ? L"runmode 0" : L"") + command);
+        s.log.WriteEvent(label(asUser, console ? L"runmode 0" : L"") + command);
         if (asUser) return RunAsLoggedOnUser(s, split.program, split.arguments, folder, console, item.Wait);
         LaunchRequest request;
         request.program = split.program;
@@ -48,11 +47,11 @@ bool RunItem(session::Session& s, const definition::RunProgramItem& item, const 
         return RunProgram(s, request).started;
     }
     if (asUser) {
-        session::WriteLogEvent(s, label(true, L"CmdExecute") + command);
+        s.log.WriteEvent(label(true, L"CmdExecute") + command);
         return RunAsLoggedOnUser(s, base::JoinPath(s.SystemFolder, L"cmd.exe"), L"/C \"" + command + L"\"",
                                  L"", true, false);
     }
-    session::WriteLogEvent(s, label(false, L"") + command);
+    s.log.WriteEvent(label(false, L"") + command);
     LaunchRequest request;
     request.program = split.program;
     request.arguments = split.arguments;
@@ -92,7 +91,7 @@ SplitCommandText SplitCommand(std::wstring_view command) {
 void RunProgramItems(session::Session& s) {
     for (const auto& item : s.items.RunPrograms) {
         const bool ok = RunItem(s, item, AbsoluteCommand(item.Command, s.SetupFolder));
-        session::WriteLogEvent(s, ok ? L" - RUN PROGRAM SUCCESSFUL" : L" - RUN PROGRAM FAILED!");
+        s.log.WriteEvent(ok ? L" - RUN PROGRAM SUCCESSFUL" : L" - RUN PROGRAM FAILED!");
         ::SetCurrentDirectoryW(s.SetupFolder.c_str());
     }
 }

@@ -5,7 +5,6 @@
 #include "base/dynamic_api.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -62,11 +61,11 @@ std::vector<RunningProcess> ListRunningProcesses() {
 
 void LogRunningProcesses(session::Session& s, const std::vector<RunningProcess>& list, const wchar_t* begin,
                          const wchar_t* end) {
-    session::WriteLogEvent(s, std::wstring(L" - **") + begin + L"**");
+    s.log.WriteEvent(std::wstring(L" - **") + begin + L"**");
     for (const RunningProcess& p : list)
-        session::WriteLogEvent(s, L" - " + p.path + L"    ProcID:" + std::to_wstring(p.id));
-    session::WriteLogEvent(s, std::wstring(L" - **") + end + L"**");
-    session::WriteLog(s, L"");
+        s.log.WriteEvent(L" - " + p.path + L"    ProcID:" + std::to_wstring(p.id));
+    s.log.WriteEvent(std::wstring(L" - **") + end + L"**");
+    s.log.Write(L"");
 }
 
 bool AddProcessToEnd(std::vector<ProcessToEnd>& list, DWORD id, const std::wstring& name) {

@@ -12,7 +12,6 @@
 #include "engine/shell_link.h"
 #include "engine/shortcut_rules.h"
 #include "session/abort.h"
-#include "session/log.h"
 #include "session/user_context.h"
 
 namespace engine {
@@ -63,31 +62,31 @@ public:
     }
 
     void Make(ShortcutItem item) {
-        session::WriteLog(s_, L"");
-        session::WriteLogEvent(s_, L" - Processing link: " + item.Target + L"<TO>" + item.Location);
+        s_.log.Write(L"");
+        s_.log.WriteEvent(L" - Processing link: " + item.Target + L"<TO>" + item.Location);
         const bool uninstallLink = base::EqualsNoCase(item.Target, L"<UNINSTALLPROGRAM>");
         if (base::EqualsNoCase(item.Target, L"<UNINSTALLPROGRAM>") && !UseUninstaller(item)) return Error(
             L" - ERROR: Link path is not valid - link not created");
         const bool web = IsWebAddress(item.Target);
         if (!web && !FileExists(item.Target)) return Error(L" - ERROR: Link path is not valid - link not created");
-        session::WriteLogEvent(s_, L" - Preparing to create link");
-        if (!item.Arguments.empty()) session::WriteLogEvent(s_, L" - Link arguments: " + item.Arguments);
+        s_.log.WriteEvent(L" - Preparing to create link");
+        if (!item.Arguments.empty()) s_.log.WriteEvent(L" - Link arguments: " + item.Arguments);
 
         const ParsedLocation place = ParseLocation(item.Location);
         if (base::ContainsNoCase(item.Location, L"<FOLDERNOTFOUND>"))
             return Error(L" - Link not created because the special folder code (i.e. <&Hx> ) location couldn't "
                          L"be located on this computer");
         if (SuppressedByBoxes(place, item.Location, boxes_)) {
-            session::WriteLogEvent(s_, L" - Link not created because the user chose not to allow links to this location");
+            s_.log.WriteEvent(L" - Link not created because the user chose not to allow links to this location");
             return;
         }
 
         std::wstring folder;
         if (!place.keyword) {
-            session::WriteLogEvent(s_, L" - Link is for non-predefined/<&Hx> location");
+            s_.log.WriteEvent(L" - Link is for non-predefined/<&Hx> location");
             folder = base::WithoutTrailingBackslash(item.Location);
         } else {
-            session::WriteLogEvent(s_, place.keyword->logLine);
+            s_.log.WriteEvent(place.keyword->logLine);
             folder = KeywordFolder(s_, *place.keyword) + place.subfolder;
             if (place.keyword->programs && place.subfolder.empty()) {
                 if (patch_) {
@@ -100,7 +99,7 @@ public:
             }
         }
         if (!FileExists(folder)) {
-            session::WriteLogEvent(s_, L" - Folder does not exist so creating it: " + folder);
+            s_.log.WriteEvent(L" - Folder does not exist so creating it: " + folder);
             CreateFolderRecorded(s_, folder);
         }
         if (web) s_.ForceShellUpdate = true;
@@ -109,7 +108,7 @@ public:
         if (FileExists(folder + L"\\" + name + extension) && !FreeName(folder, extension, name)) return;
 
         const std::wstring path = folder + L"\\" + name + extension;
-        session::WriteLogEvent(s_, L" - Ready to create link");
+        s_.log.WriteEvent(L" - Ready to create link");
         s_.journal.Record({journal::ChangeKind::ExtraFile, path});
         if (web) {
             SaveInternetShortcut(s_, path, InternetShortcutText(item.Target, item.IconIndex, item.IconFile));
@@ -121,10 +120,10 @@ public:
             SaveShellLink(path, fields);
         }
         if (FileExists(path)) {
-            session::WriteLogEvent(s_, L" - Link created successfully");
+            s_.log.WriteEvent(L" - Link created successfully");
         } else {
             error_ = true;
-            session::WriteLogEvent(s_, L" - ERROR: The link was supposed to be created, but an error occurred and it "
+            s_.log.WriteEvent(L" - ERROR: The link was supposed to be created, but an error occurred and it "
                                        L"was not. Full link path: " + path);
         }
     }
@@ -143,9 +142,9 @@ private:
     }
 
     bool UseUninstaller(ShortcutItem& item) {
-        session::WriteLogEvent(s_, L" - Link item points to the Uninstall program");
+        s_.log.WriteEvent(L" - Link item points to the Uninstall program");
         if (s_.UninstallerExeName.empty() || s_.UninstallerPath.empty()) {
-            session::WriteLogEvent(s_, L" - Uninstall support is not enabled so we can't create this link");
+            s_.log.WriteEvent(L" - Uninstall support is not enabled so we can't create this link");
             return false;
         }
         item.Target = s_.UninstallerPath;
@@ -164,7 +163,7 @@ private:
     bool FreeName(const std::wstring& folder, const wchar_t* extension, std::wstring& name) {
         const std::wstring existing = folder + L"\\" + name + extension;
         if (!s_.ProgramName.empty() && base::ContainsNoCase(name, s_.ProgramName)) {
-            session::WriteLogEvent(s_, L" - Link already exists but it contains the program name so it will be overwritten");
+            s_.log.WriteEvent(L" - Link already exists but it contains the program name so it will be overwritten");
             // It waits aside until the installation completes, so that a
             // rollback can put it back; it is not the uninstaller's to restore.
             const std::wstring aside = base::JoinPath(
@@ -174,12 +173,12 @@ private:
             ::SetFileAttributesW(existing.c_str(), FILE_ATTRIBUTE_NORMAL);
             ::MoveFileExW(existing.c_str(), aside.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
             if (!FileExists(existing)) return true;
-            session::WriteLogEvent(s_, L" - Removal of existing link failed.");
+            s_.log.WriteEvent(L" - Removal of existing link failed.");
         } else if (auto free = FreeShortcutName(name, [&](const std::wstring& candidate) {
                        return FileExists(folder + L"\\" + candidate + extension);
                    })) {
             name = *free;
-            session::WriteLogEvent(s_, L" - Link already exists so this one has been renamed to: " + name);
+            s_.log.WriteEvent(L" - Link already exists so this one has been renamed to: " + name);
             return true;
         }
         Error(L" - Link cannot be created because a link with the same name already exists");
@@ -188,7 +187,7 @@ private:
 
     void Error(const wchar_t* line) {
         error_ = true;
-        session::WriteLogEvent(s_, line);
+        s_.log.WriteEvent(line);
     }
 
     session::Session& s_;
@@ -223,17 +222,17 @@ void CreateShortcuts(session::Session& s) {
     try {
         for (const ShortcutItem& item : s.items.Links) run.Make(item);
     } catch (const base::RuntimeError& e) {
-        session::WriteLog(s, L"**MAJOR LINK ERROR ENCOUNTERED!**");
-        session::WriteLog(s, L"ERROR NUMBER: " + std::to_wstring(e.number()));
-        session::WriteLog(s, L"ERROR DESCRIPTION: " + e.description());
-        session::WriteLog(s, L"");
-        session::WriteLogEvent(s, L" - Link processing suspended - Installation will now continue.");
+        s.log.Write(L"**MAJOR LINK ERROR ENCOUNTERED!**");
+        s.log.Write(L"ERROR NUMBER: " + std::to_wstring(e.number()));
+        s.log.Write(L"ERROR DESCRIPTION: " + e.description());
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - Link processing suspended - Installation will now continue.");
         session::Notify(s, s.LangText(definition::LangString::ShortcutProblemContinuing));
         return;
     }
     if (!run.failed()) return;
-    session::WriteLog(s, L"");
-    session::WriteLogEvent(s, L" - An error occurred trying to set one or more links so show message to user and then continue");
+    s.log.Write(L"");
+    s.log.WriteEvent(L" - An error occurred trying to set one or more links so show message to user and then continue");
     const std::wstring text = s.LangText(definition::LangString::ShortcutsNotCreated);
     if (s.RunMode == 2 && phases::IsPatch(s)) {
         // A patch's missing removal shortcut is worth a word even in a silent

@@ -318,14 +318,6 @@ void FillAction(ITaskDefinition* def, const TaskSpec& taskSpec, Submission& sub)
         sub.Step(L"Action.Arguments", taskSpec.ActionExeArgs, x->put_Arguments(Bstr(taskSpec.ActionExeArgs)));
 }
 
-VARIANT Text(const std::wstring& text) {
-    VARIANT v = Empty();
-    if (text.empty()) return v;
-    v.vt = VT_BSTR;
-    v.bstrVal = ::SysAllocString(text.c_str());
-    return v;
-}
-
 // Registers the definition in the folder under the task's name and looks
 // it up again; false when either fails (or the logon type allows none).
 bool Register(ITaskService* service, ITaskDefinition* def, const TaskSpec& taskSpec, const std::wstring& folderPath,
@@ -336,12 +328,12 @@ bool Register(ITaskService* service, ITaskDefinition* def, const TaskSpec& taskS
     VARIANT userArg = Empty(), passwordArg = Empty(), sddl = Empty();
     switch (taskSpec.LogonType) {
         case 0: case 1: case 4: case 6:
-            userArg = Text(user);
-            passwordArg = Text(taskSpec.Pw);
+            userArg = journal::TextVariant(user);
+            passwordArg = journal::TextVariant(taskSpec.Pw);
             break;
         case 2: case 3: break;
         case 5:
-            userArg = Text(user);
+            userArg = journal::TextVariant(user);
             sddl.vt = VT_BSTR;
             sddl.bstrVal = ::SysAllocString(L"");
             break;
@@ -413,36 +405,6 @@ TaskCreation CreateScheduledTask(const TaskSpec& taskSpec, const std::wstring& d
     if (failedBefore && out.errorNumber == 0) out.errorNumber = errorBefore;
     out.result = failedBefore ? 2 : 1;
     return out;
-}
-
-bool RunScheduledTask(const TaskRequest& request) {
-    journal::ComThreadScope com;
-    ComPtr<ITaskService> service;
-    ComPtr<ITaskFolder> folder;
-    ComPtr<IRegisteredTask> task;
-    if (FAILED(journal::ConnectTaskService(service)) ||
-        FAILED(service->GetFolder(Bstr(journal::TaskFolderPath(request.TaskFolder)), folder.put())) ||
-        FAILED(folder->GetTask(Bstr(request.TaskName), task.put())))
-        return false;
-    long sessionId = request.SessionId;
-    if (sessionId == -1) {
-        using ActiveSessionFn = DWORD(WINAPI*)();
-        static const auto active = base::ResolveSystem<ActiveSessionFn>(L"kernel32.dll", "WTSGetActiveConsoleSessionId");
-        sessionId = active != nullptr ? static_cast<long>(active()) : 0;
-    }
-    VARIANT parameters = Text(request.ExeParams);
-    ComPtr<IRunningTask> running;
-    HRESULT hr;
-    if (sessionId < 0 && request.ExtraFlags <= 0) {
-        hr = task->Run(parameters, running.put());
-    } else {
-        LONG flags = request.ExtraFlags > 0 ? request.ExtraFlags : 0;
-        constexpr LONG kUseSessionId = 4;  // TASK_RUN_USE_SESSION_ID
-        if (sessionId >= 0) flags |= kUseSessionId;
-        hr = task->RunEx(parameters, flags, sessionId < 0 ? 0 : sessionId, Bstr(request.UserAcct), running.put());
-    }
-    ::VariantClear(&parameters);
-    return SUCCEEDED(hr);
 }
 
 }  // namespace engine

@@ -23,9 +23,4 @@ struct TaskCreation {
 // once more without elevation when the definition allows it; folders made
 // for a task that could not be registered are removed again.
 TaskCreation CreateScheduledTask(const TaskSpec& taskSpec, const std::wstring& defaultAuthor, const LocalMoment& now);
-
-// Starts a registered task now.  sessionId -1 is the active console
-// session; other negative ids start it without naming a session.
-bool RunScheduledTask(const TaskRequest& request);
-
 }  // namespace engine

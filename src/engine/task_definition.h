@@ -11,7 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "journal/task_run.h"
+
 namespace engine {
+
+using journal::TaskRequest;
 
 // Everything a created task gets, with the defaults a definition that
 // leaves a key out gets.
@@ -49,17 +53,6 @@ struct TaskSpec {
     bool TriggerRunOnLastWeekOfMonth = false;
     std::wstring TriggerDelay, TriggerUserId;
     std::int16_t TriggerStateChange = 0;
-};
-
-// What a delete or run item names.
-struct TaskRequest {
-    std::wstring TaskName;
-    std::wstring TaskFolder = L"\\";
-    bool NoStop = false;
-    std::wstring ExeParams;
-    std::int16_t SessionId = -99;
-    std::int16_t ExtraFlags = 0;
-    std::wstring UserAcct;
 };
 
 // A local date and time.

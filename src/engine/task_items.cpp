@@ -6,7 +6,6 @@
 #include "engine/task_creation.h"
 #include "engine/task_definition.h"
 #include "journal/task_service.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -28,13 +27,13 @@ class ItemContext {
 public:
     ItemContext(session::Session& s, const TaskItem& item) : s_(s) {
         if (!s.ImpersonateUser || item.NaDoWhere == definition::kTaskAdmin || s.UserToken == nullptr) return;
-        session::WriteLogEvent(s, L" - Starting Impersonation");
+        s.log.WriteEvent(L" - Starting Impersonation");
         impersonating_ = ::ImpersonateLoggedOnUser(s.UserToken) != FALSE;
     }
     ~ItemContext() {
         if (!impersonating_) return;
         ::RevertToSelf();
-        session::WriteLogEvent(s_, L" - Ending Impersonation");
+        s_.log.WriteEvent(L" - Ending Impersonation");
     }
     ItemContext(const ItemContext&) = delete;
     ItemContext& operator=(const ItemContext&) = delete;
@@ -50,36 +49,36 @@ TaskReadContext ReadContext(const session::Session& s, bool impersonating) {
 }
 
 void LogTaskInfo(session::Session& s, const TaskItem& item) {
-    session::WriteLogEvent(s, L" - BEGIN TASK INFO");
+    s.log.WriteEvent(L" - BEGIN TASK INFO");
     std::wstring text = item.Definition;
     while (text.size() >= 2 && text.ends_with(L"\r\n")) text.resize(text.size() - 2);
-    session::WriteLog(s, text);
-    session::WriteLogEvent(s, L" - END TASK INFO");
-    session::WriteLog(s, L"");
+    s.log.Write(text);
+    s.log.WriteEvent(L" - END TASK INFO");
+    s.log.Write(L"");
 }
 
 void CreateItem(session::Session& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
-    session::WriteLogEvent(s, L" - Reading CREATE Task info");
+    s.log.WriteEvent(L" - Reading CREATE Task info");
     TaskSpec taskSpec;
     TaskRequest request;
     const bool read = ReadTaskDefinition(item.Definition, L"CREATE", ReadContext(s, context.impersonating()), taskSpec, request);
     LogTaskInfo(s, item);
     if (!read) {
-        session::WriteLogEvent(s, L" - ERROR: Reading CREATE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
+        s.log.WriteEvent(L" - ERROR: Reading CREATE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
         return;
     }
     const std::wstring& name = taskSpec.TaskName;
-    session::WriteLogEvent(s, L" - Creating Task (Name: " + name + L")");
+    s.log.WriteEvent(L" - Creating Task (Name: " + name + L")");
     const TaskCreation created = CreateScheduledTask(taskSpec, DefaultTaskAuthor(s), LocalNow());
     LogSubmittedDefinition(s, created.submitted);
     if (created.result == 0) {
-        session::WriteLogEvent(s, L" - ERROR: Creating Task (Name: " + name + L"). Error number: " +
+        s.log.WriteEvent(L" - ERROR: Creating Task (Name: " + name + L"). Error number: " +
                                       std::to_wstring(created.errorNumber));
         return;
     }
-    if (created.result == 1) session::WriteLogEvent(s, L" - Success Creating Task (Name: " + name + L")");
-    else session::WriteLogEvent(s, L" - WARNING: Task created, but one or more settings were not accepted (Name: " +
+    if (created.result == 1) s.log.WriteEvent(L" - Success Creating Task (Name: " + name + L")");
+    else s.log.WriteEvent(L" - WARNING: Task created, but one or more settings were not accepted (Name: " +
                                        name + L"). Error number: " + std::to_wstring(created.errorNumber));
     // The uninstaller deletes it from this record; a rollback of this run,
     // or of a run killed on the way, from the journal.
@@ -89,36 +88,36 @@ void CreateItem(session::Session& s, const TaskItem& item, int number) {
 
 void DeleteItem(session::Session& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
-    session::WriteLogEvent(s, L" - Reading DELETE Task info");
+    s.log.WriteEvent(L" - Reading DELETE Task info");
     TaskSpec taskSpec;
     TaskRequest request;
     const bool read = ReadTaskDefinition(item.Definition, L"DELETE", ReadContext(s, context.impersonating()), taskSpec, request);
     LogTaskInfo(s, item);
     if (!read) {
-        session::WriteLogEvent(s, L" - ERROR: Reading DELETE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
+        s.log.WriteEvent(L" - ERROR: Reading DELETE Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
         return;
     }
     const std::wstring& name = request.TaskName;
-    session::WriteLogEvent(s, L" - Deleting Task (Name: " + name + L")");
+    s.log.WriteEvent(L" - Deleting Task (Name: " + name + L")");
     const bool deleted = journal::DeleteScheduledTask(name, request.TaskFolder, request.NoStop);
-    session::WriteLogEvent(s, deleted ? L" - Success Deleting Task (Name: " + name + L")"
+    s.log.WriteEvent(deleted ? L" - Success Deleting Task (Name: " + name + L")"
                                         : L" - ERROR: Deleting Task (Name: " + name +
                                               L"). The task was either not found or could not be deleted.");
 }
 
 void RunItem(session::Session& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
-    session::WriteLogEvent(s, L" - Reading RUN Task info");
+    s.log.WriteEvent(L" - Reading RUN Task info");
     TaskSpec taskSpec;
     TaskRequest request;
     if (!ReadTaskDefinition(item.Definition, L"RUN", ReadContext(s, context.impersonating()), taskSpec, request)) {
-        session::WriteLogEvent(s, L" - ERROR: Reading RUN Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
+        s.log.WriteEvent(L" - ERROR: Reading RUN Task info (TaskSchedulerBlock:" + std::to_wstring(number) + L")");
         return;
     }
     const std::wstring& name = request.TaskName;
-    session::WriteLogEvent(s, L" - Running Task (Name: " + name + L")");
-    const bool started = RunScheduledTask(request);
-    session::WriteLogEvent(s, started ? L" - Success Running Task (Name: " + name + L")"
+    s.log.WriteEvent(L" - Running Task (Name: " + name + L")");
+    const bool started = journal::RunScheduledTask(request);
+    s.log.WriteEvent(started ? L" - Success Running Task (Name: " + name + L")"
                                         : L" - ERROR: Running Task (Name: " + name +
                                               L"). The task was either not found or could not be run.");
 }
@@ -126,9 +125,9 @@ void RunItem(session::Session& s, const TaskItem& item, int number) {
 }  // namespace
 
 void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted) {
-    session::WriteLogEvent(s, L" - BEGIN SUBMITTED TASK DEFINITION");
-    for (const std::wstring& line : submitted) session::WriteLog(s, line);
-    session::WriteLogEvent(s, L" - END SUBMITTED TASK DEFINITION");
+    s.log.WriteEvent(L" - BEGIN SUBMITTED TASK DEFINITION");
+    for (const std::wstring& line : submitted) s.log.Write(line);
+    s.log.WriteEvent(L" - END SUBMITTED TASK DEFINITION");
 }
 
 void RecordCreatedTask(session::Session& s, const std::wstring& name, const std::wstring& folder) {
@@ -162,11 +161,11 @@ LocalMoment LocalNow() {
 
 bool TaskSchedulerUsable(session::Session& s) {
     if (s.os.OsMajor <= 5) {
-        session::WriteLogEvent(s, L" - Task Scheduler 2.0 service is not available on your OS.");
+        s.log.WriteEvent(L" - Task Scheduler 2.0 service is not available on your OS.");
         return false;
     }
     if (!journal::IsTaskSchedulerAvailable()) {
-        session::WriteLogEvent(s, L" - ERROR: Task scheduler service expected on your OS, but is either not running "
+        s.log.WriteEvent(L" - ERROR: Task scheduler service expected on your OS, but is either not running "
                                   L"or not available.");
         return false;
     }
@@ -180,7 +179,7 @@ void CreateAndDeleteTasks(session::Session& s) {
         const std::wstring action = Action(item);
         if (Applies(s, item) && action != L"RUN" && !action.starts_with(L"UNINSTALL")) ++count;
     }
-    session::WriteLogEvent(s, L" - Total number of tasks to process: " + std::to_wstring(count));
+    s.log.WriteEvent(L" - Total number of tasks to process: " + std::to_wstring(count));
     int number = 0;
     for (const TaskItem& item : s.TaskItems) {
         ++number;
@@ -196,7 +195,7 @@ void RunTaskItems(session::Session& s) {
     int count = 0;
     for (const TaskItem& item : s.TaskItems)
         if (Applies(s, item) && Action(item) == L"RUN") ++count;
-    session::WriteLogEvent(s, L" - Total number of tasks to process: " + std::to_wstring(count));
+    s.log.WriteEvent(L" - Total number of tasks to process: " + std::to_wstring(count));
     int number = 0;
     for (const TaskItem& item : s.TaskItems) {
         ++number;

@@ -10,7 +10,6 @@
 #include "engine/create_folder.h"
 #include "engine/file_listing.h"
 #include "fileio/code_pages.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -60,8 +59,8 @@ std::vector<ItemFile> FilesOfItem(const definition::UpgradeFileItem& item) {
 // At the start of a run no log is open yet: what the recovery did is kept
 // for the log the installation opens.
 void Log(session::Session& s, const std::wstring& text) {
-    if (s.LogSlot == 0) s.LogNotes.push_back(text);
-    else session::WriteLogEvent(s, text);
+    if (!s.log.IsOpen()) s.LogNotes.push_back(text);
+    else s.log.WriteEvent(text);
 }
 
 bool JournalInstalled(const session::Session& s, const std::wstring& path) {
@@ -116,7 +115,7 @@ void CompleteUpgradeItemPaths(session::Session& s) {
         item.From = UpgradePathIn(s.FoundFolder, item.From);
         item.To = UpgradePathIn(s.InstallFolder, item.To);
     }
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
 }
 
 bool MoveUpgradeItemsToTemp(session::Session& s) {

@@ -26,7 +26,7 @@ namespace {
 
 using definition::LangString;
 
-void Log(session::Session& s, const std::wstring& text) { session::WriteLogEvent(s, text); }
+void Log(session::Session& s, const std::wstring& text) { s.log.WriteEvent(text); }
 
 void CollectOldRegistryLines(session::Session& s) {
     std::optional<journal::InstalledRecord> record;
@@ -245,7 +245,7 @@ void PreinstallUpgradeProcessing(session::Session& s) {
     if (s.UpgradeLeaveOld) Log(s, L" - The OLD version will NOT be removed");
     else RemoveOldVersion(s);
     Log(s, L" - END Preinstall Upgrade Processing");
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
 }
 
 void PostcopyUpgradeProcessing(session::Session& s) {
@@ -270,7 +270,7 @@ void PostcopyUpgradeProcessing(session::Session& s) {
         s.items.RunPrograms.insert(s.items.RunPrograms.begin(), item);
     }
     Log(s, L" - END Postcopy Upgrade Processing");
-    session::WriteLog(s, L"");
+    s.log.Write(L"");
 }
 
 }  // namespace engine

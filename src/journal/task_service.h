@@ -72,6 +72,10 @@ private:
     HRESULT hr_;
 };
 
+// A text as the service's VARIANT arguments take it: empty text is an
+// empty VARIANT.  The caller clears it.
+VARIANT TextVariant(const std::wstring& text);
+
 // The service object, connected to this computer as the thread's user.
 HRESULT ConnectTaskService(ComPtr<ITaskService>& service);
 

@@ -3,7 +3,7 @@
 #include "base/exit_codes.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "engine/file_version.h"
+#include "fileio/file_version.h"
 #include "prerequisites/check_rules.h"
 #include "prerequisites/prerequisite_checks.h"
 #include "prerequisites/redirection_switch.h"
@@ -81,7 +81,7 @@ bool TryFile(const std::wstring& rawPath, const FileCondition& condition, Result
         AddLine(lines, L"Successful file check on '" + path + L"'. The file did exist.");
         return true;
     }
-    const auto version = engine::ReadFileVersion(path);
+    const auto version = fileio::ReadFileVersion(path);
     if (!version) {
         AddLine(lines, L"Failed file check on '" + path + L"'. Could not get the file's version info.");
         return false;

@@ -3,7 +3,7 @@
 #include <cwctype>
 
 #include "base/text.h"
-#include "engine/version_compare.h"
+#include "base/version_compare.h"
 
 namespace prerequisites {
 
@@ -43,7 +43,7 @@ void SplitRange(std::wstring_view rest, Comparison& comparison, std::wstring& ex
 
 int Compare(std::wstring_view actual, std::wstring_view expected) {
     // 1: actual newer, 0: older, -1: same.
-    return engine::CompareVersions(actual, expected).result;
+    return base::CompareVersions(actual, expected).result;
 }
 
 bool Ordered(Comparison comparison, int result) {

@@ -32,9 +32,9 @@ std::wstring IsRequired(const std::wstring& name) {
 [[noreturn]] void EndWithoutComponent(session::Session& s, int exitCode) {
     // During the installation the log is open and tells what was tried; the
     // reason goes below it rather than into a new log that replaces it.
-    if (s.LogSlot != 0) {
-        session::WriteLog(s, NotInstalledText(s.RequirementName));
-        session::FlushLogQuietly(s);
+    if (s.log.IsOpen()) {
+        s.log.Write(NotInstalledText(s.RequirementName));
+        s.log.FlushQuietly();
     } else {
         session::WriteAbortLog(s, NotInstalledText(s.RequirementName));
     }
@@ -64,14 +64,14 @@ Started RunCommands(session::Session& s, const std::wstring& runList, bool eleva
     for (const std::wstring& command : SplitRunList(runList)) {
         const engine::SplitCommandText split =
             engine::SplitCommand(engine::AbsoluteCommand(command, s.SetupFolder));
-        if (log) session::WriteLogEvent(s, L" - Running " + command);
+        if (log) s.log.WriteEvent(L" - Running " + command);
         engine::LaunchRequest request;
         request.program = split.program;
         request.arguments = split.arguments;
         request.elevate = elevate;
         started.last = RunInProgramFolder(s, request).started;
         started.lastCommand = command;
-        if (log) session::WriteLogEvent(s, started.last ? L" - Success" : L" - Failed");
+        if (log) s.log.WriteEvent(started.last ? L" - Success" : L" - Failed");
     }
     return started;
 }
@@ -194,16 +194,16 @@ void RunPreinstallPrerequisites(session::Session& s) {
     for (std::size_t n = 0; n < s.CustomPrerequisites.size(); ++n) {
         auto& block = s.CustomPrerequisites[n];
         if (!block.Failed || block.ActionToTake != 4 || block.RunFile.empty()) continue;
-        if (!any) session::WriteLogEvent(s, L" - BEGIN Preinstall Prerequisite installations");
+        if (!any) s.log.WriteEvent(L" - BEGIN Preinstall Prerequisite installations");
         any = true;
         const std::wstring name = block.Name;
-        session::WriteLogEvent(s, L" - Running all .EXE's needed to install " + name);
+        s.log.WriteEvent(L" - Running all .EXE's needed to install " + name);
         const Started started = RunCommands(s, block.RunFile, false, true);
         if (!started.last) {
-            session::WriteLogEvent(s, L" - Failure on " + name +
+            s.log.WriteEvent(L" - Failure on " + name +
                                           L" - it was NOT successfully installed because the .EXE program could not "
                                           L"be run.");
-            session::WriteLogEvent(s, L" - ERROR: Because the prerequisite failed, the install cannot continue.");
+            s.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
             session::CloseLog(s);
             s.PendingMessage = L"Error: The installation program " + started.LastProgramText() +
                                L" could not be started. This was needed to install the " + name +
@@ -212,13 +212,13 @@ void RunPreinstallPrerequisites(session::Session& s) {
                                           s.PendingMessage, s.ProgramName + L" - " + s.LangText(LangString::Notice));
             session::ExitWith(s, base::kExitComponentInstallerNotRun);
         }
-        session::WriteLogEvent(s, L" - Now retrying " + name + L" to see if it now exists.");
+        s.log.WriteEvent(L" - Now retrying " + name + L" to see if it now exists.");
         if (!EvaluatePrerequisite(s, static_cast<int>(n) + 1)) {
-            session::WriteLogEvent(s, L" - Success on " + name + L" - it was successfully installed and now exists.");
+            s.log.WriteEvent(L" - Success on " + name + L" - it was successfully installed and now exists.");
             continue;
         }
-        session::WriteLogEvent(s, L" - Failure on " + name + L" - it was NOT successfully installed and does NOT exist.");
-        session::WriteLogEvent(s, L" - ERROR: Because the prerequisite failed, the install cannot continue.");
+        s.log.WriteEvent(L" - Failure on " + name + L" - it was NOT successfully installed and does NOT exist.");
+        s.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
         session::CloseLog(s);
         s.PendingMessage = s.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
         session::ReportPendingMessage(s,
@@ -233,8 +233,8 @@ void RunPreinstallPrerequisites(session::Session& s) {
         session::ExitSetup(s);
     }
     if (any) {
-        session::WriteLogEvent(s, L" - END Preinstall Prerequisite installations");
-        session::WriteLog(s, L"");
+        s.log.WriteEvent(L" - END Preinstall Prerequisite installations");
+        s.log.Write(L"");
     }
 }
 

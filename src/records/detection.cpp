@@ -5,7 +5,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "engine/version_compare.h"
+#include "base/version_compare.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
 #include "records/companions.h"
@@ -91,7 +91,7 @@ void ApplyVersionBlock(session::Session& s, const Records& found, bool haveTarge
     if (!version.empty()) {
         for (const auto& r : found) {
             if (!IsRelevant(s, r) || r.displayVersion.empty()) continue;
-            if (engine::CompareVersions(r.displayVersion, version).result == 1)
+            if (base::CompareVersions(r.displayVersion, version).result == 1)
                 BlockVersion(s, LangString::NewerVersionInstalled, r);
         }
     }

@@ -5,11 +5,8 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "engine/rollback.h"
 #include "fileio/code_pages.h"
 #include "records/record_digest.h"
-#include "session/abort.h"
-#include "session/log.h"
 
 namespace records {
 
@@ -64,7 +61,7 @@ void AddPatchUninstallToTarget(session::Session& s) {
     // nothing to add the removal to.
     const std::wstring& target = s.OldUninstallDefinitionPath;
     if (target.empty()) return;
-    session::WriteLogEvent(s, L" - BEGIN Modifying uninstall settings file for program we are patching");
+    s.log.WriteEvent(L" - BEGIN Modifying uninstall settings file for program we are patching");
     const std::wstring uninstaller = s.UninstallerExeName.empty() ? s.OldUninstallerPath : s.UninstallerPath;
     const std::wstring temp = base::JoinPath(s.InstallFolder, L"untemp.dat");
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -86,13 +83,10 @@ void AddPatchUninstallToTarget(session::Session& s) {
     } catch (const base::RuntimeError& error) {
         ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
         ::DeleteFileW(temp.c_str());
-        session::WriteCriticalError(s, error);
-        engine::RollBackInstallation(s);
-        session::Abort(s, s.LangText(definition::LangString::InstallError),
-                       L"Could not modify the uninstall settings file for the program to patch.", base::kExitPatchedRecordsUnchangeable);
+        throw;
     }
     ::DeleteFileW(temp.c_str());
-    session::WriteLogEvent(s, L" - END Modifying uninstall settings file for program we are patching");
+    s.log.WriteEvent(L" - END Modifying uninstall settings file for program we are patching");
 }
 
 }  // namespace records

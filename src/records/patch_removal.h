@@ -17,7 +17,7 @@ namespace records {
 std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>& lines, const std::wstring& removal);
 
 // Rewrites OldUninstallDefinitionPath through "untemp.dat" in the program
-// folder.  A failure rolls the installation back and ends with exit code 11.
+// folder.  A failure leaves the record as it was and raises the error.
 void AddPatchUninstallToTarget(session::Session& s);
 
 }  // namespace records

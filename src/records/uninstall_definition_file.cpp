@@ -14,7 +14,6 @@
 #include "records/uninstall_definition_layout.h"
 #include "session/abort.h"
 #include "session/command_line.h"
-#include "session/log.h"
 #include "session/log_locations.h"
 
 namespace records {
@@ -221,7 +220,7 @@ void ChooseUninstallDefinitionPath(session::Session& s) {
 void WriteUninstallDefinitionFile(session::Session& s) {
     const UninstallDefinition definition = BuildUninstallDefinition(GatherFacts(s));
     for (const std::wstring& kept : definition.keptEntries) {
-        session::WriteLogEvent(s, L" - WARNING: The following file was specified by the creator of this installer "
+        s.log.WriteEvent(L" - WARNING: The following file was specified by the creator of this installer "
                                   L"to NOT be uninstalled and will not be added to be uninstalled: " + kept);
     }
     // The records are part of the installation: a rollback takes them away.
@@ -236,7 +235,7 @@ void WriteUninstallDefinitionFile(session::Session& s) {
             throw base::RuntimeError(75, L"WriteUninstallDefinitionFile",
                                      L"The record's digest could not be stored in its Add/Remove Programs entry");
     } catch (const base::RuntimeError& error) {
-        session::WriteLogEvent(s, std::wstring(L" - ") + kWriteFailed + L" (Error # " +
+        s.log.WriteEvent(std::wstring(L" - ") + kWriteFailed + L" (Error # " +
                                       std::to_wstring(error.number()) + L": " + error.description() + L")");
         // An installation its uninstaller cannot take away again is not
         // installed: the run fails and is rolled back.

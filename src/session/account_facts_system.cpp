@@ -12,11 +12,12 @@
 #include "base/dynamic_api.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "session/account_facts.h"
 #include "session/session.h"
 #include "session/user_context.h"
+#include "machine/special_folders.h"
 
 namespace session {
 
@@ -182,7 +183,7 @@ public:
         if (auto isUserAnAdmin = base::ResolveSystem<IsUserAnAdminFn>(L"shell32.dll", "IsUserAnAdmin"))
             return isUserAnAdmin() ? 1 : 0;
         const std::wstring programFiles =
-            !s.ProgramFilesFolder.empty() ? s.ProgramFilesFolder : definition::SpecialFolder(CSIDL_PROGRAM_FILES);
+            !s.ProgramFilesFolder.empty() ? s.ProgramFilesFolder : machine::SpecialFolder(CSIDL_PROGRAM_FILES);
         return !programFiles.empty() && fileio::WriteTest(programFiles, fileio::WriteTestMode::File, false) ? 1 : 2;
     }
 

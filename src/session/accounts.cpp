@@ -3,8 +3,8 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/standard_user.h"
-#include "definition/well_known_folders.h"
+#include "session/standard_user.h"
+#include "session/well_known_folders.h"
 #include "session/abort.h"
 #include "session/account_facts.h"
 #include "session/command_line.h"
@@ -140,7 +140,7 @@ void ApplyShortcutScope(Session& s) {
 std::wstring StandardUserBaseFolder(Session& s) {
     s.InstallScope = 2;
     const bool diagnostic = IsDiagnosticRun(s.CommandLine);
-    if (!definition::CanInstallAsStandardUser(s) && !diagnostic) RefuseNonAdmin(s);
+    if (!session::CanInstallAsStandardUser(s) && !diagnostic) RefuseNonAdmin(s);
     const std::wstring& wanted = s.InitialBasePath;
     if (wanted.empty()) return s.PerUserBaseFolder;
     if ((base::IsPathInside(wanted, s.WindowsFolder) || base::IsPathInside(wanted, s.SystemFolder)) &&

@@ -6,14 +6,13 @@
 #include "engine/run_program.h"
 #include "session/audio.h"
 #include "session/command_line.h"
-#include "session/log.h"
 #include "session/notepad.h"
 
 namespace session {
 
 void ExitSetup(Session& s) {
     // The log reaches its file before anything else of the ending can fail.
-    FlushLogQuietly(s);
+    s.log.FlushQuietly();
     throw base::SetupExit{s.ExitCode};
 }
 
@@ -56,7 +55,7 @@ void RunExitCleanup(Session& s) {
     });
     Ignoring([&] { engine::ReleaseMediumIntegrityLauncher(s); });
     Ignoring([&] { s.files.CloseAll(); });
-    s.LogSlot = 0;
+    s.log.UseSlot(0);
     if ((HasSwitch(s.CommandLine, L"/SHOWLOG") || s.ShowLogAtExit) && !s.LogPath.empty())
         StartNotepad(base::JoinPath(s.WindowsFolder, L"notepad.exe"), s.LogPath);
     Ignoring([&] {

@@ -5,7 +5,6 @@
 #include "base/exit_codes.h"
 #include "session/abort.h"
 #include "session/command_line.h"
-#include "session/log.h"
 
 namespace session {
 
@@ -17,9 +16,9 @@ constexpr wchar_t kFailurePrefix[] =
 
 [[noreturn]] void FailImpersonation(Session& s, const wchar_t* what, DWORD error, const wchar_t* silentShort) {
     const std::wstring message = kFailurePrefix + std::wstring(what) + std::to_wstring(error) + L")";
-    if (s.LogSlot != 0) {
-        WriteLog(s, L"");
-        WriteLogEvent(s, L" - " + message);
+    if (s.log.IsOpen()) {
+        s.log.Write(L"");
+        s.log.WriteEvent(L" - " + message);
     }
     Abort(s, message, silentShort, base::kExitAdminRequired);
 }
@@ -47,7 +46,7 @@ void EndImpersonation(Session& s) {
 ImpersonationScope::ImpersonationScope(Session& s)
     : s_(s), exceptionsAtStart_(std::uncaught_exceptions()) {
     if (!s.ImpersonateUser || s.Impersonating) return;
-    if (s.InstallPhaseActive) WriteLogEvent(s, L" - Starting Impersonation");
+    if (s.InstallPhaseActive) s.log.WriteEvent(L" - Starting Impersonation");
     StartImpersonation(s);
     started_ = s.Impersonating;
 }
@@ -60,7 +59,7 @@ ImpersonationScope::~ImpersonationScope() noexcept(false) {
         if (::RevertToSelf()) s_.Impersonating = false;
         return;
     }
-    if (s_.InstallPhaseActive) WriteLogEvent(s_, L" - Ending Impersonation");
+    if (s_.InstallPhaseActive) s_.log.WriteEvent(L" - Ending Impersonation");
     EndImpersonation(s_);
 }
 

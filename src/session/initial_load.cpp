@@ -2,9 +2,9 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/load_definition.h"
-#include "definition/placeholders.h"
-#include "definition/well_known_folders.h"
+#include "session/load_definition.h"
+#include "session/placeholders.h"
+#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "base/dynamic_api.h"
 #include "prerequisites/os_list.h"
@@ -128,12 +128,12 @@ void InitialLoadSteps(Session& s) {
     if (!diagnostic) RefuseListedWindows(s);
     SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
     DecideAccounts(s);
-    definition::FillWellKnownFolders(s);
+    session::FillWellKnownFolders(s);
     PlaceInternetUpdateHelper(s);
     if (!Bypassed(s) && !diagnostic) prerequisites::CheckSystemRequirements(s);
-    definition::FindProgramFilesFolders(s);
+    session::FindProgramFilesFolders(s);
     SelectRegistryAccess(s, s.ProcessRegistryAs64Bit && s.os.OsIs64Bit);
-    definition::ReplacePlaceholders(s, 0);
+    session::ReplacePlaceholders(s, 0);
     records::DetectionFrontEnd detection;
     detection.askYesNo = [&s](const std::wstring& message) { return ui::MsgBoxCustom(s, message, L"", 4) == 6; };
     detection.runAndWait = [&s](const std::wstring& program, const std::wstring& arguments, bool elevate) {
@@ -147,7 +147,7 @@ void InitialLoadSteps(Session& s) {
     records::DetectExistingInstallation(s, detection);
     if (s.InstallType == L"ApplicationWithUpgradeSupport" && s.FoundProduct.empty())
         s.NoUpgradeFolder = true;
-    definition::ParseProgramSettingsKeepingAccounts(s);
+    session::ParseProgramSettingsKeepingAccounts(s);
     if (!Bypassed(s)) {
         ui::MissingRequirementDialog dialog;
         prerequisites::EvaluateCustomPrerequisites(s, dialog);

@@ -37,13 +37,13 @@ void DeleteHelperFiles(const Session& s) {
 void CreateLog(Session& s) {
     // A second log of the same run must not share its file with the first
     // through two handles: the first is written out and closed.
-    if (s.LogSlot != 0) {
+    if (s.log.IsOpen()) {
         try {
-            s.files.Close(s.LogSlot);
+            s.files.Close(s.log.Slot());
         } catch (const base::RuntimeError&) {
             // Its lines are lost either way; the new log starts afresh.
         }
-        s.LogSlot = 0;
+        s.log.UseSlot(0);
     }
     s.LogFileName = LogFileNameFor(s.ProgramId);
     for (const std::wstring* folder : {&s.TempFolder, &s.SetupFolder, &s.LocalAppDataFolder}) {
@@ -58,7 +58,7 @@ void CreateLog(Session& s) {
         } catch (const base::RuntimeError&) {
             continue;  // read-only medium, missing folder: the next one
         }
-        s.LogSlot = slot;
+        s.log.UseSlot(slot);
         s.LogPath = path;
         SetLastInstallLogPath(s, s.LogPath);
         return;
@@ -66,47 +66,12 @@ void CreateLog(Session& s) {
     EndNoLogLocation(s);
 }
 
-void WriteLog(Session& s, std::wstring_view text) {
-    if (s.LogSlot == 0) return;
-    s.files.WriteText(s.LogSlot, text, fileio::kCodePageAuto, true);
-}
-
-void WriteLogEvent(Session& s, std::wstring_view event) {
-    if (s.LogSlot == 0) return;
-    WriteLog(s, LogDateTime() + std::wstring(event));
-}
-
-void FlushLog(Session& s) {
-    if (s.LogSlot != 0) s.files.Flush(s.LogSlot);
-}
-
-void FlushLogQuietly(Session& s) noexcept {
-    try {
-        FlushLog(s);
-    } catch (...) {
-        // Nothing here ends the run; the text-file layer raises no SetupExit.
-    }
-}
-
 void CloseLog(Session& s) {
-    FlushLogQuietly(s);
+    s.log.FlushQuietly();
     if (!s.LogPath.empty() && !s.InstallFolder.empty() &&
         base::EqualsNoCase(s.LogPath, base::JoinPath(s.InstallFolder, s.LogFileName)))
         ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_READONLY);
     DeleteHelperFiles(s);
-}
-
-void WriteCriticalError(Session& s, const base::RuntimeError& error) {
-    try {
-        WriteLog(s, L"**CRITICAL ERROR ENCOUNTERED!**");
-        WriteLog(s, L"ERROR NUMBER: " + std::to_wstring(error.number()));
-        WriteLog(s, L"ERROR DESCRIPTION: " + base::TrimmedCopy(error.description()));
-        WriteLog(s, L"");
-        WriteLog(s, L"**INSTALL FAILED!**");
-        FlushLog(s);
-    } catch (const base::RuntimeError&) {
-        // The failure being handled is reported by the caller regardless.
-    }
 }
 
 void WriteAbortLog(Session& s, const std::wstring& text) { WriteAbortLog(s, std::vector<std::wstring>{text}); }
@@ -115,7 +80,7 @@ void WriteAbortLog(Session& s, const std::vector<std::wstring>& lines) {
     CreateLog(s);
     try {
         WriteLogHeader(s, LogHeaderMode::Abort);
-        for (const std::wstring& line : lines) WriteLog(s, line);
+        for (const std::wstring& line : lines) s.log.Write(line);
     } catch (const base::RuntimeError&) {
         // The run ends with the caller's own code; a log that could
         // not be completed does not change that.

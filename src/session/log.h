@@ -1,8 +1,9 @@
 // The installation log: a header describing the package, the computer and
 // the account, then one line per step of the installation.  It is written
 // in the setup definition's encoding, with that encoding's byte-order mark,
-// through a file slot that collects lines and writes them in large pieces;
-// FlushLog puts what has been collected into the file, and is called at the
+// through the session's log writer (fileio/log_writer.h), which collects
+// lines and writes them in large pieces; its Flush puts what has been
+// collected into the file, and is called at the
 // end of every phase, before a child program starts and before the run
 // ends, so a crash loses at most the lines of the phase it happened in.
 #pragma once
@@ -23,18 +24,6 @@ namespace session {
 // accepts it the run ends with exit code 6.
 void CreateLog(Session& s);
 
-// One line (text and line end).  Nothing happens while no log is open.
-void WriteLog(Session& s, std::wstring_view text);
-// One event line: the current date and time followed by the event, which
-// begins " - " ("... - BEGIN Program Installation").
-void WriteLogEvent(Session& s, std::wstring_view event);
-// Writes out the collected lines; raises the text-file layer's error 75
-// when the file cannot take them.
-void FlushLog(Session& s);
-// The same where nothing may stop what follows (the run ending, a child
-// program starting); a failure is left for the next write to raise.
-void FlushLogQuietly(Session& s) noexcept;
-
 // The header.  Normal: an installation follows (it ends with the BEGIN line)
 // or this is the diagnostic run (it ends with the diagnostic blocks).
 // Abort: the header alone.
@@ -51,10 +40,6 @@ void FinishLog(Session& s);
 // Deletes the log of an installation that was cancelled or failed before it
 // changed anything.
 void DiscardLog(Session& s);
-
-// The critical-error block for the error being handled.  Never raises: the
-// caller is already reporting a failure.
-void WriteCriticalError(Session& s, const base::RuntimeError& error);
 
 // A prerequisite ends the run before installing: the log gets the header
 // and this one line, then is closed.

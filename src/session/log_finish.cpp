@@ -51,13 +51,13 @@ bool CopyOpenFile(const std::wstring& source, const std::wstring& target) {
 // deletion), so the slot is written out and closed first; later log lines
 // then go nowhere, which is what a deleted log means.
 void CloseAndDelete(Session& s) {
-    if (s.LogSlot != 0) {
+    if (s.log.IsOpen()) {
         try {
-            s.files.Close(s.LogSlot);
+            s.files.Close(s.log.Slot());
         } catch (const base::RuntimeError&) {
             // The file is being deleted; its last lines do not matter.
         }
-        s.LogSlot = 0;
+        s.log.UseSlot(0);
     }
     base::DeleteFileQuietly(s.LogPath);
 }
@@ -66,7 +66,7 @@ void CloseAndDelete(Session& s) {
 
 void FinishLog(Session& s) {
     if (s.LogPath.empty()) return;
-    FlushLogQuietly(s);
+    s.log.FlushQuietly();
     ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (s.KeepLogFile) {
         const std::wstring target =
@@ -86,7 +86,7 @@ void FinishLog(Session& s) {
 
 void DiscardLog(Session& s) {
     if (s.LogPath.empty()) return;
-    FlushLogQuietly(s);
+    s.log.FlushQuietly();
     CloseAndDelete(s);
     SetLastInstallLogPath(s, L"");
 }

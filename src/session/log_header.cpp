@@ -13,7 +13,7 @@ void GatherPackage(const Session& s, LogHeaderFacts& f) {
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
     f.commandLine = s.CommandLine;
-    f.startedAt = LogDateTime();
+    f.startedAt = fileio::LogDateTime();
     f.runtimeVersion = RuntimeLibraryVersion();
     f.runFromTemp = s.RunFromTemp;
     f.runMode = s.RunMode;
@@ -94,9 +94,9 @@ void WriteLogHeader(Session& s, LogHeaderMode mode) {
     GatherHardware(s, diagnostic, facts);
     GatherPrerequisiteResults(s, facts);
     if (diagnostic) GatherDiagnosticFiles(s, facts);
-    facts.beginAt = LogDateTime();
-    for (const std::wstring& line : LogHeaderLines(facts, mode)) WriteLog(s, line);
-    FlushLog(s);
+    facts.beginAt = fileio::LogDateTime();
+    for (const std::wstring& line : LogHeaderLines(facts, mode)) s.log.Write(line);
+    s.log.Flush();
 }
 
 }  // namespace session

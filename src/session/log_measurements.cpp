@@ -34,16 +34,6 @@ std::wstring DecimalSeparator() {
     return buffer;
 }
 
-std::wstring LogDateTime() {
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    wchar_t date[128] = L"";
-    wchar_t time[128] = L"";
-    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 128);
-    ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 128);
-    return std::wstring(date) + L" " + time;
-}
-
 std::wstring RuntimeLibraryVersion() {
     HMODULE runtime = ::GetModuleHandleW(L"msvcrt.dll");
     if (runtime == nullptr) return {};

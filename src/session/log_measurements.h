@@ -11,10 +11,6 @@
 
 namespace session {
 
-// The current date and time as the general date text: the user's short date
-// and long time formats.
-std::wstring LogDateTime();
-
 // The user's decimal separator; "." when the locale does not say.
 std::wstring DecimalSeparator();
 

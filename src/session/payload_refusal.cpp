@@ -2,7 +2,7 @@
 
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "definition/load_definition.h"
+#include "session/load_definition.h"
 #include "definition/payload_check.h"
 #include "definition/program_settings.h"
 #include "fileio/file_checks.h"
@@ -75,7 +75,7 @@ void RefuseMissingPayload(Session& s) {
                            L"\r\n\r\nMissing from the package:";
     for (const std::wstring& name : names) message += L"\r\n" + name;
     if (!s.LogPath.empty()) message += L"\r\n\r\nThe installation log lists them: " + s.LogPath;
-    std::wstring silentShort = std::wstring(definition::kPackageFilesInaccessibleEnglish) + L" Missing from the package:";
+    std::wstring silentShort = std::wstring(session::kPackageFilesInaccessibleEnglish) + L" Missing from the package:";
     for (std::size_t i = 0; i < names.size(); ++i) silentShort += (i == 0 ? L" " : L"; ") + names[i];
     Abort(s, message, silentShort + L".", base::kExitDefinitionMissing);
 }

@@ -21,6 +21,7 @@
 #include "definition/sections.h"
 #include "controls/event_loop.h"
 #include "engine/progress.h"
+#include "fileio/log_writer.h"
 #include "fileio/text_files.h"
 #include "journal/journal.h"
 #include "prerequisites/os_info.h"
@@ -143,9 +144,7 @@ struct SessionState {
     // neither is known or before Windows 6.
     int ElevationCode = -1;
 
-    // The installation log: the file slot it is written through (0 while
-    // no log is open) and its file name; LogPath above is where it lies.
-    int LogSlot = 0;
+    // The installation log's file name; LogPath above is where it lies.
     std::wstring LogFileName;
 
     // Start-up facts kept for the log: visual styles active, and the
@@ -190,6 +189,8 @@ struct SessionState {
 
 struct Session : SessionState, definition::ProgramSettings, prerequisites::RequirementState {
     fileio::TextFiles files;
+    // The installation log, written through a slot of `files`.
+    fileio::LogWriter log{files};
     prerequisites::OsInfo os;
     definition::Language language;
     definition::DefinitionText definition;

@@ -5,9 +5,9 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/load_definition.h"
+#include "session/load_definition.h"
 #include "definition/program_settings_parser.h"
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 #include "engine/install_run.h"
 #include "engine/run_claim.h"
 #include "engine/upgrade_recovery.h"
@@ -92,12 +92,12 @@ void StartWithoutDefinition(Session& s) {
 // Steps 15-28: the definition, its first settings pass, and what follows
 // from it before the splash appears.
 void ReadDefinitionAndPrepare(Session& s) {
-    definition::LoadDefinition(s);
-    definition::FindSections(s);
-    definition::ParseProgramSettings(s, 1);
+    session::LoadDefinition(s);
+    session::FindSections(s);
+    session::ParseProgramSettings(s, 1);
     ChooseDefinitionLanguage(s);
     SelectRegistryAccess(s, false);
-    definition::FillWellKnownFolders(s);
+    session::FillWellKnownFolders(s);
     s.RunFromTemp = s.LauncherFolder.empty() && !s.TempFolder.empty() &&
                     base::ContainsNoCase(s.SourceFolder, s.TempFolder);
     // A second start of a package that is being installed goes no further.

@@ -8,11 +8,11 @@
 #include "base/handles.h"
 #include "base/path_text.h"
 #include "base/text.h"
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "session/impersonation.h"
-#include "session/log.h"
 #include "session/registry.h"
+#include "machine/special_folders.h"
 
 namespace session {
 
@@ -76,7 +76,7 @@ std::wstring LoggedOnUserEnvironment(Session& s, const std::wstring& name) {
 }
 
 std::wstring LoggedOnUserSpecialFolder(Session& s, int csidl) {
-    if (!WorksAsLoggedOnUser(s)) return definition::SpecialFolder(csidl);
+    if (!WorksAsLoggedOnUser(s)) return machine::SpecialFolder(csidl);
     ImpersonationScope asUser(s);
     wchar_t path[MAX_PATH] = L"";
     // The common (all-users) folders ignore the token; the user's own are
@@ -98,7 +98,7 @@ UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root) {
     UserRegistryRoot hive{root};
     if (root != HKEY_CURRENT_USER || !WorksAsLoggedOnUser(s)) return hive;
     if (!s.Impersonating) {
-        if (s.InstallPhaseActive) WriteLogEvent(s, L" - Starting Impersonation");
+        if (s.InstallPhaseActive) s.log.WriteEvent(L" - Starting Impersonation");
         StartImpersonation(s);
         hive.impersonating = s.Impersonating;
     }
@@ -113,7 +113,7 @@ UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root) {
 void EndUserRegistryRoot(Session& s, const UserRegistryRoot& hive) {
     if (hive.opened) ::RegCloseKey(hive.root);
     if (!hive.impersonating || !s.Impersonating) return;
-    if (s.InstallPhaseActive) WriteLogEvent(s, L" - Ending Impersonation");
+    if (s.InstallPhaseActive) s.log.WriteEvent(L" - Ending Impersonation");
     EndImpersonation(s);
 }
 

@@ -11,7 +11,7 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "controls/animation_player.h"
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
 #include "prerequisites/restart.h"
@@ -24,6 +24,7 @@
 #include "ui/install_start.h"
 #include "ui/notice.h"
 #include "ui/wizard_form.h"
+#include "machine/special_folders.h"
 
 namespace ui {
 
@@ -167,7 +168,7 @@ void Wizard::StartInstallation() {
     const DWORD start = ::GetTickCount();
     ShowStatus(L"");
     if (s_.ShowLinkChangeOption) {
-        const auto specialFolder = [](int csidl) { return definition::SpecialFolder(csidl); };
+        const auto specialFolder = [](int csidl) { return machine::SpecialFolder(csidl); };
         if (s_.items.LinkScope == L"ALL" && !Checked(kAllUsers)) definition::ChangeLinkScope(s_.items, 1, specialFolder);
         if (s_.items.LinkScope == L"USER" && !Checked(kCurrentUser)) definition::ChangeLinkScope(s_.items, 2, specialFolder);
     }

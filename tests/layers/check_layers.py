@@ -56,7 +56,8 @@ def upward_includes(root):
                             continue
                         target = m.group(1)
                         header = line.split('"')[1]
-                        if RANKS[target] > rank or (RANKS[target] == rank and target != layer):
+                        side_by_side = RANKS[target] == rank and target != layer and layer in RANKS
+                        if RANKS[target] > rank or side_by_side:
                             found.add(f"{rel} -> {header}")
     return found
 

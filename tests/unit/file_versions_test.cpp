@@ -2,7 +2,7 @@
 // may replace another.
 #include <gtest/gtest.h>
 
-#include "engine/version_compare.h"
+#include "base/version_compare.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class CompareVersionsTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CompareVersionsTable, Decides) {
     const Case& c = GetParam();
-    EXPECT_EQ(engine::CompareVersions(c.source, c.target).result, c.expected)
+    EXPECT_EQ(base::CompareVersions(c.source, c.target).result, c.expected)
         << testing::PrintToString(std::wstring(c.source)) << " vs " << testing::PrintToString(std::wstring(c.target));
 }
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{L"2.1 alpha", L"2.0", 1}));
 
 TEST(CompareVersions, BareNumberGetsItsDotZeroAndTheLogNumbers) {
-    const engine::VersionComparison c = engine::CompareVersions(L"3 beta", L"2.10");
+    const base::VersionComparison c = base::CompareVersions(L"3 beta", L"2.10");
     EXPECT_EQ(c.sourceText, L"3.0 beta");
     EXPECT_EQ(c.targetText, L"2.10");
     EXPECT_EQ(c.sourceNumber, L"300");  // components padded to equal width: 3|00 against 2|10

@@ -66,7 +66,7 @@ TEST_F(LogFiles, CreatedBesideTheSetupAfterOldLogsAreDeletedEverywhere) {
     EXPECT_EQ(CreateLogExitCode(), -1);
     EXPECT_EQ(s.LogPath, LogIn(setup));
     EXPECT_EQ(s.LogFileName, L"Install Log-LogProbe.txt");
-    EXPECT_NE(s.LogSlot, 0);
+    EXPECT_TRUE(s.log.IsOpen());
     EXPECT_FALSE(Exists(LogIn(temp)));
     EXPECT_FALSE(Exists(LogIn(local)));
     EXPECT_TRUE(ReadRaw(LogIn(setup)).empty()) << "the old content is gone";
@@ -101,7 +101,7 @@ TEST_F(LogFiles, NoFolderTakesItEndsWithSixAndTheSilentReport) {
         ASSERT_TRUE(::CreateDirectoryW(LogIn(*folder).c_str(), nullptr));
     EXPECT_EQ(CreateLogExitCode(), 6);
     EXPECT_EQ(s.ExitCode, 6);
-    EXPECT_EQ(s.LogSlot, 0);
+    EXPECT_FALSE(s.log.IsOpen());
     EXPECT_TRUE(s.LogPath.empty());
     EXPECT_EQ(s.PendingMessage,
               L"Setup Error: The Installation Log file cannot be created.  The program cannot be installed.");
@@ -119,8 +119,8 @@ class LogEncoding : public LogFiles, public ::testing::WithParamInterface<Encodi
 TEST_P(LogEncoding, WrittenInTheDefinitionsEncodingWithItsMark) {
     s.files.SetDefaultCodePage(GetParam().codePage);
     session::CreateLog(s);
-    session::WriteLog(s, L"\x00E9t\x00E9");
-    session::FlushLog(s);
+    s.log.Write(L"\x00E9t\x00E9");
+    s.log.Flush();
     EXPECT_EQ(ReadRaw(s.LogPath), GetParam().expected);
 }
 
@@ -135,28 +135,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogFiles, LinesReachTheFileAtFlushAndWhenTheRunEnds) {
     session::CreateLog(s);
-    session::WriteLog(s, L"first");
+    s.log.Write(L"first");
     EXPECT_TRUE(ReadRaw(s.LogPath).empty()) << "lines are collected, not written one by one";
-    session::FlushLog(s);
+    s.log.Flush();
     EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"first"}));
 
-    session::WriteLog(s, L"before the end");
+    s.log.Write(L"before the end");
     try {
         session::ExitWith(s, 3);
     } catch (const base::SetupExit&) {
     }
     EXPECT_EQ(LogLines(s.LogPath).back(), L"before the end") << "ExitSetup writes the log out first";
 
-    session::WriteLog(s, L"during clean-up");
+    s.log.Write(L"during clean-up");
     session::RunExitCleanup(s);
     EXPECT_EQ(LogLines(s.LogPath).back(), L"during clean-up");
-    EXPECT_EQ(s.LogSlot, 0);
+    EXPECT_FALSE(s.log.IsOpen());
 }
 
 TEST_F(LogFiles, EventLinesStartWithTheDateAndTime) {
     session::CreateLog(s);
-    session::WriteLogEvent(s, L" - BEGIN Something");
-    session::FlushLog(s);
+    s.log.WriteEvent(L" - BEGIN Something");
+    s.log.Flush();
     const std::wstring line = LogLines(s.LogPath).at(0);
     ASSERT_GT(line.size(), std::wstring(L" - BEGIN Something").size() + 8);
     EXPECT_TRUE(line.ends_with(L" - BEGIN Something"));
@@ -165,9 +165,9 @@ TEST_F(LogFiles, EventLinesStartWithTheDateAndTime) {
 }
 
 TEST_F(LogFiles, NothingIsWrittenWithoutALog) {
-    session::WriteLog(s, L"lost");
-    session::WriteLogEvent(s, L" - lost");
-    session::FlushLog(s);
+    s.log.Write(L"lost");
+    s.log.WriteEvent(L" - lost");
+    s.log.Flush();
     session::CloseLog(s);
     session::FinishLog(s);
     session::DiscardLog(s);
@@ -186,14 +186,14 @@ TEST_F(LogFiles, CloseLogDeletesHelperFilesAndProtectsALogInTheInstallFolder) {
 
     s.SetupFolder = install;
     session::CreateLog(s);
-    session::WriteLog(s, L"line");
+    s.log.Write(L"line");
     session::CloseLog(s);
     for (const wchar_t* name : helpers) EXPECT_FALSE(Exists(temp + L"\\" + name)) << name;
     EXPECT_FALSE(Exists(userTemp + L"\\KVX-SetACL.exe"));
     EXPECT_TRUE(Exists(temp + L"\\kvxun-if.dat"));
     EXPECT_TRUE(::GetFileAttributesW(s.LogPath.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"line"}));
-    EXPECT_TRUE(s.files.IsOpen(s.LogSlot)) << "the slot is closed when the run ends";
+    EXPECT_TRUE(s.files.IsOpen(s.log.Slot())) << "the slot is closed when the run ends";
 
     s.SetupFolder = setup;
     session::CreateLog(s);
@@ -203,12 +203,12 @@ TEST_F(LogFiles, CloseLogDeletesHelperFilesAndProtectsALogInTheInstallFolder) {
 
 TEST_F(LogFiles, ASecondLogOfTheRunReplacesTheFirstCleanly) {
     session::CreateLog(s);
-    const int firstSlot = s.LogSlot;
-    session::WriteLog(s, L"first log");
+    const int firstSlot = s.log.Slot();
+    s.log.Write(L"first log");
     session::CreateLog(s);
-    EXPECT_EQ(s.LogSlot, firstSlot) << "the first slot was given back";
-    session::WriteLog(s, L"second log");
-    session::FlushLog(s);
+    EXPECT_EQ(s.log.Slot(), firstSlot) << "the first slot was given back";
+    s.log.Write(L"second log");
+    s.log.Flush();
     EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"second log"}));
 }
 
@@ -227,7 +227,7 @@ TEST_F(LogFiles, FinishLogKeepsACopyInTheInstallFolder) {
         const std::wstring original = s.LogPath;
         WriteRaw(install + L"\\" + c.name, "an older copy");
         ::SetFileAttributesW((install + L"\\" + c.name).c_str(), FILE_ATTRIBUTE_READONLY);
-        session::WriteLog(s, L"installed");
+        s.log.Write(L"installed");
         session::FinishLog(s);
         EXPECT_EQ(s.LogPath, install + L"\\" + c.name);
         EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"installed"}));
@@ -254,23 +254,23 @@ TEST_F(LogFiles, FinishLogWithoutKeepingDeletesItUnlessItIsToBeShown) {
 
     s.CommandLine = L"/SILENT";
     session::CreateLog(s);
-    session::WriteLog(s, L"gone");
+    s.log.Write(L"gone");
     session::FinishLog(s);
     EXPECT_FALSE(Exists(LogIn(setup))) << "deleted although its slot was still open";
-    EXPECT_EQ(s.LogSlot, 0);
+    EXPECT_FALSE(s.log.IsOpen());
 }
 
 TEST_F(LogFiles, DiscardLogDeletesIt) {
     session::CreateLog(s);
-    session::WriteLog(s, L"cancelled");
+    s.log.Write(L"cancelled");
     session::DiscardLog(s);
     EXPECT_FALSE(Exists(LogIn(setup)));
-    session::WriteLog(s, L"after discarding");  // goes nowhere, raises nothing
+    s.log.Write(L"after discarding");  // goes nowhere, raises nothing
 }
 
 TEST_F(LogFiles, CriticalErrorBlock) {
     session::CreateLog(s);
-    session::WriteCriticalError(s, base::RuntimeError(75, L"WriteText", L"  Path/File access error  "));
+    s.log.WriteCriticalError(base::RuntimeError(75, L"WriteText", L"  Path/File access error  "));
     EXPECT_EQ(LogLines(s.LogPath),
               (std::vector<std::wstring>{L"**CRITICAL ERROR ENCOUNTERED!**", L"ERROR NUMBER: 75",
                                          L"ERROR DESCRIPTION: Path/File access error", L"",

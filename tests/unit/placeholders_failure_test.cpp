@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "definition/placeholders.h"
+#include "session/placeholders.h"
 #include "fileio_test_support.h"
 #include "placeholder_fake_values.h"
 
@@ -35,7 +35,7 @@ TEST(PlaceholdersFailure, SilentRunReportsTheCorrectFoldersError) {
     FailingValues values;
     int code = 0;
     try {
-        definition::ReplacePlaceholders(s, 0, values);
+        session::ReplacePlaceholders(s, 0, values);
     } catch (const base::SetupExit& exit) {
         code = exit.code;
     }
@@ -56,7 +56,7 @@ TEST(PlaceholdersFailure, UpgradeFileLinesAreTheSecondList) {
     s.definition.lines = {L"<TEMPFOLDER>\\a"};
     s.definition.upgradeFileLines = {L"<TEMPFOLDER>\\u<TO>x"};
     placeholder_test::FakeValues values;
-    definition::ReplacePlaceholders(s, 1, values);
+    session::ReplacePlaceholders(s, 1, values);
     EXPECT_EQ(s.definition.lines[0], L"<TEMPFOLDER>\\a");
     EXPECT_EQ(s.definition.upgradeFileLines[0], L"C:\\Temp\\u<TO>x");
 }

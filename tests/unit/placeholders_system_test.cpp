@@ -6,8 +6,8 @@
 
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/placeholders.h"
-#include "definition/well_known_folders.h"
+#include "session/placeholders.h"
+#include "session/well_known_folders.h"
 #include "fileio_test_support.h"
 #include "prerequisites/os_identify.h"
 #include "session/exit.h"
@@ -25,8 +25,8 @@ std::wstring Env(const wchar_t* name) {
 void IdentifyAndFill(session::Session& s, bool installAs64Bit) {
     s.os = prerequisites::IdentifyOperatingSystem();
     s.InstallAs64Bit = installAs64Bit;
-    definition::FillWellKnownFolders(s);
-    definition::FindProgramFilesFolders(s);
+    session::FillWellKnownFolders(s);
+    session::FindProgramFilesFolders(s);
 }
 
 #define EXPECT_SAME_PATH(actual, expected) \
@@ -70,7 +70,7 @@ TEST(Placeholders, SpecialFoldersByCsidl) {
     IdentifyAndFill(s, false);
     s.definition.lines = {L"<&H1A>\\Acme", L"<&H1C>", L"<&H26>", L"<&H2A>", L"<&H24>",
                           L"<&H25>",       L"<&H29>", L"<&H28>", L"<&H23>", L"<&H19>"};
-    definition::ReplacePlaceholders(s, 0);
+    session::ReplacePlaceholders(s, 0);
     const std::wstring windows = Env(L"windir");
     const std::vector<std::wstring> expected{
         Env(L"APPDATA") + L"\\Acme", Env(L"LOCALAPPDATA"), L"C:\\Program Files (x86)",
@@ -83,7 +83,7 @@ TEST(Placeholders, SpecialFoldersByCsidl) {
     session::Session s64;
     IdentifyAndFill(s64, true);
     s64.definition.lines = {L"<&H26>\\Acme", L"<&H2B>"};
-    definition::ReplacePlaceholders(s64, 0);
+    session::ReplacePlaceholders(s64, 0);
     EXPECT_SAME_PATH(s64.definition.lines[0], L"C:\\Program Files\\Acme");
     EXPECT_SAME_PATH(s64.definition.lines[1], L"C:\\Program Files\\Common Files");
 }
@@ -95,7 +95,7 @@ TEST(Placeholders, AccountsDatesAndEnvironment) {
                           L"<SETUPFOLDER>"};
     s.SourceFolder = L"C:\\Source\\";
     s.LauncherFolder = L"C:\\Launcher";
-    definition::ReplacePlaceholders(s, 0);
+    session::ReplacePlaceholders(s, 0);
     const std::vector<std::wstring>& lines = s.definition.lines;
     EXPECT_TRUE(base::EndsWithNoCase(lines[0], L"\\" + Env(L"USERNAME"))) << lines[0];
     SYSTEMTIME now;
@@ -117,8 +117,8 @@ TEST(Placeholders, DesignatedTempFolderIsMadeOnceAndRemovedAtExit) {
     s.TempFolder = temp.path();
     s.definition.lines = {L"<TEMPFOLDERDESIGNATED>\\a.txt", L"x=<TempFolderDesignated>"};
     s.definition.upgradeFileLines = {L"<TEMPFOLDERDESIGNATED>\\b<TO>c"};
-    definition::ReplacePlaceholders(s, 0);
-    definition::ReplacePlaceholders(s, 1);
+    session::ReplacePlaceholders(s, 0);
+    session::ReplacePlaceholders(s, 1);
     const std::wstring made = temp / L"KVXTF1-2";
     EXPECT_EQ(s.DesignatedTempFolder, made);
     EXPECT_TRUE(base::FolderExists(made));
@@ -184,7 +184,7 @@ TEST(Placeholders, RegistryValuesInTheRunsRegistryView) {
     for (const bool use64 : {false, true}) {
         session::SelectRegistryAccess(s, use64);
         s.definition.lines = lines;
-        definition::ReplacePlaceholders(s, 0);
+        session::ReplacePlaceholders(s, 0);
         const std::wstring where = use64 ? L"sixty-four" : L"thirty-two";
         EXPECT_EQ(s.definition.lines,
                   (std::vector<std::wstring>{where, where + L"\\x", Env(L"windir") + L"\\Acme", L"42",

@@ -2,13 +2,13 @@
 // Access run-time put into every item and setting that holds a path.
 #include <gtest/gtest.h>
 
-#include "definition/program_paths.h"
+#include "engine/program_paths.h"
 
 namespace {
 
-using definition::ApplyProgramPaths;
-using definition::kAccessPaths;
-using definition::kProgramPaths;
+using engine::ApplyProgramPaths;
+using engine::kAccessPaths;
+using engine::kProgramPaths;
 
 // One of everything that stage 2 reaches, each holding `text`.
 void FillEverything(session::Session& s, const std::wstring& text) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace base {
 
 struct VersionComparison {
     int result = -1;            // 1 source newer, 0 source older, -1 same
@@ -20,4 +20,4 @@ struct VersionComparison {
 
 VersionComparison CompareVersions(std::wstring_view source, std::wstring_view target);
 
-}  // namespace engine
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "definition/load_definition.h"
+#include "session/load_definition.h"
 
 #include "base/errors.h"
 #include "base/exit_codes.h"
@@ -19,11 +19,13 @@
 #include "session/exit.h"
 #include "session/resources.h"
 
-namespace definition {
+namespace session {
+
+// A start-up step over the definition layer's parts.
+using namespace definition;
 
 namespace {
 
-using session::Session;
 
 using base::PumpPendingMessages;
 
@@ -212,4 +214,4 @@ void ParseProgramSettingsKeepingAccounts(Session& s) {
     s.TreatAdminAsNonAdmin = treatAdminAsNonAdmin;
 }
 
-}  // namespace definition
+}  // namespace session

@@ -1,4 +1,4 @@
-#include "definition/standard_user.h"
+#include "session/standard_user.h"
 
 #include <shlobj.h>
 
@@ -6,15 +6,18 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "session/user_context.h"
+#include "machine/special_folders.h"
 
-namespace definition {
+namespace session {
+
+// A start-up step over the definition layer's parts.
+using namespace definition;
 
 namespace {
 
-using session::Session;
 
 class SystemProbe final : public StandardUserProbe {
 public:
@@ -25,7 +28,7 @@ public:
     std::wstring UserSpecialFolder(int csidl) override {
         return session::LoggedOnUserSpecialFolder(s_, csidl);
     }
-    std::wstring SpecialFolder(int csidl) override { return definition::SpecialFolder(csidl); }
+    std::wstring SpecialFolder(int csidl) override { return machine::SpecialFolder(csidl); }
 
 private:
     Session& s_;
@@ -100,4 +103,4 @@ bool CanInstallAsStandardUser(Session& s) {
     return CanInstallAsStandardUser(s, probe);
 }
 
-}  // namespace definition
+}  // namespace session

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-namespace engine {
+namespace fileio {
 
 // "major.minor.build.revision" of the fixed file version, or nothing when
 // the file has no version resource.
 std::optional<std::wstring> ReadFileVersion(const std::wstring& path);
 
-}  // namespace engine
+}  // namespace fileio

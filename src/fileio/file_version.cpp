@@ -1,10 +1,10 @@
-#include "engine/file_version.h"
+#include "fileio/file_version.h"
 
 #include <windows.h>
 
 #include <vector>
 
-namespace engine {
+namespace fileio {
 
 std::optional<std::wstring> ReadFileVersion(const std::wstring& path) {
     DWORD ignored = 0;
@@ -21,4 +21,4 @@ std::optional<std::wstring> ReadFileVersion(const std::wstring& path) {
            L"." + std::to_wstring(HIWORD(info->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionLS));
 }
 
-}  // namespace engine
+}  // namespace fileio

@@ -5,13 +5,13 @@
 #include "definition/placeholder_grammar.h"
 #include "session/session.h"
 
-namespace definition {
+namespace session {
 
 // Stage 1 over the definition lines (0) or the upgrade-file lines (1).  Sets
 // NeedsAdminFolders and may create DesignatedTempFolder.  An error ends the
 // run with exit code 4.
-void ReplacePlaceholders(session::Session& s, int lines);
+void ReplacePlaceholders(Session& s, int lines);
 // The same with the values taken from `values` instead of the running system.
-void ReplacePlaceholders(session::Session& s, int lines, PlaceholderValues& values);
+void ReplacePlaceholders(Session& s, int lines, definition::PlaceholderValues& values);
 
-}  // namespace definition
+}  // namespace session

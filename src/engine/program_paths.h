@@ -6,7 +6,7 @@
 
 #include "session/session.h"
 
-namespace definition {
+namespace engine {
 
 inline constexpr int kProgramPaths = 0;
 inline constexpr int kAccessPaths = -1;
@@ -21,4 +21,4 @@ void ApplyProgramPaths(session::Session& s, int mode);
 // with exit code 5.
 void ResolveProgramPaths(session::Session& s, int mode);
 
-}  // namespace definition
+}  // namespace engine

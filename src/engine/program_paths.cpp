@@ -1,4 +1,4 @@
-#include "definition/program_paths.h"
+#include "engine/program_paths.h"
 
 #include <new>
 #include <utility>
@@ -9,11 +9,19 @@
 #include "base/text.h"
 #include "session/abort.h"
 #include "session/exit.h"
-#include "session/log.h"
 
-namespace definition {
+namespace engine {
 
 namespace {
+
+using definition::FileItem;
+using definition::InstallItems;
+using definition::PermissionItem;
+using definition::RegistryStatement;
+using definition::RunProgramItem;
+using definition::ShortcutItem;
+using definition::TaskItem;
+using definition::UpgradeFileItem;
 
 using session::Session;
 using Replacements = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -108,7 +116,7 @@ void ResolveProgramPaths(Session& s, int mode) {
     try {
         ApplyProgramPaths(s, mode);
     } catch (const std::bad_alloc&) {
-        session::WriteCriticalError(s, base::RuntimeError(7, L"ResolveProgramPaths", L"Out of memory"));
+        s.log.WriteCriticalError(base::RuntimeError(7, L"ResolveProgramPaths", L"Out of memory"));
         s.PendingMessage = L"Setup error: An error occurred while working with the folders on your "
                            L"computer (programpaths error). Setup has been aborted.";
         session::ReportPendingMessage(s,
@@ -119,4 +127,4 @@ void ResolveProgramPaths(Session& s, int mode) {
     }
 }
 
-}  // namespace definition
+}  // namespace engine

@@ -6,7 +6,7 @@
 
 #include "session/session.h"
 
-namespace definition {
+namespace session {
 
 // What the decision asks of the running system.
 class StandardUserProbe {
@@ -25,7 +25,7 @@ public:
 // installed version, file targets the user can write and registry
 // statements only under HKEY_CURRENT_USER (both unless NABYPASSCHECKS:).
 // The shortcuts are moved to their current-user form.  Any error: false.
-bool CanInstallAsStandardUser(session::Session& s, StandardUserProbe& probe);
-bool CanInstallAsStandardUser(session::Session& s);
+bool CanInstallAsStandardUser(Session& s, StandardUserProbe& probe);
+bool CanInstallAsStandardUser(Session& s);
 
-}  // namespace definition
+}  // namespace session

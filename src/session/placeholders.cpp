@@ -3,24 +3,26 @@
 // for.
 #include "base/exit_codes.h"
 #include "base/message_pump.h"
-#include "definition/placeholders.h"
+#include "session/placeholders.h"
 
 #include <new>
 
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "session/abort.h"
 #include "session/exit.h"
 #include "session/user_context.h"
 
-namespace definition {
+namespace session {
+
+// A start-up step over the definition layer's parts.
+using namespace definition;
 
 namespace {
 
-using session::Session;
 
 bool PathPresent(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -159,4 +161,4 @@ void ReplacePlaceholders(Session& s, int lines, PlaceholderValues& values) {
     }
 }
 
-}  // namespace definition
+}  // namespace session

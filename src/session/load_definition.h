@@ -4,7 +4,7 @@
 
 #include "session/session.h"
 
-namespace definition {
+namespace session {
 
 // Language string 34 as the silent error report gives it: the report's short
 // texts are English whatever the language.
@@ -16,17 +16,17 @@ inline constexpr wchar_t kPackageFilesInaccessibleEnglish[] =
 // Finds, reads, unscrambles and decodes the definition; fills the session's
 // definition lines and writes the diagnostic dumps.  Ends the run (exit code
 // 1) when no definition can be read.
-void LoadDefinition(session::Session& s);
+void LoadDefinition(Session& s);
 
 // Section bounds; ends the run (exit code 2) when <PROGRAMINFO> or <INSTALL>
 // is incomplete.
-void FindSections(session::Session& s);
+void FindSections(Session& s);
 
 // Program-settings pass 1 or 2; a fault in the definition ends the run.
-void ParseProgramSettings(session::Session& s, int pass);
+void ParseProgramSettings(Session& s, int pass);
 
 // Pass 2 as InitialLoad runs it: the account settings that the account
 // decision settled are put back afterwards.
-void ParseProgramSettingsKeepingAccounts(session::Session& s);
+void ParseProgramSettingsKeepingAccounts(Session& s);
 
-}  // namespace definition
+}  // namespace session

@@ -1,11 +1,11 @@
-#include "engine/version_compare.h"
+#include "base/version_compare.h"
 
 #include <array>
 #include <cwctype>
 
 #include "base/text.h"
 
-namespace engine {
+namespace base {
 
 namespace {
 
@@ -111,4 +111,4 @@ VersionComparison CompareVersions(std::wstring_view source, std::wstring_view ta
     return c;
 }
 
-}  // namespace engine
+}  // namespace base

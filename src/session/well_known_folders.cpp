@@ -1,4 +1,4 @@
-#include "definition/well_known_folders.h"
+#include "session/well_known_folders.h"
 
 #include <shlobj.h>
 
@@ -9,8 +9,12 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "session/user_context.h"
+#include "machine/special_folders.h"
 
-namespace definition {
+namespace session {
+
+// A start-up step over the definition layer's parts.
+using namespace definition;
 
 namespace {
 
@@ -32,7 +36,7 @@ std::wstring OrFallback(const std::wstring& value, const wchar_t* fallback) {
 
 // A registry value that was read replaces the field when it names an
 // existing folder and empties it when not; an unreadable value leaves it.
-void TakeRegistryFolder(session::Session& s, const wchar_t* name, std::wstring& field) {
+void TakeRegistryFolder(Session& s, const wchar_t* name, std::wstring& field) {
     const std::optional<std::wstring> value = session::ReadRegistryText(
         s, HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", name);
     if (!value) return;
@@ -41,35 +45,28 @@ void TakeRegistryFolder(session::Session& s, const wchar_t* name, std::wstring& 
 
 }  // namespace
 
-std::wstring SpecialFolder(int csidl) {
-    wchar_t buffer[MAX_PATH];
-    // S_FALSE means the folder is known but does not exist: no path either.
-    if (::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return {};
-    return base::WithoutTrailingBackslash(buffer);
-}
-
-void FillWellKnownFolders(session::Session& s) {
+void FillWellKnownFolders(Session& s) {
     s.SystemFolder32 = s.os.OsIs64Bit ? base::WithoutTrailingBackslash(SystemWow64Folder()) : L"";
     s.TempFolder = OrFallback(base::TempFolder(), L"C:\\WINDOWS\\TEMP");
-    std::wstring windows = SpecialFolder(CSIDL_WINDOWS);
-    std::wstring system = SpecialFolder(CSIDL_SYSTEM);
+    std::wstring windows = machine::SpecialFolder(CSIDL_WINDOWS);
+    std::wstring system = machine::SpecialFolder(CSIDL_SYSTEM);
     if (windows.empty() || system.empty()) {
         windows = FromApi(::GetWindowsDirectoryW);
         system = FromApi(::GetSystemDirectoryW);
     }
     s.WindowsFolder = OrFallback(windows, L"C:\\WINDOWS");
     s.SystemFolder = OrFallback(system, L"C:\\WINDOWS\\SYSTEM");
-    s.FontsFolder = OrFallback(SpecialFolder(CSIDL_FONTS), L"C:\\WINDOWS\\Fonts");
+    s.FontsFolder = OrFallback(machine::SpecialFolder(CSIDL_FONTS), L"C:\\WINDOWS\\Fonts");
     s.CommonAppDataFolder =
-        OrFallback(SpecialFolder(CSIDL_COMMON_APPDATA),
+        OrFallback(machine::SpecialFolder(CSIDL_COMMON_APPDATA),
                    s.os.OsMajor < 6 ? L"C:\\Documents and Settings\\All Users\\Application Data"
                                     : L"C:\\ProgramData");
     s.LocalAppDataFolder = session::LoggedOnUserSpecialFolder(s, CSIDL_LOCAL_APPDATA);
 }
 
-void FindProgramFilesFolders(session::Session& s) {
-    s.ProgramFilesFolder = SpecialFolder(CSIDL_PROGRAM_FILES);
-    s.CommonFilesFolder = SpecialFolder(CSIDL_PROGRAM_FILES_COMMON);
+void FindProgramFilesFolders(Session& s) {
+    s.ProgramFilesFolder = machine::SpecialFolder(CSIDL_PROGRAM_FILES);
+    s.CommonFilesFolder = machine::SpecialFolder(CSIDL_PROGRAM_FILES_COMMON);
     session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
     if (s.InstallAs64Bit && s.ProgramFilesFolder.find(L"86") != std::wstring::npos) {
         const std::wstring remembered = s.ProgramFilesFolder;
@@ -90,4 +87,4 @@ void FindProgramFilesFolders(session::Session& s) {
     }
 }
 
-}  // namespace definition
+}  // namespace session

@@ -4,17 +4,14 @@
 
 #include "session/session.h"
 
-namespace definition {
+namespace session {
 
 // Temporary, Windows, system (and the 32-bit system folder on 64-bit
 // Windows), fonts, common and local application data.
-void FillWellKnownFolders(session::Session& s);
+void FillWellKnownFolders(Session& s);
 
 // Program Files and Common Files: the 64-bit folders for a 64-bit install on
 // 64-bit Windows (this 32-bit process is otherwise shown the x86 ones).
-void FindProgramFilesFolders(session::Session& s);
+void FindProgramFilesFolders(Session& s);
 
-// A special folder by its CSIDL number; empty when Windows has none.
-std::wstring SpecialFolder(int csidl);
-
-}  // namespace definition
+}  // namespace session
