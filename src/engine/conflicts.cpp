@@ -2,7 +2,6 @@
 
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "engine/close_programs_prompt.h"
 #include "engine/driver_phases.h"
 #include "engine/file_listing.h"
 #include "engine/restart_manager.h"
@@ -252,10 +251,9 @@ void Decide(Check& c) {
     } else if (c.rm.Active() || !c.toEnd.empty()) {
         s.log.WriteEvent(L" - One or more interferring currently running processes found - prompt user to "
                                   L"end them");
-        // Passive and silent runs agree without asking; so does a run whose
-        // front end cannot show the question.
-        auto* const prompt = dynamic_cast<ClosingPrompt*>(s.progress);
-        const bool agreed = s.RunMode != 0 || prompt == nullptr || prompt->AskClosePrograms(s.InterferingProcessList);
+        // Only the wizard asks; passive and silent runs, and a run that shows
+        // nothing, agree.
+        const bool agreed = s.frontEnd == nullptr || s.frontEnd->AskClosePrograms(s.InterferingProcessList);
         if (agreed) CloseConflictingPrograms(c);
         else LeavePrograms(c);
     } else {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/progress.h"
+#include "engine/front_end.h"
 
 namespace engine {
 
@@ -22,13 +22,13 @@ inline constexpr std::int64_t kOffThreadCopyBytes = 4 * 1024 * 1024;
 // replacement) only as a chance to answer.
 class CopyReporter {
 public:
-    CopyReporter(InstallProgress* progress, bool counted) : progress_(progress), counted_(counted) {}
+    CopyReporter(FrontEnd* progress, bool counted) : progress_(progress), counted_(counted) {}
     // `bytes` of this copy are done so far (a second attempt starts again
     // from zero; only bytes beyond the most already told count).
     void Reached(std::int64_t bytes);
 
 private:
-    InstallProgress* progress_;
+    FrontEnd* progress_;
     bool counted_;
     std::int64_t told_ = 0;
 };

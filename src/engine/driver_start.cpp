@@ -16,7 +16,7 @@
 namespace engine::phases {
 
 void AdvanceProgress(session::Session& s) {
-    if (s.ShowProgressBar && s.progress != nullptr) s.progress->Advance();
+    if (s.ShowProgressBar && s.frontEnd != nullptr) s.frontEnd->Advance();
     // Progress steps fall between two files or two steps of a phase: a
     // safe point to act on a cancel.
     ActOnCancelRequest(s);
@@ -36,7 +36,7 @@ void SelectRegistryViewForFiles(session::Session& s) {
 
 void Start(session::Session& s) {
     s.InstallPhaseActive = true;
-    if (s.progress == nullptr) s.ShowProgressBar = false;
+    if (s.frontEnd == nullptr) s.ShowProgressBar = false;
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
     session::CreateLog(s);
@@ -110,14 +110,14 @@ void RestorePoint(session::Session& s) {
         if (!s.ProcessesShutDown) AdvanceProgress(s);
         return;
     }
-    const bool wizard = base::ContainsNoCase(s.GuiType, L"WIZARD") && s.progress != nullptr;
+    const bool wizard = base::ContainsNoCase(s.GuiType, L"WIZARD") && s.frontEnd != nullptr;
     if (wizard) {
-        s.progress->ShowStatus(s.LangText(definition::LangString::CreatingRestorePoint) + L"\r\n" +
+        s.frontEnd->ShowStatus(s.LangText(definition::LangString::CreatingRestorePoint) + L"\r\n" +
                                s.LangText(definition::LangString::PleaseWait));
     }
     BeginRestorePoint(s);
     if (wizard) {
-        s.progress->ShowStatus(s.FillLangText(definition::LangString::InstallingProduct, s.ProgramName, L"") +
+        s.frontEnd->ShowStatus(s.FillLangText(definition::LangString::InstallingProduct, s.ProgramName, L"") +
                                L"\r\n" + s.LangText(definition::LangString::PleaseWait));
     }
     if (!s.ProcessesShutDown && wizard) AdvanceProgress(s);

@@ -91,9 +91,9 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
                   bool clearAttributes, int attributes, std::int64_t moveThreshold, std::int64_t sourceSize,
                   CopyCounting counting) {
     // The size also decides whether the copy leaves this thread.
-    const bool sizeNeeded = verify || moveThreshold > 0 || s.progress != nullptr;
+    const bool sizeNeeded = verify || moveThreshold > 0 || s.frontEnd != nullptr;
     const std::int64_t size = !sizeNeeded ? -1 : sourceSize >= 0 ? sourceSize : FileSize(source);
-    CopyReporter reporter(s.progress, counting == CopyCounting::Counted);
+    CopyReporter reporter(s.frontEnd, counting == CopyCounting::Counted);
 
     bool moved = false;
     if (moveThreshold == 1) {

@@ -158,7 +158,7 @@ bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::w
         copied = BestFileCopy(s, source, target, true, s.FromCdFlag, item.Attributes, s.FileMoveThreshold, sourceSize,
                               CopyCounting::Counted);
     });
-    if (s.progress) s.progress->WorkDone(0, 1);
+    if (s.frontEnd) s.frontEnd->WorkDone(0, 1);
     if (!copied) {
         s.log.WriteEvent(L" - Warning: File was not copied successfully.");
         if (st.failedSteps == failedBefore) ++st.failedSteps;

@@ -170,9 +170,9 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
     const std::vector<int> points = ProgressPoints(count);
     st.remainingSteps = kFilePhaseProgressSteps - static_cast<int>(points.size());
     s.log.WriteEvent(L" - Start looping through files to install");
-    if (s.progress) {
+    if (s.frontEnd) {
         const FileWork work = MeasureFileWork(s);
-        s.progress->PlanWork(kFilePhaseProgressSteps, work.bytes, work.files);
+        s.frontEnd->PlanWork(kFilePhaseProgressSteps, work.bytes, work.files);
     }
 
     std::size_t nextPoint = 0;

@@ -24,7 +24,7 @@ void AddPattern(session::Session& s, std::wstring source, FileWork& work) {
     else folders.push_back({folder, {}, false});
     std::size_t listed = 0;
     for (ListedFolder& each : folders) {
-        if (s.progress) s.progress->KeepAnswering();
+        if (s.frontEnd) s.frontEnd->KeepAnswering();
         const std::vector<ListedFile> files = each.filesKept ? std::move(each.files) : MatchingFiles(each.path, patterns);
         for (const ListedFile& file : files) {
             if (++listed > kMaxListedFiles) return;

@@ -78,7 +78,7 @@ void MakeInstallFolder(session::Session& s) {
     }
     RollBackInstallation(s);
     session::CloseLog(s);
-    if (s.progress) s.progress->Cancelled(s.PendingMessage);
+    if (s.frontEnd) s.frontEnd->Cancelled(s.PendingMessage);
     if (!byUninstaller) session::FinishLog(s);
     session::ExitWith(s, base::kExitCancelled);
 }
@@ -118,7 +118,7 @@ std::optional<FolderRefusal> InstallFolderRefusal(const session::Session& s, con
 }
 
 void ActOnCancelRequest(session::Session& s) {
-    if (s.progress == nullptr || !s.CancelAllowed || !s.progress->CancelRequested()) return;
+    if (s.frontEnd == nullptr || !s.CancelAllowed || !s.frontEnd->CancelRequested()) return;
     CancelInstallation(s);
 }
 

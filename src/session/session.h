@@ -20,7 +20,7 @@
 #include "definition/program_settings.h"
 #include "definition/sections.h"
 #include "controls/event_loop.h"
-#include "engine/progress.h"
+#include "engine/front_end.h"
 #include "fileio/log_writer.h"
 #include "fileio/text_files.h"
 #include "journal/journal.h"
@@ -209,7 +209,7 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     // the log's header.
     std::vector<std::wstring> LogNotes;
     // Set by the form that runs the installation; null when nobody shows progress.
-    engine::InstallProgress* progress = nullptr;
+    engine::FrontEnd* frontEnd = nullptr;
     // The account facts a test build hands in; null: the system's.
     AccountFacts* accountFacts = nullptr;
     // The forms' message loop; a click handler's error or end of the run

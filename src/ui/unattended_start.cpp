@@ -6,7 +6,7 @@
 
 #include "base/exit_codes.h"
 #include "engine/install_run.h"
-#include "engine/progress.h"
+#include "engine/front_end.h"
 #include "session/exit.h"
 #include "session/log.h"
 #include "session/return_error.h"
@@ -24,11 +24,11 @@ using definition::LangString;
 // The install driver's front end when nobody watches: nothing to draw, and
 // nobody to ask for a cancel.  A passive run's notice lives here so that
 // the driver's steps keep it painted.
-class UnattendedProgress final : public engine::InstallProgress {
+class UnattendedProgress final : public engine::FrontEnd {
 public:
     explicit UnattendedProgress(session::Session& s) : s_(s) {}
     ~UnattendedProgress() override {
-        if (s_.progress == this) s_.progress = nullptr;
+        if (s_.frontEnd == this) s_.frontEnd = nullptr;
     }
     UnattendedProgress(const UnattendedProgress&) = delete;
     UnattendedProgress& operator=(const UnattendedProgress&) = delete;
@@ -75,7 +75,7 @@ void StartWizardUnattended(session::Session& s) {
     UnattendedProgress progress(s);
     progress.OpenPassiveNotice();
     s.InstallRunning = true;
-    s.progress = &progress;
+    s.frontEnd = &progress;
     if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) session::ExitSetup(s);
     const MinimumDisplay display = MinimumDisplayTime(s, ::GetTickCount() - start);
     if (display.waitMs != 0) s.events.Wait(display.waitMs);

@@ -33,7 +33,7 @@ constexpr int kLargeWidth = 9750, kLargeHeight = 6330;
 Wizard::Wizard(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
 
 Wizard::~Wizard() {
-    if (s_.progress == this) s_.progress = nullptr;
+    if (s_.frontEnd == this) s_.frontEnd = nullptr;
     ResetProgBar(true);
     if (taskbar_) static_cast<IUnknown*>(taskbar_)->Release();
 }

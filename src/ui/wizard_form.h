@@ -12,8 +12,7 @@
 #include "controls/pixels.h"
 #include "controls/progress_bar.h"
 #include "controls/progress_span.h"
-#include "engine/close_programs_prompt.h"
-#include "engine/progress.h"
+#include "engine/front_end.h"
 #include "session/session.h"
 #include "ui/form_support.h"
 
@@ -32,7 +31,7 @@ enum : int {
 };
 }
 
-class Wizard final : public controls::Form, public engine::InstallProgress, public engine::ClosingPrompt {
+class Wizard final : public controls::Form, public engine::FrontEnd {
 public:
     explicit Wizard(session::Session& s);
     ~Wizard() override;
@@ -45,7 +44,7 @@ public:
     void GoCancel();
     void PressOk();
 
-    // InstallProgress: the driver's steps and phase titles.
+    // The driver's steps and phase titles.
     void Advance() override;
     void ShowStatus(std::wstring_view text) override;
     bool CancelRequested() const override;
@@ -56,7 +55,7 @@ public:
     void PlanWork(int steps, std::int64_t bytes, int files) override;
     void WorkDone(std::int64_t bytes, int files) override;
     void KeepAnswering() override;
-    // ClosingPrompt: the close-programs dialog.
+    // The close-programs dialog.
     bool AskClosePrograms(const std::wstring& programs) override;
 
     void UpdateProgBar();

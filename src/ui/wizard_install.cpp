@@ -177,7 +177,7 @@ void Wizard::StartInstallation() {
     s_.StartMenuCheckValue = Checked(kStartMenu);
     s_.DesktopCheckValue = Checked(kDesktop);
     s_.InstallRunning = true;
-    s_.progress = this;
+    s_.frontEnd = this;
     cancelRequested_ = false;
     if (engine::RunInstall(s_, base::kExitWizardError) == engine::InstallOutcome::SentBack) {
         // The user chooses again: the refusal's exit code must not outlive

@@ -59,7 +59,7 @@ TEST(ProgressSpan, BarsStandWhereWholeAndPartStepsPutThem) {
 }
 
 // Records what a copy tells its front end.
-struct RecordingProgress : engine::InstallProgress {
+struct RecordingProgress : engine::FrontEnd {
     void Advance() override {}
     void ShowStatus(std::wstring_view) override {}
     bool CancelRequested() const override { return false; }
@@ -87,7 +87,7 @@ protected:
         root = std::wstring(temp) + L"kvx-copyprogress-" + std::to_wstring(::GetCurrentProcessId());
         base::RemoveFolderTree(root);
         ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
-        s.progress = &progress;
+        s.frontEnd = &progress;
     }
     void TearDown() override { base::RemoveFolderTree(root); }
     // Sparse: made at once whatever its size.

@@ -1,7 +1,7 @@
 // What the install driver needs from whoever shows the installation (the
 // wizard, or the window-less front end of a passive or silent run):
-// progress, the status line, the user's wish to cancel, and the end of a
-// cancelled run.
+// progress, the status line, the user's wish to cancel, the question whether
+// running programs may be closed, and the end of a cancelled run.
 // The driver never touches a window itself.
 #pragma once
 
@@ -11,9 +11,9 @@
 
 namespace engine {
 
-class InstallProgress {
+class FrontEnd {
 public:
-    virtual ~InstallProgress() = default;
+    virtual ~FrontEnd() = default;
     // One step of the progress bar (the driver makes a fixed number of them).
     virtual void Advance() = 0;
     // The main title while a long step runs (e.g. making a restore point);
@@ -38,6 +38,15 @@ public:
     // a front end with a window lets it answer the user.  Never a safe
     // point: a cancel waits for the driver's next one.
     virtual void KeepAnswering() {}
+
+    // Running programs hold files to replace (one per line in `programs`):
+    // true when the user lets the setup close them.  Only a front end that
+    // can show the close-programs dialog asks; every other one agrees, as an
+    // unattended run does.
+    virtual bool AskClosePrograms(const std::wstring& programs) {
+        (void)programs;
+        return true;
+    }
 };
 
 }  // namespace engine
