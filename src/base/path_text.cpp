@@ -24,7 +24,15 @@ std::size_t RootLength(const std::wstring& path) {
     return 0;
 }
 
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
 }  // namespace
+
+bool IsFullPath(std::wstring_view path) {
+    if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]))
+        return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
+}
 
 std::wstring NormalisePath(std::wstring_view text) {
     std::wstring path(text);

@@ -20,6 +20,13 @@ std::wstring NormalisePath(std::wstring_view path);
 // Whether `path` is `folder` or lies below it, both normalised, in any case.
 bool PathIsInside(std::wstring_view path, std::wstring_view folder);
 
+// Whether the path names one place whatever the current folder and drive:
+// a drive with its root ("C:\...", "C:/...") or a network or device path
+// ("\\server\share", "\\?\C:\...").  "App\x", "\x" (the root of the
+// current drive) and "C:x" (the current folder of drive C) depend on where
+// the program was started.
+bool IsFullPath(std::wstring_view path);
+
 // Whether the last name is one of Windows' device names (CON, PRN, AUX, NUL,
 // COM1 to COM9, LPT1 to LPT9), with or without an extension: opening such a
 // "file" opens the device.

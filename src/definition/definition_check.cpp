@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "definition/definition_errors.h"
 #include "definition/install_items.h"
+#include "definition/item_paths.h"
 #include "definition/program_settings_parser.h"
 #include "definition/section_parsers.h"
 #include "definition/sections.h"
@@ -192,6 +193,7 @@ std::vector<CheckProblem> CheckDefinition(std::wstring_view text, const std::wst
     const bool sectionsReadable = problems.empty();
     for (CheckProblem& problem : FindUnknownKeys(lines, table)) problems.push_back(std::move(problem));
     CheckPayload(lines, table, packageFolder, exists, problems);
+    for (const DefinitionError& fault : FindItemPathFaults(lines, table)) problems.push_back({fault.line, fault.message});
     if (sectionsReadable) CheckSettings(lines, problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });

@@ -84,6 +84,10 @@ void ReplaceSpecialFolderCodes(std::wstring& line, bool settingsSection,
                                const PlaceholderInputs& inputs, PlaceholderValues& values,
                                bool& needsAdminFolders);
 
+// The number of a special-folder code written "&H" and hex digits ("&H1A");
+// nothing for any other text.
+std::optional<int> SpecialFolderCode(std::wstring_view code);
+
 // The folder of a special-folder code when the system gives none for it;
 // empty for codes without a fall-back.
 std::wstring SpecialFolderFallback(int code, const PlaceholderInputs& inputs,

@@ -59,23 +59,6 @@ int PerUserTwin(int code) {
     return code;
 }
 
-// The number of a code written "&H" hex digits; nothing for any other text.
-std::optional<int> ParseCode(std::wstring_view code) {
-    if (!base::StartsWithNoCase(code, L"&H") || code.size() == 2 || code.size() > 10)
-        return std::nullopt;
-    long long value = 0;
-    for (wchar_t c : code.substr(2)) {
-        int digit;
-        if (c >= L'0' && c <= L'9') digit = c - L'0';
-        else if (c >= L'A' && c <= L'F') digit = c - L'A' + 10;
-        else if (c >= L'a' && c <= L'f') digit = c - L'a' + 10;
-        else return std::nullopt;
-        value = value * 16 + digit;
-    }
-    if (value > 0x7FFFFFFF) return std::nullopt;
-    return static_cast<int>(value);
-}
-
 // `base` + `name`, or nothing when the base folder is unknown.
 std::wstring Below(const std::wstring& base, const wchar_t* name) {
     return base.empty() ? std::wstring() : base + name;
@@ -101,6 +84,22 @@ bool Writable(const std::wstring& folder, const PlaceholderInputs& inputs, Place
 }
 
 }  // namespace
+
+std::optional<int> SpecialFolderCode(std::wstring_view code) {
+    if (!base::StartsWithNoCase(code, L"&H") || code.size() == 2 || code.size() > 10)
+        return std::nullopt;
+    long long value = 0;
+    for (wchar_t c : code.substr(2)) {
+        int digit;
+        if (c >= L'0' && c <= L'9') digit = c - L'0';
+        else if (c >= L'A' && c <= L'F') digit = c - L'A' + 10;
+        else if (c >= L'a' && c <= L'f') digit = c - L'a' + 10;
+        else return std::nullopt;
+        value = value * 16 + digit;
+    }
+    if (value > 0x7FFFFFFF) return std::nullopt;
+    return static_cast<int>(value);
+}
 
 std::wstring SpecialFolderFallback(int code, const PlaceholderInputs& inputs,
                                    PlaceholderValues& values) {
@@ -149,7 +148,7 @@ void ReplaceSpecialFolderCodes(std::wstring& line, bool settingsSection,
         if (line.compare(at + 3, 1, L"%") == 0) return;
         const std::size_t close = line.find(L'>', at);
         if (close == npos) return;
-        const std::optional<int> code = ParseCode(std::wstring_view(line).substr(at + 1, close - at - 1));
+        const std::optional<int> code = SpecialFolderCode(std::wstring_view(line).substr(at + 1, close - at - 1));
         std::wstring folder = kFolderNotFound;
         if (code) folder = FolderOfCode(perUserLine ? PerUserTwin(*code) : *code, inputs, values);
         line.replace(at, close + 1 - at, folder);

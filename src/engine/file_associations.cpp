@@ -15,11 +15,6 @@ bool Refused(const std::wstring& extension) {
     return false;
 }
 
-std::wstring OpenCommand(const std::wstring& program) {
-    if (program.find(L"%1") != std::wstring::npos) return program;
-    return program + L" \"%1\"";
-}
-
 }  // namespace
 
 definition::RegistryStatement CreateKeyStatement(const std::wstring& key, int view) {
@@ -43,6 +38,22 @@ definition::RegistryStatement SetValueStatement(const std::wstring& key, const s
               (onlyWhenMissing ? L"<IF><NOTEXIST>" : L"");
     st.View = view;
     return st;
+}
+
+std::wstring OpenCommand(const std::wstring& program) {
+    const std::wstring command = base::TrimmedCopy(program);
+    const bool hasDocument = command.find(L"%1") != std::wstring::npos;
+    if (!command.empty() && command.front() == L'"') return hasDocument ? command : command + L" \"%1\"";
+    if (!hasDocument) return L"\"" + command + L"\" \"%1\"";
+    // The author wrote the arguments: the program's path ends with the
+    // first program name that a blank follows.
+    for (std::size_t at = base::FindNoCase(command, L".exe"); at != std::wstring::npos;
+         at = base::FindNoCase(command, L".exe", at + 4)) {
+        const std::size_t end = at + 4;
+        if (end < command.size() && command[end] != L' ' && command[end] != L'\t') continue;
+        return L"\"" + command.substr(0, end) + L"\"" + command.substr(end);
+    }
+    return command;
 }
 
 void AssociateFileTypes(session::Session& s) {

@@ -15,6 +15,12 @@ namespace engine {
 // One pass over the association items; run as soon as the log is open.
 void AssociateFileTypes(session::Session& s);
 
+// The command a document of the type opens with: the program's path in
+// quotes (unquoted, a path with blanks lets Windows start "C:\Program.exe"
+// instead), then the document ("%1") unless the author placed it.  A path
+// the author quoted stays as written.
+std::wstring OpenCommand(const std::wstring& program);
+
 // Statements for the registry phase lists, shared with the Office settings:
 // a key to create, and a value to set on it.
 definition::RegistryStatement CreateKeyStatement(const std::wstring& key, int view = 0);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/handles.h"
+#include "base/path_text.h"
 #include "base/protected_folders.h"
 #include "base/redirection_scope.h"
 #include "base/text.h"
@@ -109,6 +110,10 @@ private:
         const std::wstring& path = change.path;
         if (path.empty() || IsOwnFile(path)) return;
         if (IsKept(path)) return Log(L"Kept, as the installation asks: " + path);
+        // A path without its drive or server means whatever folder this
+        // program was started from: a user's file of that name, never the
+        // installed one.
+        if (!base::IsFullPath(path)) return Log(L"Not removed (the recorded path is not a full path): " + path);
         if (IsUnusablePath(path)) {
             Log(L"Recorded path cannot be found as written: " + path);
             r_.notUndone.push_back(path);
@@ -257,6 +262,7 @@ private:
     // so its files are gone by the time the folder's turn comes.
     void RemoveFolderIfEmpty(const std::wstring& folder) {
         if (folder.empty() || IsUnusablePath(folder) || !Exists(folder)) return;
+        if (!base::IsFullPath(folder)) return Log(L"Not removed (the recorded folder is not a full path): " + folder);
         const DWORD attributes = ::GetFileAttributesW(folder.c_str());
         ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (::RemoveDirectoryW(folder.c_str())) return Log(L"Folder removed: " + folder);

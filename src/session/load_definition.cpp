@@ -9,6 +9,7 @@
 #include "definition/definition_errors.h"
 #include "definition/definition_source.h"
 #include "definition/install_items.h"
+#include "definition/item_paths.h"
 #include "definition/program_settings_parser.h"
 #include "definition/stored_definition.h"
 #include "fileio/code_pages.h"
@@ -156,6 +157,10 @@ void ParseItems(Session& s) {
         if (place.empty()) session::Abort(s, error.message, error.message, error.exitCode);
         session::Abort(s, error.message + L"\r\n\r\n" + place, error.message + L" " + place, error.exitCode);
     }
+    // A registry value or an environment variable may have given a path
+    // that is not a full one; nothing has been copied yet.
+    if (const std::vector<DefinitionError> faults = FindItemPathFaults(s.definition.lines, s.sections); !faults.empty())
+        EndWithDefinitionError(s, faults.front());
     s.definition.upgradeFileLines.clear();
 }
 
@@ -189,6 +194,11 @@ void FindSections(Session& s) {
     } catch (const DefinitionError& error) {
         EndWithDefinitionError(s, error);
     }
+    // A file target or a shortcut folder that is not a full path would be
+    // written wherever Setup.exe was started from; refused before the first
+    // screen, while nothing has changed.
+    if (const std::vector<DefinitionError> faults = FindItemPathFaults(s.definition.lines, s.sections); !faults.empty())
+        EndWithDefinitionError(s, faults.front());
     // A misspelt key changes nothing; the log says so for the package author.
     for (const CheckProblem& unknown : FindUnknownKeys(s.definition.lines, s.sections))
         s.LogNotes.push_back(L" - WARNING: KVXset.dat line " + std::to_wstring(unknown.line) + L": " + unknown.text);

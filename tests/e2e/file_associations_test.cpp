@@ -88,7 +88,7 @@ TEST(FileAssociations, DocumentOpensWithTheInstalledProgramUntilUninstalled) {
     const std::wstring viewer = target + L"\\viewer.exe";
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), L"hlofile");
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L"hlofile\\DefaultIcon", L"", false), viewer);
-    EXPECT_EQ(AssociatedCommand(L".hlo"), viewer + L" \"%1\"");
+    EXPECT_EQ(AssociatedCommand(L".hlo"), L"\"" + viewer + L"\" \"%1\"") << "the path has blanks: quoted";
     EXPECT_EQ(AssociatedCommand(L".xchm"), L"") << "a help-like type is never taken over";
     const std::wstring log = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
     EXPECT_NE(log.find(L" - File Association disabled for filetype: .xchm"), std::wstring::npos);

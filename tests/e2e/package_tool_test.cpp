@@ -141,6 +141,17 @@ TEST(PackageTool, CheckNamesEachMistakeWithItsLine) {
          "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZZARD\r\n</GUI>\r\n<INSTALL>\r\n"
          "</INSTALL>\r\n",
          1, {"line 5: error: KVXset.dat error: GUITYPE:WIZZARD is not a known GUI type."}},
+        {"relative target",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO>README.txt\r\n</INSTALL>\r\n",
+         1, {"line 5: error: KVXset.dat error: The install target README.txt is not a full path"}},
+        {"misspelt placeholder",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDR>\\app.exe\r\n"
+         "</INSTALL>\r\n",
+         1, {"line 5: error: KVXset.dat error: <PROGRAMFOLDR> in the install target"}},
+        {"misspelt shortcut location",
+         "<PROGRAMINFO>\r\nNAME:Tool Probe\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
+         "</INSTALL>\r\n<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPAL<NAME>Tool Probe\r\n</LINKS>\r\n",
+         1, {"line 8: error: KVXset.dat error: The shortcut location DESKTOPAL is neither a location word"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

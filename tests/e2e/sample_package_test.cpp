@@ -62,7 +62,7 @@ void ExpectInstalled(const std::wstring& folder, bool desktopShortcut) {
     EXPECT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, kArpKey, L"UninstallString", false).has_value());
     EXPECT_EQ(e2e::ReadRegString(HKEY_CLASSES_ROOT, L".hlo", L"", false), L"hlofile");
     const auto open = e2e::ReadRegString(HKEY_CLASSES_ROOT, L"hlofile\\shell\\open\\command", L"", false);
-    EXPECT_TRUE(open && base::EqualsNoCase(*open, folder + L"\\HelloApp.exe \"%1\"")) << testing::PrintToString(open);
+    EXPECT_TRUE(open && base::EqualsNoCase(*open, L"\"" + folder + L"\\HelloApp.exe\" \"%1\"")) << testing::PrintToString(open);
     // The task needs the Task Scheduler 2.0 of Windows Vista and later.
     if (e2e::WindowsMajorVersion() >= 6) {
         EXPECT_TRUE(e2e::ScheduledTaskExists(L"\\Hello Sample", L"Weekly Greeting"));

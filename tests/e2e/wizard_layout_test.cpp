@@ -244,7 +244,7 @@ TEST(WizardLayout, EveryScreenFitsItsTextInEveryLanguageAndScreenSetting) {
                                 L"</GUI>\r\n<DISCLAIMER>\r\nLicence\r\n\r\nUse it anywhere.\r\n</DISCLAIMER>\r\n"
                                 L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
                                 L"\\readme.txt<TO><PROGRAMFOLDER>\\readme.txt\r\n</INSTALL>\r\n"
-                                L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOP<NAME>Layout Probe\r\n</LINKS>\r\n"
+                                L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>Layout Probe\r\n</LINKS>\r\n"
                                 L"<MISCELLANEOUS>\r\nFILETYPEASSOCIATE:.lpx<WITH><PROGRAMFOLDER>\\app.exe\r\n"
                                 L"OPENPROGRAM:<PROGRAMFOLDER>\\app.exe\r\nOPENREADME:<PROGRAMFOLDER>\\readme.txt\r\n"
                                 L"</MISCELLANEOUS>\r\n<RUNPROGRAMS>\r\n" +

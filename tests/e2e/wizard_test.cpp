@@ -28,7 +28,7 @@ std::wstring Definition(const std::wstring& gui, const std::wstring& extra = L""
     return L"<PROGRAMINFO>\r\nNAME:Wizard Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<GUI>\r\n" + gui +
            L"DESKTOPCHECKVISIBLE:1\r\n</GUI>\r\n" + extra +
            L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
-           L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOP<NAME>Wizard Probe\r\n</LINKS>\r\n";
+           L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>Wizard Probe\r\n</LINKS>\r\n";
 }
 
 std::wstring Misc(const std::wstring& lines) { return L"<MISCELLANEOUS>\r\n" + lines + L"</MISCELLANEOUS>\r\n"; }

@@ -97,4 +97,62 @@ TEST(DefinitionCheck, NamesEachMistakeWithItsLine) {
     }
 }
 
+// A file target or a shortcut folder that is not a full path would land in
+// whatever folder Setup.exe was started from.  Line 6 is the file line under
+// test, line 9 the shortcut line.
+TEST(DefinitionCheck, NamesItemPathsThatDependOnWhereSetupStarts) {
+    const struct {
+        const wchar_t* target;    // after "\app.exe<TO>"
+        const wchar_t* location;  // between "<LOCATION>" and "<NAME>"
+        int line;                 // of the one error; 0 for none
+        const wchar_t* says;
+    } cases[] = {
+        {L"README.txt", L"DESKTOPALL", 6, L"The install target README.txt is not a full path"},
+        {L"\\files\\README.txt", L"DESKTOPALL", 6, L"The install target \\files\\README.txt is not a full path"},
+        {L"app.exe<FLAGS>overwrite", L"DESKTOPALL", 6, L"The install target app.exe is not a full path"},
+        {L"", L"DESKTOPALL", 6, L"is not a full path"},
+        {L"C:app.exe", L"DESKTOPALL", 6, L"The install target C:app.exe is not a full path"},
+        {L"<ROOTDRIVE>app.exe", L"DESKTOPALL", 6, L"is not a full path"},
+        {L"<CURRENTUSER>\\app.exe", L"DESKTOPALL", 6, L"is not a full path"},
+        {L"<PROGRAMFOLDR>\\app.exe", L"DESKTOPALL", 6, L"<PROGRAMFOLDR> in the install target"},
+        {L"<&H99>\\app.exe", L"DESKTOPALL", 6, L"<&H99> in the install target"},
+        {L"<PROGRAMFOLDER>\\<FUNCTION:DATESTAMP>.log", L"DESKTOPALL", 6, L"<FUNCTION:DATESTAMP> in the install target"},
+        {L"<PROGRAMFOLDER>\\app.exe", L"DESKTOPAL", 9, L"The shortcut location DESKTOPAL is neither a location word"},
+        {L"<PROGRAMFOLDER>\\app.exe", L"DESKTOP", 9, L"The shortcut location DESKTOP is neither"},
+        {L"<PROGRAMFOLDER>\\app.exe", L"Tools\\Probe", 9, L"The shortcut location Tools\\Probe is neither"},
+        {L"<PROGRAMFOLDER>\\app.exe", L"", 9, L"is neither a location word"},
+        // The folder the user chooses is known to file targets only.
+        {L"<PROGRAMFOLDER>\\app.exe", L"<PROGRAMFOLDER>\\Links", 9, L"<PROGRAMFOLDER> in the shortcut location"},
+        {L"<PROGRAMFOLDER>\\app.exe", L"<&H99>", 9, L"<&H99> in the shortcut location"},
+        // Sound ones, some only known at run time.
+        {L"<PROGRAMFOLDER>", L"PROGRAMSUSER\\Tools", 0, L""},
+        {L"<PROGRAMFOLDER>\\sub\\app.exe<NOREG>", L"<&H1A>\\Probe", 0, L""},
+        {L"C:\\Tools\\app.exe", L"C:\\Links", 0, L""},
+        {L"\\\\server\\share\\app.exe", L"<&H19>", 0, L""},
+        {L"<&H1A>\\Probe\\app.exe", L"STARTUPUSER", 0, L""},
+        {L"<REGVAL:HKEY_CURRENT_USER\\Software\\Probe\\Folder|C:\\Probe>\\app.exe", L"DESKTOPUSER", 0, L""},
+        {L"<%APPDATA%>\\app.exe", L"<%USERPROFILE%>\\Links", 0, L""},
+        {L"<&H%LOCALAPPDATA%>\\app.exe", L"STARTMENUALL", 0, L""},
+        {L"<ROOTDRIVE>\\Probe\\app.exe", L"<ROOTDRIVE>\\Links", 0, L""},
+        {L"<UPGRADEFOLDER>\\app.exe", L"PROGRAMSALL", 0, L""},
+        {L"<SYSTEMFOLDER32BIT>\\app.exe", L"<WINDOWSFOLDER>\\Links", 0, L""},
+        {L"<PROGRAMFOLDER>\\log-<FUNCTION:DATESTD>.txt", L"DESKTOPUSER\\<CURRENTUSER>", 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.target) + L" / " + c.location));
+        const std::vector<CheckProblem> problems =
+            Check({L"<PROGRAMINFO>", L"NAME:Probe", L"</PROGRAMINFO>", L"<INSTALL>", L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe",
+                   std::wstring(L"\\app.exe<TO>") + c.target, L"</INSTALL>", L"<LINKS>",
+                   std::wstring(L"<PROGRAMFOLDER>\\app.exe<LOCATION>") + c.location + L"<NAME>Probe", L"</LINKS>"});
+        if (c.line == 0) {
+            EXPECT_EQ(problems, std::vector<CheckProblem>{});
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+        EXPECT_EQ(problems[0].line, c.line);
+        EXPECT_TRUE(problems[0].fatal);
+        EXPECT_NE(problems[0].text.find(c.says), std::wstring::npos) << testing::PrintToString(problems[0]);
+    }
+}
+
 }  // namespace

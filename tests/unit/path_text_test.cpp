@@ -55,4 +55,14 @@ TEST(PathText, DeviceNamesAreNotFiles) {
         EXPECT_FALSE(base::IsDeviceName(file)) << testing::PrintToString(file);
 }
 
+TEST(PathText, AFullPathDoesNotDependOnTheCurrentFolder) {
+    for (const wchar_t* full : {L"C:\\App\\a.txt", L"c:/app", L"C:\\", L"\\\\server\\share\\a.txt", L"//server/share",
+                                L"\\\\?\\C:\\App"})
+        EXPECT_TRUE(base::IsFullPath(full)) << testing::PrintToString(full);
+    // Each of these means another file depending on where a program was started.
+    for (const wchar_t* relative : {L"README.txt", L"files\\README.txt", L"\\files\\README.txt", L"C:README.txt", L"C:",
+                                    L"\\\\", L"\\\\\\server", L"1:\\a", L"", L".\\a.txt", L"..\\a.txt"})
+        EXPECT_FALSE(base::IsFullPath(relative)) << testing::PrintToString(relative);
+}
+
 }  // namespace
