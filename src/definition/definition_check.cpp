@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "definition/definition_errors.h"
 #include "definition/install_items.h"
+#include "definition/items_sections.h"
 #include "definition/program_settings_parser.h"
 #include "definition/section_parsers.h"
 #include "definition/sections.h"
@@ -136,6 +137,21 @@ void CheckPayload(const DefinitionLines& lines, const SectionTable& table, const
     }
 }
 
+// Shortcuts whose name or subfolder leads out of their folder: Setup.exe
+// refuses the definition when it reads the items.
+void CheckLinks(const DefinitionLines& lines, SectionBounds bounds, std::vector<CheckProblem>& problems) {
+    if (bounds.start <= 0 || bounds.end <= bounds.start + 1) return;
+    const std::size_t first = static_cast<std::size_t>(bounds.start);
+    const std::size_t end = std::min(static_cast<std::size_t>(bounds.end) - 1, lines.size());
+    if (first >= end) return;
+    InstallItems items;
+    try {
+        items::ParseLinkSection(items::SectionLines(lines.data() + first, end - first), items);
+    } catch (const ItemsError& error) {
+        problems.push_back({error.line + bounds.start, error.message + L" (key " + error.key + L")"});
+    }
+}
+
 // The settings parser stops at the first fault without a line: the line is
 // the first one that, with every later line left out, makes it stop.
 int LineOfFault(const DefinitionLines& lines, const std::function<bool(const DefinitionLines&)>& fails) {
@@ -192,6 +208,7 @@ std::vector<CheckProblem> CheckDefinition(std::wstring_view text, const std::wst
     const bool sectionsReadable = problems.empty();
     for (CheckProblem& problem : FindUnknownKeys(lines, table)) problems.push_back(std::move(problem));
     CheckPayload(lines, table, packageFolder, exists, problems);
+    CheckLinks(lines, table[Section::Links], problems);
     if (sectionsReadable) CheckSettings(lines, problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
