@@ -15,11 +15,10 @@ std::wstring SystemLibraryPath(const wchar_t* dllName) {
 }
 
 FARPROC ResolveSystemExport(const wchar_t* dllName, const char* functionName) {
-    HMODULE module = ::GetModuleHandleW(dllName);
-    if (module == nullptr) {
-        // Kept loaded for the life of the process, like the linked DLLs.
-        module = ::LoadLibraryW(SystemLibraryPath(dllName).c_str());
-    }
+    // Always by full path, never the module already loaded under the name:
+    // that may be a DLL of the same name from another folder.  Kept loaded
+    // for the life of the process, like the linked DLLs.
+    const HMODULE module = ::LoadLibraryW(SystemLibraryPath(dllName).c_str());
     if (module == nullptr) return nullptr;
     return ::GetProcAddress(module, functionName);
 }
