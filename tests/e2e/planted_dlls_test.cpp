@@ -6,9 +6,12 @@
 // DLLs found that way, as Windows does; every planted DLL leaves a mark when
 // it is loaded, and no run may leave one.
 #include <windows.h>
+#include <shlwapi.h>
 #include <tlhelp32.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -46,17 +49,37 @@ std::wstring MarkText(const std::wstring& path) {
 }
 
 // The marking DLLs, the folder their marks go to, and Wine told to prefer
-// them (for the programs this test starts while it lasts).
+// DLLs beside the named programs while this lasts.
 class PlantedDlls {
 public:
-    explicit PlantedDlls(const Package& pkg) : marks_(pkg.path(L"marks")) {
+    // Wine reads the preference per program name when the program starts
+    // (a variable set in this process would not reach the programs it starts).
+    PlantedDlls(const Package& pkg, std::vector<std::wstring> programs) : pkg_(pkg), marks_(pkg.path(L"marks")), programs_(std::move(programs)) {
+        programs_.push_back(kProbe);
         ::CreateDirectoryW(marks_.c_str(), nullptr);
         ::SetEnvironmentVariableW(L"KVX_PLANTED_MARKS", marks_.c_str());
-        ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", (std::wstring(PLANTED_DLL_NAMES) + L"=n,b").c_str());
+        const std::wstring names = PLANTED_DLL_NAMES;
+        for (const std::wstring& program : programs_) {
+            HKEY key = nullptr;
+            if (::RegCreateKeyExW(HKEY_CURRENT_USER, (kAppDefaults + program + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+                ADD_FAILURE() << "cannot tell Wine to prefer the planted DLLs";
+                continue;
+            }
+            for (std::size_t start = 0; start < names.size();) {
+                std::size_t end = names.find(L',', start);
+                if (end == std::wstring::npos) end = names.size();
+                const std::wstring dll = names.substr(start, end - start);
+                constexpr wchar_t kOrder[] = L"native,builtin";
+                ::RegSetValueExW(key, dll.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kOrder), sizeof kOrder);
+                start = end + 1;
+            }
+            ::RegCloseKey(key);
+        }
     }
     ~PlantedDlls() {
         ::SetEnvironmentVariableW(L"KVX_PLANTED_MARKS", nullptr);
-        ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
+        for (const std::wstring& program : programs_) ::SHDeleteKeyW(HKEY_CURRENT_USER, (kAppDefaults + program).c_str());
     }
     PlantedDlls(const PlantedDlls&) = delete;
     PlantedDlls& operator=(const PlantedDlls&) = delete;
@@ -69,16 +92,50 @@ public:
             ASSERT_TRUE(::CopyFileW((from + L"\\" + dll).c_str(), (folder + L"\\" + dll).c_str(), FALSE)) << "cannot plant";
     }
 
-    // "<dll>-<process id>.mark: <program>" for every planted DLL that was loaded.
+    // Wine has no Known DLLs: its own versions of them load their
+    // dependencies by name, and so from the program's folder, and then call
+    // into the planted stand-in.  A program that imports only the Known DLLs
+    // Setup.exe imports shows which planted DLLs that brings in; Windows
+    // would load none of them, so they are taken away again.
+    void LearnWhatWineLoadsItself(const std::wstring& folder) {
+        const std::wstring probe = folder + L"\\" + kProbe;
+        ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\" + kProbe).c_str(), probe.c_str(), FALSE));
+        EXPECT_EQ(pkg_.runProgram(probe, L"", folder).exitCode, 0u);
+        for (const std::wstring& name : FilesIn(marks_, L"*.mark")) {
+            wineOwn_.push_back(DllOf(name));
+            ::DeleteFileW((marks_ + L"\\" + name).c_str());
+            ::DeleteFileW((folder + L"\\" + DllOf(name)).c_str());
+        }
+        std::wstring left;
+        for (const std::wstring& dll : wineOwn_) left += L" " + dll;
+        if (!left.empty()) std::printf("not planted (Wine loads them for its Known DLLs):%ls\n", left.c_str());
+        ::DeleteFileW(probe.c_str());
+    }
+
+    // "<dll>-<process id>.mark: <program>" for every planted DLL that was
+    // loaded, but for those Wine loads for the Known DLLs themselves.
     std::vector<std::wstring> Marks() const {
         std::vector<std::wstring> marks;
-        for (const std::wstring& name : FilesIn(marks_, L"*.mark"))
+        for (const std::wstring& name : FilesIn(marks_, L"*.mark")) {
+            if (std::find(wineOwn_.begin(), wineOwn_.end(), DllOf(name)) != wineOwn_.end()) continue;
             marks.push_back(name + L": " + MarkText(marks_ + L"\\" + name));
+        }
         return marks;
     }
 
 private:
+    static std::wstring DllOf(const std::wstring& mark) {
+        std::wstring dll = mark.substr(0, mark.rfind(L'-'));
+        ::CharLowerW(dll.data());
+        return dll;
+    }
+
+    static inline const std::wstring kAppDefaults = L"Software\\Wine\\AppDefaults\\";
+    static inline const std::wstring kProbe = L"known_dlls_probe.exe";
+    const Package& pkg_;
     std::wstring marks_;
+    std::vector<std::wstring> wineOwn_;
+    std::vector<std::wstring> programs_;
 };
 
 void RemoveEntry() {
@@ -91,9 +148,10 @@ void RemoveEntry() {
 // beside the installed uninstaller.
 TEST(PlantedDlls, SetupAndUninstallerLoadNoDllFromTheirFolder) {
     Package pkg(L"planted");
-    PlantedDlls planted(pkg);
+    PlantedDlls planted(pkg, {L"Setup.exe", L"Uninstall-PlantedProbe.exe", L"KVXUninstall.exe"});
     pkg.writeDefinition(kDefinition);
     planted.PlantBeside(pkg.folder());
+    planted.LearnWhatWineLoadsItself(pkg.folder());
     const std::wstring target = pkg.path(L"target");
 
     const auto install = pkg.run(L"/SILENT /D=\"" + target + L"\"");
@@ -119,9 +177,10 @@ TEST(PlantedDlls, SetupAndUninstallerLoadNoDllFromTheirFolder) {
 // under their name beside Setup.exe.
 TEST(PlantedDlls, WizardGetsTheSystemsCommonControlsVersion6) {
     Package pkg(L"planted-wizard");
-    PlantedDlls planted(pkg);
+    PlantedDlls planted(pkg, {L"Setup.exe"});
     pkg.writeDefinition(kDefinition);
     planted.PlantBeside(pkg.folder());
+    planted.LearnWhatWineLoadsItself(pkg.folder());
 
     e2e::RunningSetup setup(pkg.path(L"Setup.exe"), L"", pkg.folder(), pkg.tempFolder());
     ASSERT_NE(setup.waitForWindow(L""), nullptr) << "the wizard came up";
@@ -146,7 +205,7 @@ TEST(PlantedDlls, WizardGetsTheSystemsCommonControlsVersion6) {
 // A one-file package started from a folder that holds the planted DLLs.
 TEST(PlantedDlls, BundleLoadsNoDllFromItsFolder) {
     Package pkg(L"planted-bundle");
-    PlantedDlls planted(pkg);
+    PlantedDlls planted(pkg, {L"PlantedProbe-Setup.exe", L"Setup.exe"});
     const std::wstring package = pkg.path(L"package");
     pkg.writeFile(L"package\\app.exe", "MZ stand-in application");
     pkg.writeFile(L"definition\\KVXset.dat", std::string(kDefinition, kDefinition + std::wcslen(kDefinition)));
@@ -162,6 +221,7 @@ TEST(PlantedDlls, BundleLoadsNoDllFromItsFolder) {
     const std::wstring bundle = downloads + L"\\PlantedProbe-Setup.exe";
     ASSERT_EQ(tool(L"bundle \"" + package + L"\" --out \"" + bundle + L"\""), 0u);
     planted.PlantBeside(downloads);
+    planted.LearnWhatWineLoadsItself(downloads);
 
     const std::wstring target = pkg.path(L"target");
     const auto install = pkg.runProgram(bundle, L"/SILENT /D=\"" + target + L"\"", downloads);
