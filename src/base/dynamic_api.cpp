@@ -4,9 +4,7 @@
 
 namespace base {
 
-namespace {
-
-std::wstring SystemDllPath(const wchar_t* dllName) {
+std::wstring SystemLibraryPath(const wchar_t* dllName) {
     wchar_t folder[MAX_PATH];
     UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return dllName;
@@ -16,14 +14,11 @@ std::wstring SystemDllPath(const wchar_t* dllName) {
     return path;
 }
 
-}  // namespace
-
 FARPROC ResolveSystemExport(const wchar_t* dllName, const char* functionName) {
-    HMODULE module = ::GetModuleHandleW(dllName);
-    if (module == nullptr) {
-        // Kept loaded for the life of the process, like the linked DLLs.
-        module = ::LoadLibraryW(SystemDllPath(dllName).c_str());
-    }
+    // Always by full path, never the module already loaded under the name:
+    // that may be a DLL of the same name from another folder.  Kept loaded
+    // for the life of the process, like the linked DLLs.
+    const HMODULE module = ::LoadLibraryW(SystemLibraryPath(dllName).c_str());
     if (module == nullptr) return nullptr;
     return ::GetProcAddress(module, functionName);
 }

@@ -7,7 +7,13 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace base {
+
+// The full path of a DLL in the system folder (the bare name when the folder
+// is unknown).
+std::wstring SystemLibraryPath(const wchar_t* dllName);
 
 // Returns the export, or nullptr when the DLL or the function is missing.
 FARPROC ResolveSystemExport(const wchar_t* dllName, const char* functionName);

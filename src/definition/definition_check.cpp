@@ -7,6 +7,7 @@
 #include "definition/definition_errors.h"
 #include "definition/install_items.h"
 #include "definition/item_paths.h"
+#include "definition/items_sections.h"
 #include "definition/program_settings_parser.h"
 #include "definition/section_parsers.h"
 #include "definition/sections.h"
@@ -137,6 +138,21 @@ void CheckPayload(const DefinitionLines& lines, const SectionTable& table, const
     }
 }
 
+// Shortcuts whose name or subfolder leads out of their folder: Setup.exe
+// refuses the definition when it reads the items.
+void CheckLinks(const DefinitionLines& lines, SectionBounds bounds, std::vector<CheckProblem>& problems) {
+    if (bounds.start <= 0 || bounds.end <= bounds.start + 1) return;
+    const std::size_t first = static_cast<std::size_t>(bounds.start);
+    const std::size_t end = std::min(static_cast<std::size_t>(bounds.end) - 1, lines.size());
+    if (first >= end) return;
+    InstallItems items;
+    try {
+        items::ParseLinkSection(items::SectionLines(lines.data() + first, end - first), items);
+    } catch (const ItemsError& error) {
+        problems.push_back({error.line + bounds.start, error.message + L" (key " + error.key + L")"});
+    }
+}
+
 // The settings parser stops at the first fault without a line: the line is
 // the first one that, with every later line left out, makes it stop.
 int LineOfFault(const DefinitionLines& lines, const std::function<bool(const DefinitionLines&)>& fails) {
@@ -194,6 +210,7 @@ std::vector<CheckProblem> CheckDefinition(std::wstring_view text, const std::wst
     for (CheckProblem& problem : FindUnknownKeys(lines, table)) problems.push_back(std::move(problem));
     CheckPayload(lines, table, packageFolder, exists, problems);
     for (const DefinitionError& fault : FindItemPathFaults(lines, table)) problems.push_back({fault.line, fault.message});
+    CheckLinks(lines, table[Section::Links], problems);
     if (sectionsReadable) CheckSettings(lines, problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });

@@ -69,7 +69,12 @@ InstallItems ParseInstallItems(std::vector<std::wstring>& lines, const ItemSecti
         throw;
     }
     items::ParseUpgradeFileSection(Content(lines, sections.UpgradeFiles, blank), context, result);
-    items::ParseLinkSection(Content(lines, sections.Links, blank), result);
+    try {
+        items::ParseLinkSection(Content(lines, sections.Links, blank), result);
+    } catch (ItemsError& error) {
+        if (error.line > 0) error.line += sections.Links.start;
+        throw;
+    }
     items::ParseRegistrySection(Content(lines, sections.Registry, blank), context, result);
     items::ParseUninstallFileSection(Content(lines, sections.UninstallFiles, blank), result);
     items::ParseUninstallRegistrySection(Content(lines, sections.UninstallRegistry, blank), result);

@@ -3,6 +3,7 @@
 // operations on the shortcut locations (all users / current user).
 #include <algorithm>
 #include <array>
+#include <cwchar>
 
 #include "base/text.h"
 #include "definition/items_messages.h"
@@ -20,6 +21,53 @@ std::wstring TextUpTo(std::wstring_view line, std::size_t from,
     std::size_t end = line.size();
     for (std::wstring_view mark : endMarks) end = std::min(end, FindMarker(line, mark, from));
     return base::TrimmedCopy(line.substr(from, end - from));
+}
+
+// A path that stays below the folder it is appended to: relative, no drive
+// or stream (":"), no forward slash (Windows takes it for a backslash) and
+// no part made only of dots and spaces (Windows reads "..", and "... " as
+// well after dropping the trailing dots and spaces).
+bool StaysInFolder(std::wstring_view path) {
+    if (path.find_first_of(L":/") != npos) return false;
+    if (!path.empty() && path.front() == L'\\') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == npos) end = path.size();
+        const std::wstring_view part = path.substr(start, end - start);
+        if (!part.empty() && part.find_first_not_of(L". ") == npos) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+constexpr std::array<const wchar_t*, 8> kLocationKeywords{L"DESKTOPUSER",   L"DESKTOPALL",   L"STARTMENUUSER",
+                                                          L"STARTMENUALL",  L"PROGRAMSUSER", L"PROGRAMSALL",
+                                                          L"STARTUPUSER",   L"STARTUPALL"};
+
+// The subfolder after the location's keyword (the last keyword of the list
+// found wins, as when the shortcut is made); nothing for a plain folder.
+std::wstring_view SubfolderAfterKeyword(std::wstring_view location) {
+    std::wstring_view subfolder;
+    for (const wchar_t* keyword : kLocationKeywords) {
+        const std::size_t at = FindMarker(location, keyword);
+        if (at != npos) subfolder = base::Trim(location.substr(at + std::wcslen(keyword)));
+    }
+    return subfolder;
+}
+
+// Names the key of a shortcut that would land outside its folder.
+void CheckShortcutStaysInFolder(const ShortcutItem& link) {
+    const wchar_t* key = nullptr;
+    if (!StaysInFolder(link.Name))
+        key = L"<NAME>";
+    else if (std::wstring_view sub = SubfolderAfterKeyword(link.Location);
+             !sub.empty() && !StaysInFolder(sub.substr(sub.front() == L'\\' ? 1 : 0)))
+        key = L"<LOCATION>";
+    if (key == nullptr) return;
+    ItemsError error{kShortcutLeavesFolderMessage, 2};
+    error.key = key;
+    throw error;
 }
 
 bool IsWebAddress(std::wstring_view target) {
@@ -61,6 +109,7 @@ void ParseLinkLine(std::wstring_view line, std::size_t location, std::size_t nam
             link.WindowState = L"5";
     }
     link.NoUac = FindMarker(line, L"<NOUAC>") != npos;
+    CheckShortcutStaysInFolder(link);
     items.Links.push_back(std::move(link));
 }
 
@@ -104,13 +153,18 @@ bool ContainsAny(std::wstring_view text, const std::array<const wchar_t*, N>& wo
 }  // namespace
 
 void ParseLinkSection(SectionLines lines, InstallItems& items) {
-    for (const std::wstring& raw : lines) {
-        const std::wstring_view line = base::Trim(raw);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring_view line = base::Trim(lines[i]);
         if (line.empty()) continue;
         const std::size_t location = FindMarker(line, L"<LOCATION>");
         const std::size_t name = FindMarker(line, L"<NAME>");
         if (location == npos || name == npos || name < location + 10) continue;
-        ParseLinkLine(line, location, name, items);
+        try {
+            ParseLinkLine(line, location, name, items);
+        } catch (ItemsError& error) {
+            error.line = static_cast<int>(i) + 1;
+            throw;
+        }
     }
 }
 

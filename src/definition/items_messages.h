@@ -34,4 +34,11 @@ inline constexpr wchar_t kNoLinkScopeKeywordMessage[] =
     L"must have at least 1 shortcut/link location that uses one of the built-in keywords "
     L"(DesktopALL, DesktopUser, ProgramsALL, etc.) Setup will now end.";
 
+// A shortcut is made as its location's folder + "\" + name: a name (or a
+// subfolder after a location keyword) with "..", a drive, a leading
+// backslash or a forward slash would put it anywhere on the computer.
+inline constexpr wchar_t kShortcutLeavesFolderMessage[] =
+    L"KVXset.dat error: A shortcut in <LINKS> leads out of its folder. Its <NAME> and the subfolder after "
+    L"its location keyword may not hold \"..\", a drive, a leading backslash or a forward slash.";
+
 }  // namespace definition

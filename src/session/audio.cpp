@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "base/file_system.h"
+#include "base/system_libraries.h"
 #include "base/text.h"
 
 namespace session {
@@ -27,14 +28,14 @@ void StartAudio(Session& s) {
         s.AudioFile = ShortPath(wav);
         DWORD flags = SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT;
         if (s.AudioLoop) flags |= SND_LOOP;
-        ::PlaySoundW(s.AudioFile.c_str(), nullptr, flags);
+        base::PlaySoundW(s.AudioFile.c_str(), nullptr, flags);
     } else if (base::FileExistsPlain(mp3)) {
         // The media command interface plays mp3 on every supported Windows,
         // so no media-player control has to be hosted for it.
         s.AudioFile = ShortPath(mp3);
         std::wstring command = L"play " + s.AudioFile;
         if (s.AudioLoop) command += L" REPEAT";
-        ::mciSendStringW(command.c_str(), nullptr, 0, nullptr);
+        base::mciSendStringW(command.c_str(), nullptr, 0, nullptr);
     } else {
         return;
     }
@@ -44,9 +45,9 @@ void StartAudio(Session& s) {
 void StopAudio(Session& s) {
     if (s.AudioFile.empty()) return;
     if (base::EndsWithNoCase(s.AudioFile, L".wav"))
-        ::PlaySoundW(nullptr, nullptr, 0);
+        base::PlaySoundW(nullptr, nullptr, 0);
     else
-        ::mciSendStringW(L"close all", nullptr, 0, nullptr);
+        base::mciSendStringW(L"close all", nullptr, 0, nullptr);
 }
 
 }  // namespace session

@@ -5,6 +5,7 @@
 
 #include "base/dynamic_api.h"
 #include "base/handles.h"
+#include "base/system_libraries.h"
 #include "fileio/file_checks.h"
 #include "fileio/long_path.h"
 #include "session/log_texts.h"
@@ -41,13 +42,13 @@ std::wstring RuntimeLibraryVersion() {
     DWORD n = ::GetModuleFileNameW(runtime, path, MAX_PATH + 1);
     if (n == 0 || n > MAX_PATH) return {};
     DWORD ignored = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path, &ignored);
+    DWORD size = base::GetFileVersionInfoSizeW(path, &ignored);
     if (size == 0) return {};
     std::vector<BYTE> block(size);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (!::GetFileVersionInfoW(path, 0, size, block.data()) ||
-        !::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
+    if (!base::GetFileVersionInfoW(path, 0, size, block.data()) ||
+        !base::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
         fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO))
         return {};
     return std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +

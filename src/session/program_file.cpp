@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/system_libraries.h"
 #include "base/text.h"
 
 namespace session {
@@ -14,9 +15,9 @@ std::wstring ProgramPath(const Session& s) {
 
 std::vector<BYTE> VersionBlock(const std::wstring& path) {
     DWORD ignored = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    DWORD size = base::GetFileVersionInfoSizeW(path.c_str(), &ignored);
     std::vector<BYTE> block(size);
-    if (size == 0 || !::GetFileVersionInfoW(path.c_str(), 0, size, block.data())) block.clear();
+    if (size == 0 || !base::GetFileVersionInfoW(path.c_str(), 0, size, block.data())) block.clear();
     return block;
 }
 
@@ -36,7 +37,7 @@ void ReadProgramFile(Session& s) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (!block.empty() &&
-        ::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
+        base::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
         fixed != nullptr && length >= sizeof(VS_FIXEDFILEINFO)) {
         s.ExeVersion.major = HIWORD(fixed->dwFileVersionMS);
         s.ExeVersion.minor = LOWORD(fixed->dwFileVersionMS);
@@ -53,7 +54,7 @@ std::wstring ProgramVersionString(const Session& s, const wchar_t* name) {
     Translation* translations = nullptr;
     UINT length = 0;
     std::vector<Translation> tried;
-    if (::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+    if (base::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                          reinterpret_cast<void**>(&translations), &length)) {
         tried.assign(translations, translations + length / sizeof(Translation));
     }
@@ -63,7 +64,7 @@ std::wstring ProgramVersionString(const Session& s, const wchar_t* name) {
         wchar_t query[96];
         wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\%s", t.language, t.codePage, name);
         wchar_t* value = nullptr;
-        if (::VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&value), &length) &&
+        if (base::VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&value), &length) &&
             value != nullptr && length > 0) {
             std::wstring text(value, length);
             std::size_t nul = text.find(L'\0');

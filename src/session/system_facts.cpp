@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "base/dynamic_api.h"
+#include "base/system_libraries.h"
 #include "base/text.h"
 #include "prerequisites/os_identify.h"
 
@@ -10,7 +11,7 @@ namespace session {
 
 void InitCommonControlsQuietly() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_USEREX_CLASSES | ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
+    base::InitCommonControlsEx(&controls);
 }
 
 void IdentifyOperatingSystem(Session& s) {

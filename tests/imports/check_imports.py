@@ -3,11 +3,12 @@
 
 Wine exports every API whatever version it claims to be, so only the import
 table can show that a program would fail to load on an older Windows.  Each
-program must be a 32-bit (i386) PE image for the GUI subsystem, import only
-DLLs that Windows ships, and import only functions on the allowed list, which
-holds functions that Windows XP SP3 exports.  Newer functions have to be
-resolved at run time.  The forbidden list names well-known traps so that a
-mistake in the allowed list is caught as well.
+program must be a 32-bit (i386) PE image for the GUI subsystem, import by
+name only Windows' Known DLLs (any other DLL of the imported name that lies
+beside the program would be loaded in its place), and import only functions
+on the allowed list, which holds functions that Windows XP SP3 exports.
+Newer functions have to be resolved at run time.  The forbidden list names
+well-known traps so that a mistake in the allowed list is caught as well.
 """
 import argparse
 import re
@@ -37,6 +38,11 @@ def read_list(path):
     return allowed, forbidden
 
 
+def read_names(path):
+    with open(path, encoding="utf-8") as f:
+        return {line.split("#", 1)[0].strip().lower() for line in f} - {""}
+
+
 def imports_of(objdump, exe):
     out = subprocess.run([objdump, "-p", exe], check=True, capture_output=True, text=True).stdout
     info = {"format": None, "subsystem": None, "imports": []}
@@ -61,9 +67,14 @@ def imports_of(objdump, exe):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--allowed", required=True)
+    ap.add_argument("--known-dlls", required=True,
+                    help="file of the DLL names that may be imported by name")
     ap.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     ap.add_argument("--console-ok", action="append", default=[],
                     help="program name that may use the console subsystem")
+    ap.add_argument("--dlls-only", action="store_true",
+                    help="check only the DLL names (tools that run on the package builder's "
+                         "Windows, not on XP)")
     ap.add_argument("programs", nargs="+")
     args = ap.parse_args()
 
@@ -71,6 +82,7 @@ def main():
     clash = allowed & set(forbidden)
     problems = [f"allowed list also forbids {d}!{f}" for d, f in sorted(clash)]
     system_dlls = {d for d, _ in allowed}
+    known_dlls = read_names(args.known_dlls)
 
     for exe in args.programs:
         info = imports_of(args.objdump, exe)
@@ -82,7 +94,13 @@ def main():
             problems.append(f"{name}: subsystem {info['subsystem']}, expected {want}")
         if not info["imports"]:
             problems.append(f"{name}: no imports found (objdump output not understood)")
+        for dll in sorted({d for d, _ in info["imports"]} - known_dlls):
+            problems.append(f"{name}: imports {dll} by name, which is not one of Windows' Known DLLs: "
+                            "a DLL of that name beside the program is loaded instead "
+                            "(load it at run time from the system folder)")
         for dll, func in info["imports"]:
+            if args.dlls_only or dll not in known_dlls:
+                continue
             if dll not in system_dlls:
                 problems.append(f"{name}: imports {dll}, which is not a Windows system DLL on the list")
             elif (dll, func) in forbidden:

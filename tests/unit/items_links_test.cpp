@@ -197,4 +197,57 @@ TEST(ItemsLinkScope, CheckWithLinkChangeOptionRejectsMixedOrMissingKeywords) {
     }
 }
 
+// A shortcut is made in its location's folder under its name: neither the
+// name nor the subfolder after a location keyword may lead anywhere else.
+// The refusal names the definition line (the <LINKS> line holding the
+// shortcut) and the key, before anything is installed.
+TEST(ItemsLinks, NameAndSubfolderCannotLeaveTheirFolder) {
+    struct Case {
+        const wchar_t* location;
+        const wchar_t* name;
+        const wchar_t* refusedKey;  // nullptr: the shortcut is accepted
+    } cases[] = {
+        {L"DESKTOPUSER", L"..\\..\\..\\..\\windows\\evil-lnk", L"<NAME>"},
+        {L"DESKTOPUSER", L"..", L"<NAME>"},
+        {L"DESKTOPUSER", L"Tools\\..\\..\\evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"... \\evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"\\windows\\evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"\\\\server\\share\\evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"C:\\windows\\evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"C:evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"../../windows/evil", L"<NAME>"},
+        {L"DESKTOPUSER", L"Sub/Name", L"<NAME>"},
+        {L"PROGRAMSUSER\\..\\..\\..\\windows", L"Evil", L"<LOCATION>"},
+        {L"PROGRAMSALL\\Tools\\..\\..", L"Evil", L"<LOCATION>"},
+        {L"STARTUPUSER\\C:\\windows", L"Evil", L"<LOCATION>"},
+        {L"STARTMENUALL/../..", L"Evil", L"<LOCATION>"},
+        // What stays inside: plain names, dots inside a name, a subfolder
+        // under the keyword, a subfolder in the name, and a plain folder
+        // (the author's own full path, as a special-folder code gives).
+        {L"DESKTOPUSER", L"Hello Sample", nullptr},
+        {L"DESKTOPUSER", L"Hello 2.0...", nullptr},
+        {L"DESKTOPUSER", L"..Hidden", nullptr},
+        {L"PROGRAMSUSER\\Tools\\Extra", L"Tool", nullptr},
+        {L"PROGRAMSUSER\\", L"Tool", nullptr},
+        {L"DESKTOPUSER", L"Sub\\Name", nullptr},
+        {L"C:\\Users\\Public\\Desktop", L"Tool", nullptr},
+    };
+    for (const Case& c : cases) {
+        ItemsDefinition d;
+        d.Links({L"", std::wstring(L"C:\\p\\a.exe<LOCATION>") + c.location + L"<NAME>" + c.name + L"<ICON>a.ico"});
+        const std::wstring what = std::wstring(c.location) + L" / " + c.name;
+        const auto error = d.ParseError();
+        if (c.refusedKey == nullptr) {
+            EXPECT_FALSE(error.has_value()) << testing::PrintToString(what);
+            continue;
+        }
+        ASSERT_TRUE(error.has_value()) << testing::PrintToString(what);
+        EXPECT_EQ(error->exitCode, 2) << testing::PrintToString(what);
+        EXPECT_EQ(error->key, c.refusedKey) << testing::PrintToString(what);
+        // The definition's lines: <PROGRAMINFO> block (3), blank, <LINKS>, blank, the shortcut.
+        EXPECT_EQ(error->line, 7) << testing::PrintToString(what);
+        EXPECT_NE(error->message.find(L"leads out of its folder"), std::wstring::npos);
+    }
+}
+
 }  // namespace
