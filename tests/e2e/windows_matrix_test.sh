@@ -39,6 +39,11 @@ else
 fi
 echo "prefix $arch $version ready in $(( $(date +%s) - started )) s"
 
+# The wizard's pictures go beside the suite's, in a folder of this kind's own.
+shots="$(cd "$(dirname "$tests")/.." && pwd)/screenshots/matrix-${version}_$arch"
+mkdir -p "$shots"
+export KVX_SCREENSHOT_DIR="Z:${shots//\//\\}"
+
 core=${MATRIX_FILTER:-'SamplePackage.*:RoundTrip.UninstallString*:RegistryRoundTrip.*:Journal.AFailureAtAnyStep*'}
 core+=':ShippedLanguageResource.*'
 wine "$tests" --gtest_filter="$core" --gtest_brief=1 </dev/null
