@@ -9,6 +9,7 @@
 #include "engine/install_run.h"
 #include "engine/redirection.h"
 #include "engine/restore_point.h"
+#include "engine/run_program.h"
 #include "engine/upgrade_carry.h"
 #include "prerequisites/requirement_actions.h"
 #include "session/log.h"
@@ -126,7 +127,8 @@ void RestorePoint(session::Session& s) {
 void Prerequisites(session::Session& s) {
     TurnRedirectionOff(s);
     AdvanceProgress(s);
-    prerequisites::RunPreinstallPrerequisites(s);
+    RunLauncher launcher(s);
+    prerequisites::RunPreinstallPrerequisites(s, launcher);
 }
 
 void AccessFolder(session::Session& s) { InsertAccessFolder(s); }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_encoding.h"
+#include "machine/command_text.h"
 
 namespace engine {
 
@@ -44,22 +45,9 @@ std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring&
     return ExecutionLevelIn(fileio::DecodeBuffer(fileio::ByteView(data, size), fileio::kCodePageAuto).text);
 }
 
-std::wstring ProgramPartOf(std::wstring_view command) {
-    const std::wstring upper = base::UpperCase(command);
-    std::size_t end = std::wstring::npos;
-    for (const wchar_t* extension : {L".EXE", L".COM", L".BAT", L".PIF"}) {
-        const std::size_t at = upper.find(extension);
-        if (at != std::wstring::npos && (end == std::wstring::npos || at + 4 < end)) end = at + 4;
-    }
-    if (end == std::wstring::npos) return {};
-    std::wstring program(command.substr(0, end));
-    if (!program.empty() && program.front() == L'"') program.erase(0, 1);
-    return program;
-}
-
 void CheckOpenProgramLevel(session::Session& s) {
     if (s.OpenProgram.empty()) return;
-    const std::wstring program = ProgramPartOf(s.OpenProgram);
+    const std::wstring program = machine::ProgramPartOf(s.OpenProgram);
     const std::wstring level = program.empty() ? std::wstring() : GetRequestedExecutionLevel(s, program);
     s.OpenProgramLevel = level;
     if (level.empty()) {

@@ -17,10 +17,6 @@ std::wstring ExecutionLevelIn(std::wstring_view manifestText);
 // embedded manifest resource.
 std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring& program);
 
-// The program part of a command: up to and including its ".EXE", ".COM",
-// ".BAT" or ".PIF"; empty when it names none.
-std::wstring ProgramPartOf(std::wstring_view command);
-
 // The driver's step for "OPENPROGRAM:": logs the level found and turns
 // REQUIRESELEVATEDADMIN: on for a program that needs administrator rights.
 void CheckOpenProgramLevel(session::Session& s);

@@ -13,8 +13,8 @@ std::wstring OfficeSilentConfiguration() {
            L"</Configuration>\r\n";
 }
 
-LaunchResult RunOfficePackageSilently(session::Session& s, const LaunchRequest& request) {
-    LaunchResult failed;
+machine::LaunchResult RunOfficePackageSilently(session::Session& s, const machine::LaunchRequest& request) {
+    machine::LaunchResult failed;
     std::wstring folder;
     for (int n = 1; n <= 3000 && folder.empty(); ++n) {
         const std::wstring candidate = base::JoinPath(s.TempFolder, L"KVXTFT1-" + std::to_wstring(n));
@@ -24,22 +24,22 @@ LaunchResult RunOfficePackageSilently(session::Session& s, const LaunchRequest& 
     const std::size_t marker = base::FindNoCase(request.program, kOfficeSilentMarker);
     const std::wstring package = base::TrimmedCopy(marker > 0 ? std::wstring_view(request.program).substr(0, marker)
                                                               : std::wstring_view(request.arguments));
-    LaunchRequest extract;
+    machine::LaunchRequest extract;
     extract.program = package;
     extract.arguments = L"/extract:\"" + folder + L"\" /quiet";
-    extract.method = LaunchMethod::Direct;
-    LaunchResult result = RunProgram(s, extract);
+    extract.method = machine::LaunchMethod::Direct;
+    machine::LaunchResult result = RunProgram(s, extract);
     try {
         if (!result.started) throw base::RuntimeError(75, L"RunProgram", L"extraction failed");
         const int slot = s.files.FreeSlot();
         s.files.OpenForOutput(base::JoinPath(folder, L"config.xml"), slot, 0, false);
         s.files.WriteText(slot, OfficeSilentConfiguration(), 0, false);
         s.files.Close(slot);
-        LaunchRequest setup;
+        machine::LaunchRequest setup;
         setup.program = base::JoinPath(folder, L"setup.exe");
         setup.arguments = L"/config config.xml";
         setup.folder = folder;
-        setup.method = LaunchMethod::Direct;
+        setup.method = machine::LaunchMethod::Direct;
         result = RunProgram(s, setup);
     } catch (const base::RuntimeError&) {
         result = failed;

@@ -61,12 +61,12 @@ std::wstring TakeOutput(session::Session& s, const std::wstring& path) {
 // Runs the tool as the setup; nothing when it could not be started.
 std::optional<unsigned long> RunTool(session::Session& s, const std::wstring& arguments) {
     base::PumpPendingMessages();
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = ToolPath(s.TempFolder);
     request.arguments = arguments;
     request.show = SW_HIDE;
-    request.method = LaunchMethod::ShellWithHandle;
-    const LaunchResult result = RunProgram(s, request);
+    request.method = machine::LaunchMethod::ShellWithHandle;
+    const machine::LaunchResult result = RunProgram(s, request);
     if (!result.started) return std::nullopt;
     return result.exitCode;
 }
@@ -202,11 +202,11 @@ void RunPermissionPhase(session::Session& s) {
     if (s.UninstallerExeName.empty() || s.PermissionItems.empty()) return;
     s.log.WriteEvent(L" - BEGIN ACLITEM (Security Permissions) Processing");
     const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = patch ? s.OldUninstallerPath : s.UninstallerPath;
     request.arguments = records::kUninstallerGetSetAclArgument;
     request.show = SW_HIDE;
-    request.method = LaunchMethod::Direct;
+    request.method = machine::LaunchMethod::Direct;
     RunProgram(s, request);
     if (::GetFileAttributesW(ToolPath(s.TempFolder).c_str()) == INVALID_FILE_ATTRIBUTES) {
         s.log.WriteEvent(L" - ERROR: ACLITEM preparation failed.  The uninstaller was unable to extract the "

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "engine/install_run.h"
 #include "engine/office_silent.h"
+#include "machine/command_text.h"
 
 namespace engine {
 
@@ -51,7 +52,7 @@ void KillByName(const std::wstring& name) {
 }
 
 // The program cmd.exe runs for "/C": what to end when the wait times out.
-std::wstring ProgramToKill(const LaunchRequest& r) {
+std::wstring ProgramToKill(const machine::LaunchRequest& r) {
     if (!base::EndsWithNoCase(r.program, L"cmd.exe")) return NameOf(r.program);
     std::wstring_view args = base::Trim(r.arguments);
     if (!base::StartsWithNoCase(args, L"/C")) return NameOf(r.program);
@@ -77,12 +78,12 @@ BOOL CALLBACK RaiseWindowOf(HWND hwnd, LPARAM param) {
 }
 
 // Waits once a second for the process, keeping the user interface alive.
-void WaitFor(session::Session& s, HANDLE process, const LaunchRequest& r, LaunchResult& result) {
+void WaitFor(session::Session& s, HANDLE process, const machine::LaunchRequest& r, machine::LaunchResult& result) {
     int seconds = 0;
     bool timeoutLifted = false;
     for (;;) {
         const DWORD wait = ::MsgWaitForMultipleObjects(1, &process, FALSE,
-                                                       r.method == LaunchMethod::Polled ? 250 : 1000,
+                                                       r.method == machine::LaunchMethod::Polled ? 250 : 1000,
                                                        QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) break;
         // The session's own loop keeps the window alive; waiting is a safe
@@ -110,17 +111,17 @@ void WaitFor(session::Session& s, HANDLE process, const LaunchRequest& r, Launch
     ::GetExitCodeProcess(process, &result.exitCode);
 }
 
-base::KernelHandle Start(session::Session& s, const LaunchRequest& r, int show, LaunchResult& result) {
+base::KernelHandle Start(session::Session& s, const machine::LaunchRequest& r, int show, machine::LaunchResult& result) {
     const std::wstring folder = r.folder.empty() ? FolderOf(r.program) : r.folder;
     s.log.FlushQuietly();  // nothing logged so far is lost if the child takes us down
-    if (r.method == LaunchMethod::ShellOpen) {
+    if (r.method == machine::LaunchMethod::ShellOpen) {
         const auto code = reinterpret_cast<INT_PTR>(::ShellExecuteW(
             nullptr, L"Open", r.program.c_str(), r.arguments.empty() ? nullptr : r.arguments.c_str(),
             folder.empty() ? nullptr : folder.c_str(), show));
         result.started = code > 32;
         return {};
     }
-    if (r.method == LaunchMethod::ShellWithHandle) {
+    if (r.method == machine::LaunchMethod::ShellWithHandle) {
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
@@ -152,13 +153,6 @@ base::KernelHandle Start(session::Session& s, const LaunchRequest& r, int show, 
 
 }  // namespace
 
-bool IsExecutable(const std::wstring& path) {
-    const std::wstring upper = base::UpperCase(path);
-    for (const wchar_t* extension : {L".EXE", L".COM", L".BAT", L".PIF"})
-        if (upper.find(extension) != std::wstring::npos) return true;
-    return false;
-}
-
 bool IsConsoleProgram(const std::wstring& program) {
     SHFILEINFOW info{};
     const DWORD_PTR type = ::SHGetFileInfoW(program.c_str(), 0, &info, sizeof info, SHGFI_EXETYPE);
@@ -166,13 +160,13 @@ bool IsConsoleProgram(const std::wstring& program) {
     return type != 0 && HIWORD(type) == 0 && (low == 0x4550 /* PE */ || low == 0x5A4D /* MZ */);
 }
 
-LaunchResult RunProgram(session::Session& s, const LaunchRequest& request) {
+machine::LaunchResult RunProgram(session::Session& s, const machine::LaunchRequest& request) {
     if (request.wait && base::ContainsNoCase(request.program, kOfficeSilentMarker))
         return RunOfficePackageSilently(s, request);
-    LaunchResult result;
+    machine::LaunchResult result;
     int show = request.show;
-    if (show == kShowAutomatic)
-        show = IsExecutable(request.program) && IsConsoleProgram(request.program) ? SW_HIDE : SW_SHOWNORMAL;
+    if (show == machine::kShowAutomatic)
+        show = machine::IsExecutable(request.program) && IsConsoleProgram(request.program) ? SW_HIDE : SW_SHOWNORMAL;
     base::KernelHandle process = Start(s, request, show, result);
     if (!result.started || !request.wait || !process) return result;
     WaitFor(s, process.get(), request, result);
@@ -188,12 +182,12 @@ LaunchResult RunProgram(session::Session& s, const LaunchRequest& request) {
 
 std::optional<DWORD> RunAndWait(session::Session& s, const std::wstring& program,
                                 const std::wstring& arguments) {
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = program;
     request.arguments = arguments;
-    request.method = LaunchMethod::Direct;
+    request.method = machine::LaunchMethod::Direct;
     request.show = SW_SHOWNORMAL;
-    LaunchResult result = RunProgram(s, request);
+    machine::LaunchResult result = RunProgram(s, request);
     if (!result.started) return std::nullopt;
     return result.exitCode;
 }

@@ -6,47 +6,26 @@
 #include <optional>
 #include <string>
 
+#include "machine/program_launch.h"
 #include "session/session.h"
 
 namespace engine {
 
-enum class LaunchMethod {
-    ShellWithHandle = 1,  // ShellExecuteEx, verb "runas" or "open"; a process handle to wait on
-    ShellOpen = 2,        // ShellExecute, verb "Open"; no handle, never waited for
-    Direct = 3,           // CreateProcess with the quoted program and its arguments
-    Polled = 4,           // started directly, its end polled every 0.25 s
-};
-
-inline constexpr int kShowAutomatic = 999;  // hidden for a console program, else normal
-
-struct LaunchRequest {
-    std::wstring program;
-    std::wstring arguments;
-    std::wstring folder;        // working folder; the program's own when empty
-    bool wait = true;
-    int show = kShowAutomatic;  // an SW_ value
-    bool elevate = false;       // verb "runas"
-    LaunchMethod method = LaunchMethod::ShellWithHandle;
-    int timeoutSeconds = 0;     // 0: none
-    std::wstring watchFile;     // while it exists the time-out does not end the wait
-    std::wstring watchText;     // ... unless this text appears in its first 30 lines
-    bool killOnTimeout = false;
-    bool bringToFront = false;  // the started window comes to the front after 3 seconds
-};
-
-struct LaunchResult {
-    bool started = false;
-    DWORD exitCode = 0;
-    bool timedOut = false;
-    bool watchTextFound = false;
-};
-
 // Starts the program; success means it started (and, when waited for, ended
 // by itself).  Exit code 3010 marks the session as needing a restart.
-LaunchResult RunProgram(session::Session& s, const LaunchRequest& request);
+machine::LaunchResult RunProgram(session::Session& s, const machine::LaunchRequest& request);
 
-// A program whose path names an ".EXE", ".COM", ".BAT" or ".PIF".
-bool IsExecutable(const std::wstring& path);
+// The run's launcher for what starts programs below the engine (the
+// requirement checks and their installers): RunProgram for this run.
+class RunLauncher final : public machine::ProgramLauncher {
+public:
+    explicit RunLauncher(session::Session& s) : s_(s) {}
+    machine::LaunchResult Launch(const machine::LaunchRequest& request) override { return RunProgram(s_, request); }
+
+private:
+    session::Session& s_;
+};
+
 // A console program (or MS-DOS program or batch file): started hidden.
 bool IsConsoleProgram(const std::wstring& program);
 

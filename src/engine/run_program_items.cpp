@@ -5,6 +5,7 @@
 #include "engine/execution_level.h"
 #include "engine/run_program.h"
 #include "engine/user_launch.h"
+#include "machine/command_text.h"
 #include "session/accounts.h"
 
 namespace engine {
@@ -18,8 +19,8 @@ std::wstring FolderOf(const std::wstring& program) {
 
 // Runs one item; the label says how, as the log shows it.
 bool RunItem(session::Session& s, const definition::RunProgramItem& item, const std::wstring& command) {
-    const SplitCommandText split = SplitCommand(command);
-    const bool executable = IsExecutable(split.program);
+    const machine::SplitCommandText split = machine::SplitCommand(command);
+    const bool executable = machine::IsExecutable(split.program);
     const bool console = executable && IsConsoleProgram(split.program);
     const std::wstring folder = FolderOf(split.program);
     if (!folder.empty()) ::SetCurrentDirectoryW(folder.c_str());
@@ -38,7 +39,7 @@ bool RunItem(session::Session& s, const definition::RunProgramItem& item, const 
     if (item.Wait || executable) {
         s.log.WriteEvent(label(asUser, console ? L"runmode 0" : L"") + command);
         if (asUser) return RunAsLoggedOnUser(s, split.program, split.arguments, folder, console, item.Wait);
-        LaunchRequest request;
+        machine::LaunchRequest request;
         request.program = split.program;
         request.arguments = split.arguments;
         request.folder = folder;
@@ -52,45 +53,20 @@ bool RunItem(session::Session& s, const definition::RunProgramItem& item, const 
                                  L"", true, false);
     }
     s.log.WriteEvent(label(false, L"") + command);
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = split.program;
     request.arguments = split.arguments;
     request.folder = folder;
     request.wait = false;
-    request.method = LaunchMethod::ShellOpen;
+    request.method = machine::LaunchMethod::ShellOpen;
     return RunProgram(s, request).started;
 }
 
 }  // namespace
 
-std::wstring AbsoluteCommand(std::wstring_view command, std::wstring_view setupFolder) {
-    std::wstring text(base::Trim(command));
-    if (text.size() >= 2 && text[0] == L'\\' && text[1] != L'\\') text.erase(0, 1);
-    const bool quoted = !text.empty() && text[0] == L'"';
-    const std::wstring_view path = quoted ? std::wstring_view(text).substr(1) : std::wstring_view(text);
-    const bool absolute = (path.size() >= 2 && path[1] == L':') || base::StartsWithNoCase(path, L"\\\\") ||
-                          path.find(L"://") != std::wstring_view::npos ||
-                          base::StartsWithNoCase(path, L"WWW.");
-    if (absolute || path.empty()) return text;
-    const std::wstring prefix = base::JoinPath(setupFolder, L"");
-    return quoted ? L"\"" + prefix + std::wstring(path) : prefix + text;
-}
-
-SplitCommandText SplitCommand(std::wstring_view command) {
-    const std::wstring_view text = base::Trim(command);
-    if (!text.empty() && text.front() == L'"') {
-        const std::size_t close = text.find(L'"', 1);
-        if (close != std::wstring_view::npos)
-            return {std::wstring(text.substr(1, close - 1)), base::TrimmedCopy(text.substr(close + 1))};
-    }
-    const std::wstring program = ProgramPartOf(text);
-    if (program.empty()) return {std::wstring(text), L""};
-    return {program, base::TrimmedCopy(text.substr(program.size()))};
-}
-
 void RunProgramItems(session::Session& s) {
     for (const auto& item : s.items.RunPrograms) {
-        const bool ok = RunItem(s, item, AbsoluteCommand(item.Command, s.SetupFolder));
+        const bool ok = RunItem(s, item, machine::AbsoluteCommand(item.Command, s.SetupFolder));
         s.log.WriteEvent(ok ? L" - RUN PROGRAM SUCCESSFUL" : L" - RUN PROGRAM FAILED!");
         ::SetCurrentDirectoryW(s.SetupFolder.c_str());
     }

@@ -45,12 +45,12 @@ bool CallEntryPoint(const std::wstring& path, const char* name) {
 bool RunRegsvr32(session::Session& s, const std::wstring& path, bool unregister) {
     const std::wstring program = base::JoinPath(s.SystemFolder, L"regsvr32.exe");
     if (!base::FileExistsPlain(program)) return false;
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = program;
     request.arguments = std::wstring(unregister ? L"/u /s \"" : L"/s \"") + path + L"\"";
-    request.method = LaunchMethod::Direct;
+    request.method = machine::LaunchMethod::Direct;
     request.show = SW_HIDE;
-    const LaunchResult result = RunProgram(s, request);
+    const machine::LaunchResult result = RunProgram(s, request);
     return result.started && result.exitCode == 0;
 }
 

@@ -121,11 +121,11 @@ void RemoveOldVersion(session::Session& s) {
                L"processed on removal");
     }
     const std::optional<std::int64_t> size = records::FileBytes(s.OldUninstallDefinitionPath);
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = s.OldUninstallerPath;
     request.arguments = records::UninstallStringArguments(s.OldUninstallCommand) + arguments;
-    request.method = LaunchMethod::Direct;
-    const LaunchResult result = RunProgram(s, request);
+    request.method = machine::LaunchMethod::Direct;
+    const machine::LaunchResult result = RunProgram(s, request);
     if (!result.started || result.exitCode == records::kUninstallerFailed) {
         Log(s, L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either could not be started or "
                L"it failed!");

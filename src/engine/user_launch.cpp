@@ -9,6 +9,7 @@
 #include "engine/execution_level.h"
 #include "engine/run_program.h"
 #include "engine/run_program_items.h"
+#include "machine/command_text.h"
 #include "session/abort.h"
 #include "session/account_facts.h"
 #include "session/command_line.h"
@@ -137,8 +138,8 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
         }
         return;
     }
-    const SplitCommandText split = SplitCommand(target);
-    const bool executable = IsExecutable(split.program);
+    const machine::SplitCommandText split = machine::SplitCommand(target);
+    const bool executable = machine::IsExecutable(split.program);
     const std::wstring cmd = base::JoinPath(s.SystemFolder, L"cmd.exe");
     if (mode == 3 || mode == 4) {
         const bool ok = executable ? RunAsLoggedOnUser(s, split.program, split.arguments, L"", false, false)
@@ -151,11 +152,11 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
             return;
         }
     }
-    LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = split.program;
     request.arguments = split.arguments;
     request.wait = false;
-    request.method = executable ? LaunchMethod::ShellWithHandle : LaunchMethod::ShellOpen;
+    request.method = executable ? machine::LaunchMethod::ShellWithHandle : machine::LaunchMethod::ShellOpen;
     RunProgram(s, request);
 }
 

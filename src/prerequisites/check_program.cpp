@@ -5,8 +5,8 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "engine/run_program.h"
-#include "engine/run_program_items.h"
+#include "machine/program_launch.h"
+#include "machine/command_text.h"
 #include "prerequisites/prerequisite_checks.h"
 #include "prerequisites/requirement_commands.h"
 
@@ -58,7 +58,7 @@ void NoteOfficeVersions(session::Session& s, const std::vector<std::wstring>& li
 
 }  // namespace
 
-bool RunCheckerProgram(session::Session& s, definition::CustomPrerequisite& block, const std::wstring& command,
+bool RunCheckerProgram(session::Session& s, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, const std::wstring& command,
                        bool first, ResultLines lines) {
     const std::wstring failureReport = base::JoinPath(s.TempFolder, kFailureReport);
     const std::wstring detailReport = base::JoinPath(s.TempFolder, kDetailReport);
@@ -67,11 +67,11 @@ bool RunCheckerProgram(session::Session& s, definition::CustomPrerequisite& bloc
     base::DeleteFileQuietly(failureReport);
     base::DeleteFileQuietly(detailReport);
 
-    const engine::SplitCommandText split = engine::SplitCommand(engine::AbsoluteCommand(command, s.SetupFolder));
-    engine::LaunchRequest request;
+    const machine::SplitCommandText split = machine::SplitCommand(machine::AbsoluteCommand(command, s.SetupFolder));
+    machine::LaunchRequest request;
     request.program = split.program;
     request.arguments = split.arguments;
-    const engine::LaunchResult result = RunInProgramFolder(s, request);
+    const machine::LaunchResult result = RunInProgramFolder(s, launcher, request);
     if (!result.started) {
         AddLine(lines, L"Failed RunCheckEXE: '" + command + L"'. Could not run this program.");
         return false;

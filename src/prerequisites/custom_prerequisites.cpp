@@ -17,7 +17,7 @@ namespace {
 // Of each kind of check a block holds, this many are looked at.
 constexpr std::size_t kChecksPerKind = 18;
 
-bool EvaluateBlock(session::Session& s, definition::CustomPrerequisite& block, bool keepText) {
+bool EvaluateBlock(session::Session& s, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, bool keepText) {
     std::vector<std::wstring> text;
     ResultLines lines = keepText ? &text : nullptr;
     const bool orMode = block.ModeToUse == 1;
@@ -34,7 +34,7 @@ bool EvaluateBlock(session::Session& s, definition::CustomPrerequisite& block, b
     };
     const std::size_t checkers = std::min(block.RunCheckExe.size(), kChecksPerKind);
     for (std::size_t n = 0; n < checkers && !decided; ++n)
-        take(RunCheckerProgram(s, block, block.RunCheckExe[n], n == 0, lines));
+        take(RunCheckerProgram(s, launcher, block, block.RunCheckExe[n], n == 0, lines));
     const std::size_t files = std::min(block.Files.size(), kChecksPerKind);
     for (std::size_t n = 0; n < files && !decided; ++n) take(CheckFileCondition(s, block, block.Files[n], lines));
     const std::size_t keys = std::min(block.RegistryChecks.size(), kChecksPerKind);
@@ -53,11 +53,11 @@ bool EvaluateBlock(session::Session& s, definition::CustomPrerequisite& block, b
 
 }  // namespace
 
-bool EvaluatePrerequisite(session::Session& s, int index) {
+bool EvaluatePrerequisite(session::Session& s, machine::ProgramLauncher& launcher, int index) {
     try {
-        if (index > 0) return EvaluateBlock(s, s.CustomPrerequisites.at(index - 1), false);
+        if (index > 0) return EvaluateBlock(s, launcher, s.CustomPrerequisites.at(index - 1), false);
         bool failed = false;
-        for (auto& block : s.CustomPrerequisites) failed = EvaluateBlock(s, block, true);
+        for (auto& block : s.CustomPrerequisites) failed = EvaluateBlock(s, launcher, block, true);
         return failed;
     } catch (const base::RuntimeError& e) {
         session::Abort(s,
@@ -67,13 +67,13 @@ bool EvaluatePrerequisite(session::Session& s, int index) {
     }
 }
 
-void EvaluateCustomPrerequisites(session::Session& s, RequirementDialog& dialog) {
+void EvaluateCustomPrerequisites(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
     if (s.CustomPrerequisites.empty()) return;
     const bool off = s.InstallAs64Bit && s.os.OsIs64Bit;
     const bool wasOff = s.RedirectionOff;
     if (off) SetRedirectionOff(s, true);
-    EvaluatePrerequisite(s, 0);
-    if (!session::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, dialog);
+    EvaluatePrerequisite(s, launcher, 0);
+    if (!session::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, launcher, dialog);
     if (off) SetRedirectionOff(s, wasOff);
 }
 

@@ -35,7 +35,7 @@ std::wstring StopTitle(const session::Session& s) { return s.ProgramName + L" - 
     session::ExitWith(s, base::kExitComponentMissing);
 }
 
-void OfficeStops(session::Session& s, const CustomPrerequisite& block) {
+void OfficeStops(session::Session& s, machine::ProgramLauncher& launcher, const CustomPrerequisite& block) {
     if (!IsOfficeChecker(block)) return;
     const std::wstring& name = block.Name;
     switch (block.CheckerExitCode) {
@@ -62,7 +62,7 @@ void OfficeStops(session::Session& s, const CustomPrerequisite& block) {
                                           L" or greater is required.",
                                       message, StopTitle(s));
         if (s.RunMode != 2)
-            OpenWebPage(s, s.ProvidedUrlAccessWebRoot + L"/" + block.ServicePackPage, s.TempFolder, false);
+            OpenWebPage(launcher, s.ProvidedUrlAccessWebRoot + L"/" + block.ServicePackPage, s.TempFolder, false);
         session::WriteAbortLog(s, L"A Microsoft Office Service Pack is required to install. Service Pack " +
                                       block.ServicePackLevel + L" or higher of Office " + block.ServicePackOffice +
                                       L" is required. Program installation cannot proceed and will now end.");
@@ -94,9 +94,9 @@ void StandardStop(session::Session& s, const std::wstring& name) {
     session::ExitWith(s, base::kExitComponentMissing);
 }
 
-void PrepareRequirement(session::Session& s, int index) {
+void PrepareRequirement(session::Session& s, machine::ProgramLauncher& launcher, int index) {
     CustomPrerequisite& block = s.CustomPrerequisites.at(index - 1);
-    OfficeStops(s, block);
+    OfficeStops(s, launcher, block);
     if (block.ActionToTake == kActionStop) return;
     s.RequirementName = block.Name;
     s.RequirementAction = block.ActionToTake;
@@ -151,7 +151,7 @@ void PrepareRequirement(session::Session& s, int index) {
     if (block.ActionToTake == kActionInstallers) s.RequirementAction = kActionInstallers;
 }
 
-void ShowRequirementDialog(session::Session& s, RequirementDialog& dialog) {
+void ShowRequirementDialog(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
     CheckAdminForRequirement(s);
     const ConnectionState connection = GetConnectionState();
     const bool helper = base::FileExistsPlain(base::JoinPath(s.TempFolder, L"KVXIU.exe"));
@@ -162,20 +162,20 @@ void ShowRequirementDialog(session::Session& s, RequirementDialog& dialog) {
     // Nobody sees a silent run: what the install button would start runs at
     // once, and a web page, which needs a person, ends the run.
     if (s.RunMode == 2) {
-        if (offer.action == kActionInstallers) InstallWithInstallers(s);
-        else if (offer.action == kActionHelper) InstallWithHelper(s);
-        else FollowWebPagePath(s);
+        if (offer.action == kActionInstallers) InstallWithInstallers(s, launcher);
+        else if (offer.action == kActionHelper) InstallWithHelper(s, launcher);
+        else FollowWebPagePath(s, launcher);
         return;
     }
     dialog.Show(s, offer);
 }
 
-void HandleFailedPrerequisites(session::Session& s, RequirementDialog& dialog) {
+void HandleFailedPrerequisites(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
     s.RequiredAccessVersion.clear();
     for (std::size_t j = 0; j < s.CustomPrerequisites.size(); ++j) {
         if (!s.CustomPrerequisites[j].Failed) continue;
         const int index = static_cast<int>(j) + 1;
-        PrepareRequirement(s, index);
+        PrepareRequirement(s, launcher, index);
         CustomPrerequisite& block = s.CustomPrerequisites[j];
         if (block.ActionToTake == kActionInstallers) {
             if (IsOfficeChecker(block)) {
@@ -203,10 +203,10 @@ void HandleFailedPrerequisites(session::Session& s, RequirementDialog& dialog) {
                 const auto handleAlone = [&](bool withRunList) {
                     const int savedAction = s.RequirementAction;
                     const std::wstring savedDownloads = s.RequirementDownloads, savedRunList = s.RequirementRunList;
-                    PrepareRequirement(s, static_cast<int>(i) + 1);
+                    PrepareRequirement(s, launcher, static_cast<int>(i) + 1);
                     if (withRunList) s.RequirementRunList = other.RunFile;
-                    ShowRequirementDialog(s, dialog);
-                    PrepareRequirement(s, index);
+                    ShowRequirementDialog(s, launcher, dialog);
+                    PrepareRequirement(s, launcher, index);
                     s.RequirementAction = savedAction;
                     s.RequirementDownloads = savedDownloads;
                     s.RequirementRunList = savedRunList;
@@ -243,7 +243,7 @@ void HandleFailedPrerequisites(session::Session& s, RequirementDialog& dialog) {
             StandardStop(s, current.Name);
         if (current.ActionToTake == kActionInstallers && !current.RunFile.empty()) {
             if (current.RunFileNow) {
-                ShowRequirementDialog(s, dialog);
+                ShowRequirementDialog(s, launcher, dialog);
                 s.RequirementRunList.clear();
                 current.RunFile.clear();
             } else {
@@ -252,7 +252,7 @@ void HandleFailedPrerequisites(session::Session& s, RequirementDialog& dialog) {
             continue;
         }
         if (current.ActionToTake == kActionStop) StandardStop(s, current.Name);
-        ShowRequirementDialog(s, dialog);
+        ShowRequirementDialog(s, launcher, dialog);
     }
 }
 

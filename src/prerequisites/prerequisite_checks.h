@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "definition/definition_blocks.h"
+#include "machine/program_launch.h"
 #include "session/session.h"
 
 namespace prerequisites {
@@ -24,7 +25,7 @@ inline void AddLine(ResultLines lines, std::wstring line) {
 // A checker program: started and waited for; it passes when it leaves no
 // "kvxsetup-ret1.dat" in the temporary folder.  `first` keeps its exit code
 // (and an Office/Access checker's report) in the block.
-bool RunCheckerProgram(session::Session& s, definition::CustomPrerequisite& block, const std::wstring& command,
+bool RunCheckerProgram(session::Session& s, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, const std::wstring& command,
                        bool first, ResultLines lines);
 
 // A "FILE:" condition.  Nothing when the condition does not apply here (a

@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "engine/run_program_items.h"
+#include "machine/command_text.h"
 #include "prerequisites/custom_prerequisites.h"
 #include "prerequisites/missing_requirement.h"
 #include "prerequisites/requirement_commands.h"
@@ -42,11 +42,11 @@ std::wstring IsRequired(const std::wstring& name) {
 }
 
 // The component was fetched or installed but is still missing.
-[[noreturn]] void FailureEnd(session::Session& s, const std::wstring& message, const std::wstring& silent) {
+[[noreturn]] void FailureEnd(session::Session& s, machine::ProgramLauncher& launcher, const std::wstring& message, const std::wstring& silent) {
     s.PendingMessage = message;
     session::ReportPendingMessage(s, silent, message);
     s.ExitCode = base::kExitComponentInstallFailed;
-    if (GetConnectionState().connected) FollowWebPagePath(s);
+    if (GetConnectionState().connected) FollowWebPagePath(s, launcher);
     EndWithoutComponent(s, 18);
 }
 
@@ -59,17 +59,17 @@ struct Started {
     std::wstring LastProgramText() const { return lastCommand.empty() ? L"(none given)" : lastCommand; }
 };
 
-Started RunCommands(session::Session& s, const std::wstring& runList, bool elevate, bool log) {
+Started RunCommands(session::Session& s, machine::ProgramLauncher& launcher, const std::wstring& runList, bool elevate, bool log) {
     Started started;
     for (const std::wstring& command : SplitRunList(runList)) {
-        const engine::SplitCommandText split =
-            engine::SplitCommand(engine::AbsoluteCommand(command, s.SetupFolder));
+        const machine::SplitCommandText split =
+            machine::SplitCommand(machine::AbsoluteCommand(command, s.SetupFolder));
         if (log) s.log.WriteEvent(L" - Running " + command);
-        engine::LaunchRequest request;
+        machine::LaunchRequest request;
         request.program = split.program;
         request.arguments = split.arguments;
         request.elevate = elevate;
-        started.last = RunInProgramFolder(s, request).started;
+        started.last = RunInProgramFolder(s, launcher, request).started;
         started.lastCommand = command;
         if (log) s.log.WriteEvent(started.last ? L" - Success" : L" - Failed");
     }
@@ -83,7 +83,7 @@ bool AdminWithToken(const session::Session& s) {
 
 }  // namespace
 
-void FollowWebPagePath(session::Session& s) {
+void FollowWebPagePath(session::Session& s, machine::ProgramLauncher& launcher) {
     const std::wstring page =
         s.os.OsIs64Bit && !s.RequirementWebPage64.empty() ? s.RequirementWebPage64 : s.RequirementWebPage;
     // A silent run opens no browser: nobody is there to read the page.
@@ -91,15 +91,15 @@ void FollowWebPagePath(session::Session& s) {
         bool opened = false;
         if (base::ContainsNoCase(s.RequirementName, L"FLASH")) {
             const std::wstring folder = base::JoinPath(s.ProgramFilesFolder, L"Internet Explorer");
-            engine::LaunchRequest request;
+            machine::LaunchRequest request;
             request.program = ::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES
                                   ? base::JoinPath(folder, L"IExplore.exe")
                                   : L"IExplore.exe";
             request.arguments = page;
             request.wait = false;
-            opened = engine::RunProgram(s, request).started;
+            opened = launcher.Launch(request).started;
         }
-        if (!opened) OpenWebPage(s, page, s.TempFolder, false);
+        if (!opened) OpenWebPage(launcher, page, s.TempFolder, false);
     }
     EndWithoutComponent(s, s.ExitCode != 0 ? s.ExitCode : 17);
 }
@@ -108,13 +108,13 @@ void CancelRequirement(session::Session& s, bool closeBox) {
     EndWithoutComponent(s, closeBox && s.ExitCode != 0 ? s.ExitCode : 17);
 }
 
-void InstallWithInstallers(session::Session& s) {
+void InstallWithInstallers(session::Session& s, machine::ProgramLauncher& launcher) {
     const bool elevate = InstallNeedsElevation(s);
     if (elevate && s.os.OsMajor < 6 && s.RunMode != 2) {
         s.PendingMessage = s.LangText(LangString::AdminCredentialsPrompt);
         session::ShowPendingMessage(s);
     }
-    const Started started = RunCommands(s, s.RequirementRunList, elevate, false);
+    const Started started = RunCommands(s, launcher, s.RequirementRunList, elevate, false);
     const std::wstring& name = s.RequirementName;
     if (!started.last) {
         s.PendingMessage = L"Error: The installation program " + started.LastProgramText() +
@@ -124,8 +124,8 @@ void InstallWithInstallers(session::Session& s) {
                                       s.PendingMessage);
         EndWithoutComponent(s, 19);
     }
-    if (!EvaluatePrerequisite(s, s.RequirementIndex)) return;
-    FailureEnd(s,
+    if (!EvaluatePrerequisite(s, launcher, s.RequirementIndex)) return;
+    FailureEnd(s, launcher,
                s.LanguageIsEnglish() ? L"ERROR: For some reason, the installation did not succeed or there is some "
                                        L"other problem.  Installation will now end."
                                      : s.FillLangText(LangString::ComponentInstallFailed, name, L""),
@@ -138,9 +138,9 @@ std::wstring HelperInstructions(const std::wstring& listUrl, const std::wstring&
     return L"/URL:" + listUrl + separator + downloads;
 }
 
-void InstallWithHelper(session::Session& s) {
+void InstallWithHelper(session::Session& s, machine::ProgramLauncher& launcher) {
     const std::wstring instructions = HelperInstructions(s.RequirementListUrl, s.RequirementDownloads);
-    engine::LaunchRequest request;
+    machine::LaunchRequest request;
     request.program = base::JoinPath(s.TempFolder, L"KVXIU.exe");
     if (AdminWithToken(s)) {
         request.arguments = instructions;
@@ -164,32 +164,32 @@ void InstallWithHelper(session::Session& s) {
         request.folder = s.TempFolder;
     }
     request.wait = true;
-    request.show = engine::kShowAutomatic;
-    request.method = engine::LaunchMethod::ShellWithHandle;
+    request.show = machine::kShowAutomatic;
+    request.method = machine::LaunchMethod::ShellWithHandle;
     const std::wstring& name = s.RequirementName;
     const std::wstring failed = s.FillLangText(LangString::ComponentInstallFailed, name, L"");
-    if (!engine::RunProgram(s, request).started) {
+    if (!launcher.Launch(request).started) {
         s.PendingMessage = s.LanguageIsEnglish() ? L"Error: Could not run the downloader.  You must manually "
                                                    L"download and install this component."
                                                  : failed;
         session::ReportPendingMessage(s, IsRequired(name) + L" The internet update helper could not be run.",
                                       s.PendingMessage);
         s.ExitCode = base::kExitComponentMissing;
-        FollowWebPagePath(s);
+        FollowWebPagePath(s, launcher);
     }
-    if (!EvaluatePrerequisite(s, s.RequirementIndex)) {
+    if (!EvaluatePrerequisite(s, launcher, s.RequirementIndex)) {
         if (s.RunMode != 2) {
             s.PendingMessage = s.LangText(LangString::ComponentInstalled);
             session::ShowPendingMessage(s);
         }
         return;
     }
-    FailureEnd(s, failed,
+    FailureEnd(s, launcher, failed,
                IsRequired(name) + L" Download and installation through the internet update helper was attempted "
                                   L"but was not successful.");
 }
 
-void RunPreinstallPrerequisites(session::Session& s) {
+void RunPreinstallPrerequisites(session::Session& s, machine::ProgramLauncher& launcher) {
     bool any = false;
     for (std::size_t n = 0; n < s.CustomPrerequisites.size(); ++n) {
         auto& block = s.CustomPrerequisites[n];
@@ -198,7 +198,7 @@ void RunPreinstallPrerequisites(session::Session& s) {
         any = true;
         const std::wstring name = block.Name;
         s.log.WriteEvent(L" - Running all .EXE's needed to install " + name);
-        const Started started = RunCommands(s, block.RunFile, false, true);
+        const Started started = RunCommands(s, launcher, block.RunFile, false, true);
         if (!started.last) {
             s.log.WriteEvent(L" - Failure on " + name +
                                           L" - it was NOT successfully installed because the .EXE program could not "
@@ -213,7 +213,7 @@ void RunPreinstallPrerequisites(session::Session& s) {
             session::ExitWith(s, base::kExitComponentInstallerNotRun);
         }
         s.log.WriteEvent(L" - Now retrying " + name + L" to see if it now exists.");
-        if (!EvaluatePrerequisite(s, static_cast<int>(n) + 1)) {
+        if (!EvaluatePrerequisite(s, launcher, static_cast<int>(n) + 1)) {
             s.log.WriteEvent(L" - Success on " + name + L" - it was successfully installed and now exists.");
             continue;
         }
@@ -227,8 +227,8 @@ void RunPreinstallPrerequisites(session::Session& s) {
                                       s.PendingMessage, s.ProgramName + L" - " + s.LangText(LangString::Notice));
         s.ExitCode = base::kExitComponentInstallFailed;
         if (GetConnectionState().connected) {
-            PrepareRequirement(s, static_cast<int>(n) + 1);
-            FollowWebPagePath(s);
+            PrepareRequirement(s, launcher, static_cast<int>(n) + 1);
+            FollowWebPagePath(s, launcher);
         }
         session::ExitSetup(s);
     }

@@ -3,13 +3,14 @@
 // silent path of the dialog uses the same steps.
 #pragma once
 
+#include "machine/program_launch.h"
 #include "session/session.h"
 
 namespace prerequisites {
 
 // Opens the requirement's web page (unless the run is silent), writes the
 // abort log and ends the run: exit code 17 unless one is already set.
-[[noreturn]] void FollowWebPagePath(session::Session& s);
+[[noreturn]] void FollowWebPagePath(session::Session& s, machine::ProgramLauncher& launcher);
 
 // Cancel, or the close box: the abort log and exit code 17 (the close box
 // keeps a code that is already set).
@@ -17,16 +18,16 @@ namespace prerequisites {
 
 // The package's installer programs of RequirementRunList, in order; returns
 // when the requirement's block passes afterwards, else ends the run (18, 19).
-void InstallWithInstallers(session::Session& s);
+void InstallWithInstallers(session::Session& s, machine::ProgramLauncher& launcher);
 
 // The internet-update helper with the requirement's downloads; returns when
 // the block passes afterwards, else ends the run (17, 18).
-void InstallWithHelper(session::Session& s);
+void InstallWithHelper(session::Session& s, machine::ProgramLauncher& launcher);
 
 // The install driver's step: the deferred installer programs of every block
 // still failed, each block evaluated again after them.  May end the run
 // (18, 19).
-void RunPreinstallPrerequisites(session::Session& s);
+void RunPreinstallPrerequisites(session::Session& s, machine::ProgramLauncher& launcher);
 
 // The instructions given to the helper: "/URL:" list [" /RMODE"] " /DL:" names.
 std::wstring HelperInstructions(const std::wstring& listUrl, const std::wstring& downloads);

@@ -4,14 +4,14 @@
 
 namespace prerequisites {
 
-engine::LaunchResult RunInProgramFolder(session::Session& s, engine::LaunchRequest request) {
+machine::LaunchResult RunInProgramFolder(session::Session& s, machine::ProgramLauncher& launcher, machine::LaunchRequest request) {
     const std::size_t slash = request.program.rfind(L'\\');
     if (request.folder.empty() && slash != std::wstring::npos) request.folder = request.program.substr(0, slash);
     if (!request.folder.empty()) ::SetCurrentDirectoryW(request.folder.c_str());
     request.wait = true;
-    request.show = engine::kShowAutomatic;
-    request.method = engine::LaunchMethod::ShellWithHandle;
-    const engine::LaunchResult result = engine::RunProgram(s, request);
+    request.show = machine::kShowAutomatic;
+    request.method = machine::LaunchMethod::ShellWithHandle;
+    const machine::LaunchResult result = launcher.Launch(request);
     ::SetCurrentDirectoryW(s.SetupFolder.c_str());
     return result;
 }

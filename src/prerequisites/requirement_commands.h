@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_program.h"
+#include "machine/program_launch.h"
 #include "session/session.h"
 
 namespace prerequisites {
 
 // Waits for the program (show automatic, ShellExecuteEx) in its folder.
-engine::LaunchResult RunInProgramFolder(session::Session& s, engine::LaunchRequest request);
+machine::LaunchResult RunInProgramFolder(session::Session& s, machine::ProgramLauncher& launcher, machine::LaunchRequest request);
 
 // The commands of a run list ("<RUN>" between them), trimmed, empty ones
 // left out.

@@ -6,7 +6,7 @@
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "engine/run_program.h"
+#include "machine/program_launch.h"
 
 namespace prerequisites {
 
@@ -41,7 +41,7 @@ ConnectionState GetConnectionState() {
     return state;
 }
 
-void OpenWebPage(session::Session& s, const std::wstring& address, const std::wstring& folder,
+void OpenWebPage(machine::ProgramLauncher& launcher, const std::wstring& address, const std::wstring& folder,
                  bool onlyWhenOnline) {
     if (onlyWhenOnline && !GetConnectionState().connected) return;
     // The program Windows opens .html files with is the default browser.
@@ -56,16 +56,16 @@ void OpenWebPage(session::Session& s, const std::wstring& address, const std::ws
     wchar_t found[MAX_PATH] = L"";
     if (reinterpret_cast<INT_PTR>(::FindExecutableW(probe.c_str(), nullptr, found)) > 32) browser = found;
     base::DeleteFileQuietly(probe);
-    engine::LaunchRequest request;
+    machine::LaunchRequest request;
     request.wait = false;
     if (browser.empty()) {
         request.program = address;
-        request.method = engine::LaunchMethod::ShellOpen;
+        request.method = machine::LaunchMethod::ShellOpen;
     } else {
         request.program = browser;
         request.arguments = address;
     }
-    engine::RunProgram(s, request);
+    launcher.Launch(request);
 }
 
 }  // namespace prerequisites

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "machine/program_launch.h"
 
 namespace prerequisites {
 
@@ -17,7 +17,7 @@ ConnectionState GetConnectionState();
 // Opens the address in the default web browser, found through a small
 // "kvxiurpa.html" written to `folder`; without a browser the address itself
 // is opened.  With onlyWhenOnline nothing happens while offline.
-void OpenWebPage(session::Session& s, const std::wstring& address, const std::wstring& folder,
+void OpenWebPage(machine::ProgramLauncher& launcher, const std::wstring& address, const std::wstring& folder,
                  bool onlyWhenOnline);
 
 }  // namespace prerequisites

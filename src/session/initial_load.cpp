@@ -137,11 +137,11 @@ void InitialLoadSteps(Session& s) {
     records::DetectionFrontEnd detection;
     detection.askYesNo = [&s](const std::wstring& message) { return ui::MsgBoxCustom(s, message, L"", 4) == 6; };
     detection.runAndWait = [&s](const std::wstring& program, const std::wstring& arguments, bool elevate) {
-        engine::LaunchRequest request;
+        machine::LaunchRequest request;
         request.program = program;
         request.arguments = arguments;
         request.elevate = elevate;
-        const engine::LaunchResult result = engine::RunProgram(s, request);
+        const machine::LaunchResult result = engine::RunProgram(s, request);
         return result.started ? std::optional<DWORD>(result.exitCode) : std::nullopt;
     };
     records::DetectExistingInstallation(s, detection);
@@ -150,7 +150,8 @@ void InitialLoadSteps(Session& s) {
     session::ParseProgramSettingsKeepingAccounts(s);
     if (!Bypassed(s)) {
         ui::MissingRequirementDialog dialog;
-        prerequisites::EvaluateCustomPrerequisites(s, dialog);
+        engine::RunLauncher launcher(s);
+        prerequisites::EvaluateCustomPrerequisites(s, launcher, dialog);
     }
     if (s.AudioState == 2) {
         StartAudio(s);

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "controls/elevation_shield.h"
+#include "engine/run_program.h"
 #include "prerequisites/requirement_actions.h"
 #include "prerequisites/requirement_state.h"
 #include "ui/dialogs.h"
@@ -104,7 +105,7 @@ private:
 
     void OnCommand(int id, int notification) override {
         if (notification != BN_CLICKED) return;
-        if (id == kWebPage) prerequisites::FollowWebPagePath(s_);
+        if (id == kWebPage) prerequisites::FollowWebPagePath(s_, launcher_);
         if (id == kCancel) prerequisites::CancelRequirement(s_, false);
         if (id != kInstall) return;
         // Hidden first, so that a second click cannot start a second run.
@@ -118,11 +119,11 @@ private:
                                             s_.LangText(LangString::PleaseWait));
             busy_ = true;
             ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-            prerequisites::InstallWithInstallers(s_);
+            prerequisites::InstallWithInstallers(s_, launcher_);
             busy_ = false;
             ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         } else {
-            prerequisites::InstallWithHelper(s_);
+            prerequisites::InstallWithHelper(s_, launcher_);
         }
         Hide();
     }
@@ -154,6 +155,8 @@ private:
     }
 
     session::Session& s_;
+    // Starts the component's installers or its web page.
+    engine::RunLauncher launcher_{s_};
     LanguageFonts fonts_;
     int action_;
     bool band_ = true;

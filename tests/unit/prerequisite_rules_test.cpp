@@ -89,6 +89,14 @@ TEST(PrerequisiteRules, DialogOffersAndHelperInstructions) {
 
 // A block of real checks: a file in a temporary folder and keys under a
 // test key of the current user.
+// Blocks of files and registry keys start no program.
+struct NoPrograms final : machine::ProgramLauncher {
+    machine::LaunchResult Launch(const machine::LaunchRequest& request) override {
+        ADD_FAILURE() << "started " << testing::PrintToString(request.program);
+        return {};
+    }
+};
+
 class BlockEvaluation : public testing::Test {
 protected:
     void SetUp() override {
@@ -117,6 +125,7 @@ protected:
     }
 
     session::Session s;
+    NoPrograms noPrograms;
     std::filesystem::path folder_;
     std::wstring key_;
 };
@@ -135,7 +144,7 @@ TEST_F(BlockEvaluation, AndStopsAtTheFirstFailureOrPassesAtTheFirstSuccess) {
         block.Files = {File(L"absent.txt")};
         block.RegistryChecks = {Key(L"\\Office\\14.0[ORGREATER]")};
         s.CustomPrerequisites = {block};
-        const bool failed = EvaluatePrerequisite(s, 0);
+        const bool failed = EvaluatePrerequisite(s, noPrograms, 0);
         const auto& text = s.CustomPrerequisites[0].ResultText;
         EXPECT_EQ(failed, mode == 0) << "mode " << mode;
         EXPECT_TRUE(Has(text, L"Failed file check on '" + File(L"absent.txt") +
@@ -153,8 +162,8 @@ TEST_F(BlockEvaluation, AgainAfterAnInstallationWithoutText) {
     block.SpecialFlag = 3;
     s.CustomPrerequisites = {block, definition::CustomPrerequisite{}};
     s.CustomPrerequisites[1].Files = {File(L"absent.txt")};
-    EXPECT_FALSE(EvaluatePrerequisite(s, 1));
-    EXPECT_TRUE(EvaluatePrerequisite(s, 2));
+    EXPECT_FALSE(EvaluatePrerequisite(s, noPrograms, 1));
+    EXPECT_TRUE(EvaluatePrerequisite(s, noPrograms, 2));
     EXPECT_TRUE(s.CustomPrerequisites[0].ResultText.empty());
     EXPECT_TRUE(s.AddAccessTrustedLocations) << "special flag 3";
     EXPECT_TRUE(s.CustomPrerequisites[1].Failed);

@@ -3,6 +3,7 @@
 #include "engine/execution_level.h"
 #include "engine/patch_record.h"
 #include "engine/run_program_items.h"
+#include "machine/command_text.h"
 
 namespace {
 
@@ -18,17 +19,17 @@ TEST(RunningPrograms, CommandsAreMadeAbsoluteUnderTheSetupFolder) {
         {L"\"sub dir\\t.exe\" -x", L"\"C:\\Pkg\\sub dir\\t.exe\" -x"},
         {L"http://example.invalid/page", L"http://example.invalid/page"},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::AbsoluteCommand(c.command, L"C:\\Pkg"), c.expected) << c.command;
+    for (const auto& c : cases) EXPECT_EQ(machine::AbsoluteCommand(c.command, L"C:\\Pkg"), c.expected) << c.command;
 }
 
 TEST(RunningPrograms, SplitsProgramFromArguments) {
-    auto a = engine::SplitCommand(L"C:\\Pkg\\setup\\tool.exe /q /r");
+    auto a = machine::SplitCommand(L"C:\\Pkg\\setup\\tool.exe /q /r");
     EXPECT_EQ(a.program, L"C:\\Pkg\\setup\\tool.exe");
     EXPECT_EQ(a.arguments, L"/q /r");
-    auto b = engine::SplitCommand(L"\"C:\\Program Files\\A\\a.exe\" --go");
+    auto b = machine::SplitCommand(L"\"C:\\Program Files\\A\\a.exe\" --go");
     EXPECT_EQ(b.program, L"C:\\Program Files\\A\\a.exe");
     EXPECT_EQ(b.arguments, L"--go");
-    auto c = engine::SplitCommand(L"C:\\Docs\\readme.txt");
+    auto c = machine::SplitCommand(L"C:\\Docs\\readme.txt");
     EXPECT_EQ(c.program, L"C:\\Docs\\readme.txt");
     EXPECT_EQ(c.arguments, L"");
 }
@@ -40,9 +41,9 @@ TEST(RunningPrograms, RequestedExecutionLevelFromManifestText) {
     EXPECT_EQ(engine::ExecutionLevelIn(L"<x/><requestedExecutionLevel level=\"highestAvailable\"/>"), L"highestAvailable");
     EXPECT_EQ(engine::ExecutionLevelIn(L"<requestedExecutionLevel/><y level=\"requireAdministrator\"/>"), L"");
     EXPECT_EQ(engine::ExecutionLevelIn(L"<assembly/>"), L"");
-    EXPECT_EQ(engine::ProgramPartOf(L"C:\\A\\App.EXE /x"), L"C:\\A\\App.EXE");
-    EXPECT_EQ(engine::ProgramPartOf(L"\"C:\\A b\\run.bat\" x"), L"C:\\A b\\run.bat");
-    EXPECT_EQ(engine::ProgramPartOf(L"C:\\A\\readme.txt"), L"");
+    EXPECT_EQ(machine::ProgramPartOf(L"C:\\A\\App.EXE /x"), L"C:\\A\\App.EXE");
+    EXPECT_EQ(machine::ProgramPartOf(L"\"C:\\A b\\run.bat\" x"), L"C:\\A b\\run.bat");
+    EXPECT_EQ(machine::ProgramPartOf(L"C:\\A\\readme.txt"), L"");
 }
 
 TEST(RunningPrograms, PatchNamesAreRecordedIgnoringCaseAndBlanks) {
