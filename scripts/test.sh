@@ -40,7 +40,7 @@ fi
 wine_env_start 2
 junit="$PWD/$build/test/Testing/Temporary/last-run.xml"
 status=0
-ctest --test-dir "$build/test" --output-on-failure -j2 --resource-spec-file "$WINE_LANE_SPEC" \
+ctest --test-dir "$build/test" --output-on-failure -j2 --resource-spec-file "$WINE_LANES_FILE" \
       --output-junit "$junit" "${selection[@]}" "$@" || status=$?
 [ -n "$quick" ] || python3 scripts/test-costs.py "$build/test" "$junit" || true
 elapsed=$(( $(date +%s) - started ))

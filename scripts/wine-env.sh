@@ -39,7 +39,7 @@ wine_display_start() {
 # WINE_ENV_DIR has its own copy of the prefix, its own wineserver, its own
 # display (a wizard in one lane never takes the keyboard focus from the
 # other's) and its own small drive.  ctest hands out the lanes as the
-# resource "wine_lane" (WINE_LANE_SPEC, for --resource-spec-file), and
+# resource "wine_lane" (WINE_LANES_FILE, for ctest's resource option), and
 # scripts/wine-lane.sh puts each test into the lane it was given.
 wine_lanes_make() {
     local count=$1 i lane ids=()
@@ -59,9 +59,9 @@ wine_lanes_make() {
     done
     export WINEPREFIX=$template DISPLAY=$saved_display
     export WINE_LANES_DIR=$WINE_ENV_DIR
-    export WINE_LANE_SPEC="$WINE_ENV_DIR/lanes.json"
+    export WINE_LANES_FILE="$WINE_ENV_DIR/lanes.json"
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine_lane": [%s]}]}\n' \
-        "$(IFS=,; echo "${ids[*]}")" >"$WINE_LANE_SPEC"
+        "$(IFS=,; echo "${ids[*]}")" >"$WINE_LANES_FILE"
 }
 
 # Wine links the user's Desktop, Documents and the like to the Linux home,

@@ -2,7 +2,7 @@
 # Runs a test command (wine and a test program, or a test script that uses
 # Wine) in the Wine lane ctest gave the test: the lane's own prefix, server
 # and display (see wine_lanes_make in scripts/wine-env.sh).  A test given no
-# lane (ctest run without the lanes' resource spec file, or no lanes made)
+# lane (ctest run without the lanes' resources file, or no lanes made)
 # runs in the suite's one prefix, and such tests take turns there.
 # Usage: wine-lane.sh <command> [arguments...]
 set -euo pipefail

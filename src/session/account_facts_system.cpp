@@ -12,12 +12,12 @@
 #include "base/dynamic_api.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
+#include "machine/shell_folders.h"
 #include "session/account_facts.h"
 #include "session/session.h"
 #include "session/user_context.h"
-#include "machine/special_folders.h"
+#include "session/well_known_folders.h"
 
 namespace session {
 

@@ -6,10 +6,10 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
+#include "machine/shell_folders.h"
 #include "session/user_context.h"
-#include "machine/special_folders.h"
+#include "session/well_known_folders.h"
 
 namespace session {
 

@@ -8,11 +8,11 @@
 #include "base/handles.h"
 #include "base/path_text.h"
 #include "base/text.h"
-#include "session/well_known_folders.h"
 #include "fileio/file_checks.h"
+#include "machine/shell_folders.h"
 #include "session/impersonation.h"
 #include "session/registry.h"
-#include "machine/special_folders.h"
+#include "session/well_known_folders.h"
 
 namespace session {
 

@@ -8,8 +8,8 @@
 #include "base/dynamic_api.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "machine/shell_folders.h"
 #include "session/user_context.h"
-#include "machine/special_folders.h"
 
 namespace session {
 

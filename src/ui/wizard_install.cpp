@@ -11,20 +11,20 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "controls/animation_player.h"
-#include "session/well_known_folders.h"
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
+#include "machine/shell_folders.h"
 #include "prerequisites/restart.h"
 #include "session/abort.h"
 #include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
 #include "session/startup.h"
+#include "session/well_known_folders.h"
 #include "ui/dialogs.h"
 #include "ui/install_start.h"
 #include "ui/notice.h"
 #include "ui/wizard_form.h"
-#include "machine/special_folders.h"
 
 namespace ui {
 

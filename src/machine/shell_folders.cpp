@@ -1,4 +1,4 @@
-#include "machine/special_folders.h"
+#include "machine/shell_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
