@@ -24,11 +24,11 @@ bool IsFolder(const std::wstring& path) {
 }
 
 journal::Journal::Id Record(session::Session& s, const std::wstring& folder) {
-    if (s.CreatedFolderCount >= static_cast<int>(kMaxCreatedFolders))
+    if (s.run.filesDone.createdFolders >= static_cast<int>(kMaxCreatedFolders))
         throw base::RuntimeError(static_cast<std::int32_t>(0x80040202), L"CreateFolder function",
                                  L"Error: Too many folders encountered. KVX Setup can only handle creating up to "
                                  L"30,000 folders.");
-    ++s.CreatedFolderCount;
+    ++s.run.filesDone.createdFolders;
     return s.journal.Record({journal::ChangeKind::FolderCreated, folder});
 }
 
@@ -51,7 +51,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             const DWORD error = ::GetLastError();
             if (record) {
                 s.journal.Retract(*record);
-                --s.CreatedFolderCount;
+                --s.run.filesDone.createdFolders;
             }
             if (error == ERROR_ALREADY_EXISTS) continue;
             const base::RuntimeError failure = base::Win32Error(L"CreateDirectoryW", error, prefixes[i]);
@@ -75,7 +75,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
                 session::EndImpersonation(s);
             }
             if (goOn) continue;
-            s.CreateFolderError = failure;
+            s.run.filesDone.createFolderError = failure;
             return false;
         }
         // A new folder is a plain folder already; only other attributes need

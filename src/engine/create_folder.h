@@ -17,9 +17,9 @@ inline constexpr std::size_t kMaxCreatedFolders = 30000;
 std::vector<std::wstring> FolderPrefixes(std::wstring_view path);
 
 // mode 1, or an item whose ErrorMode is 0 or less (or no item), goes on
-// past a folder that cannot be made; otherwise the error is kept in
-// s.CreateFolderError and false is returned.  Records the folders made in
-// the journal unless noRecord; the 30,001st raises an error.
+// past a folder that cannot be made; otherwise the error is kept in the
+// run's createFolderError and false is returned.  Records the folders made
+// in the journal unless noRecord; the 30,001st raises an error.
 bool CreateFolder(session::Session& s, const std::wstring& path, const definition::FileItem* item, int mode,
                   bool noRecord, bool setAttributes, DWORD attributes);
 

@@ -148,16 +148,16 @@ void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::w
 }  // namespace
 
 void BackupOverwritten(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName) {
-    BackupKind kind{kOverwriteBackupsFolder, s.OverwriteBackupFolder, s.OverwriteIndexSlot};
-    BackUp(s, kind, s.OverwrittenFileCount == 1, targetPath, fileName, false);
+    BackupKind kind{kOverwriteBackupsFolder, s.run.filesDone.overwriteBackupFolder, s.run.filesDone.overwriteIndexSlot};
+    BackUp(s, kind, s.run.filesDone.overwrittenFiles == 1, targetPath, fileName, false);
 }
 
 void BackupVersioned(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
                      int mode) {
-    BackupKind kind{kVersionedBackupsFolder, s.VersionedBackupFolder, s.VersionedIndexSlot};
+    BackupKind kind{kVersionedBackupsFolder, s.run.filesDone.versionedBackupFolder, s.run.filesDone.versionedIndexSlot};
     if (mode == 0) {
-        ++s.VersionedBackupCount;
-        BackUp(s, kind, s.VersionedBackupCount == 1, targetPath, fileName, is64);
+        ++s.run.filesDone.versionedBackups;
+        BackUp(s, kind, s.run.filesDone.versionedBackups == 1, targetPath, fileName, is64);
         return;
     }
     if (mode != -1 || kind.folderNumber == 0) return;
@@ -169,7 +169,7 @@ void BackupVersioned(session::Session& s, const std::wstring& targetPath, const 
     BestFileCopy(s, backup, targetPath, false, false, -1, 0);
     s.log.WriteEvent(L" - Deleting file from SystemFileBackups folder");
     base::DeleteFileQuietly(backup);
-    if (--s.VersionedBackupCount > 0) return;
+    if (--s.run.filesDone.versionedBackups > 0) return;
     s.files.Close(kind.indexSlot);
     kind.indexSlot = 0;
     base::DeleteFileQuietly(base::JoinPath(folder, kBackupIndexName));
@@ -180,15 +180,15 @@ void BackupVersioned(session::Session& s, const std::wstring& targetPath, const 
 }
 
 void FlushBackupIndexes(session::Session& s) {
-    if (s.OverwriteIndexSlot != 0) {
+    if (s.run.filesDone.overwriteIndexSlot != 0) {
         s.log.WriteEvent(L" - Close overwrite index file");
-        s.files.Close(s.OverwriteIndexSlot);
-        s.OverwriteIndexSlot = 0;
+        s.files.Close(s.run.filesDone.overwriteIndexSlot);
+        s.run.filesDone.overwriteIndexSlot = 0;
     }
-    if (s.VersionedIndexSlot != 0) {
+    if (s.run.filesDone.versionedIndexSlot != 0) {
         s.log.WriteEvent(L" - Close SystemFileBackups index file");
-        s.files.Close(s.VersionedIndexSlot);
-        s.VersionedIndexSlot = 0;
+        s.files.Close(s.run.filesDone.versionedIndexSlot);
+        s.run.filesDone.versionedIndexSlot = 0;
     }
 }
 
@@ -201,8 +201,8 @@ void FinishBackupFolders(session::Session& s) {
         ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
         ::SetFileAttributesW(parent.c_str(), FILE_ATTRIBUTE_HIDDEN);
     };
-    finish(kOverwriteBackupsFolder, s.OverwriteBackupFolder);
-    finish(kVersionedBackupsFolder, s.VersionedBackupFolder);
+    finish(kOverwriteBackupsFolder, s.run.filesDone.overwriteBackupFolder);
+    finish(kVersionedBackupsFolder, s.run.filesDone.versionedBackupFolder);
 }
 
 }  // namespace engine

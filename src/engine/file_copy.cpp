@@ -140,7 +140,7 @@ bool BestFileCopy(session::Session& s, const std::wstring& source, const std::ws
         if (FileSize(target) != size)
             throw base::RuntimeError(kCopyNotVerified, L"BestFileCopy function",
                                      L"FileCopy source and target bytes do not match or could not be verified to match.");
-        s.InstalledSizeKb += static_cast<double>(size) / 1024.0;
+        s.run.filesDone.installedSizeKb += static_cast<double>(size) / 1024.0;
     }
     return result;
 }

@@ -134,12 +134,13 @@ bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, cons
     if (s.InstallScope == 2)
         throw FatalFileError(static_cast<std::int32_t>(error), L"RunFileInstallation",
                              L"The file is in use and cannot be replaced: " + target);
-    ++s.InUseCounter;
+    ++s.run.inUse.counter;
     if (versioned) {
         s.log.WriteEvent(st.bitness == 64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
-        Step(st, item, [&] { InUseProcess(s, s.InUseCounter, source, target, true, st.bitness == 64, noRegister); });
+        Step(st, item,
+             [&] { InUseProcess(s, s.run.inUse.counter, source, target, true, st.bitness == 64, noRegister); });
     } else {
-        Step(st, item, [&] { InUseProcess(s, s.InUseCounter, source, target, false, false, false); });
+        Step(st, item, [&] { InUseProcess(s, s.run.inUse.counter, source, target, false, false, false); });
     }
     s.log.WriteEvent(L" - Done processing this file");
     return false;
@@ -235,7 +236,7 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
         }
         s.log.WriteEvent(L" - This is a patch install and file already exists - we're gonna overwrite it.");
         s.log.WriteEvent(L" - Change original file attribute to normal");
-        ++s.OverwrittenFileCount;
+        ++s.run.filesDone.overwrittenFiles;
         attributes = BackUpThenTakeAttributes(s, target);
         s.log.WriteEvent(L" - Remove original file");
         if (!RemoveForReplacement(st, item, source, target, false, false)) return;
@@ -260,7 +261,7 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
         }
         s.log.WriteEvent(L" - File: " + target + L" already exists in the folder. Since overwrite mode is "
                                   L"enabled or automatically allowed, we will overwrite the existing file.");
-        ++s.OverwrittenFileCount;
+        ++s.run.filesDone.overwrittenFiles;
         s.log.WriteEvent(L" - Change original file attribute to normal");
         BackUpThenTakeAttributes(s, target);
         s.log.WriteEvent(L" - Remove original file");
@@ -284,7 +285,7 @@ void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
     if (exists && InProgramFolder(s, target)) item.OverwriteMode = st.overwriteAllowed ? 1 : 0;
     DWORD attributes = 0;
     if (exists && item.OverwriteMode == 1) {
-        ++s.OverwrittenFileCount;
+        ++s.run.filesDone.overwrittenFiles;
         s.log.WriteEvent(L" - The file already exists but this is either a patch install or overwriting has "
                                   L"otherwise been enabled or allowed");
         s.log.WriteEvent(L" - Change original file attribute to normal");

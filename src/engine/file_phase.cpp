@@ -80,7 +80,7 @@ void ReportFilesExist(session::Session& s) {
         FlushBackupIndexes(s);
     } catch (const base::RuntimeError&) {
     }
-    const base::RuntimeError reported = s.CreateFolderError ? *s.CreateFolderError : error;
+    const base::RuntimeError reported = s.run.filesDone.createFolderError ? *s.run.filesDone.createFolderError : error;
     s.log.WriteCriticalError(reported);
     session::CloseLog(s);
     EndFailedInstallation(s, error, base::kExitInstallError);
@@ -150,8 +150,8 @@ bool IsPatternSource(const std::wstring& source) {
 }
 
 FilePhaseResult RunFileInstallation(session::Session& s) {
-    s.OverwrittenFileCount = 0;
-    s.CreateFolderError.reset();
+    s.run.filesDone.overwrittenFiles = 0;
+    s.run.filesDone.createFolderError.reset();
     files::PhaseState st{s};
     st.overwriteAllowed = OverwriteAllowed(s);
     if (!st.overwriteAllowed) {
@@ -184,7 +184,7 @@ FilePhaseResult RunFileInstallation(session::Session& s) {
         try {
             RunItem(st, static_cast<std::size_t>(n - 1));
             files::EndRetryAtItemEnd(st);
-            if (s.CreateFolderError) throw *s.CreateFolderError;
+            if (s.run.filesDone.createFolderError) throw *s.run.filesDone.createFolderError;
         } catch (const files::FatalFileError& error) {
             files::EndRetryAfterError(st);
             FailInstallation(st, error);

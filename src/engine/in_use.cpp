@@ -30,7 +30,7 @@ bool MakeTree(const std::wstring& base) {
 }
 
 bool MakeNumberedFolder(session::Session& s) {
-    const std::wstring tree = base::JoinPath(s.InUseBase, kInUseTree);
+    const std::wstring tree = base::JoinPath(s.run.inUse.base, kInUseTree);
     int k = 1;
     while (base::FolderExists(base::JoinPath(tree, std::to_wstring(k)))) ++k;
     const std::wstring folder = base::JoinPath(tree, std::to_wstring(k));
@@ -39,47 +39,47 @@ bool MakeNumberedFolder(session::Session& s) {
         s.journal.Retract(record);
         return false;
     }
-    s.InUseFolder = folder;
-    s.InUseFolderNumber = k;
+    s.run.inUse.folder = folder;
+    s.run.inUse.folderNumber = k;
     return true;
 }
 
 // The numbered in-use folder of this run, made on the first file in use:
 // under the all-users application data, else under the temporary folder.
 void MakeInUseFolder(session::Session& s) {
-    s.InUseBase = s.CommonAppDataFolder;
-    const bool treeMissing = !base::FolderExists(base::JoinPath(s.InUseBase, kInUseTree));
-    const bool platformMissing = !base::FolderExists(base::JoinPath(s.InUseBase, kInUsePlatform));
-    s.InUseTreeCreated = platformMissing ? 2 : treeMissing ? 1 : 0;
-    if (treeMissing && (s.InUseBase.empty() || !MakeTree(s.InUseBase))) {
-        s.log.WriteEvent(L" - ERROR: Could not create folder: " + base::JoinPath(s.InUseBase, kInUseTree));
+    s.run.inUse.base = s.CommonAppDataFolder;
+    const bool treeMissing = !base::FolderExists(base::JoinPath(s.run.inUse.base, kInUseTree));
+    const bool platformMissing = !base::FolderExists(base::JoinPath(s.run.inUse.base, kInUsePlatform));
+    s.run.inUse.treeCreated = platformMissing ? 2 : treeMissing ? 1 : 0;
+    if (treeMissing && (s.run.inUse.base.empty() || !MakeTree(s.run.inUse.base))) {
+        s.log.WriteEvent(L" - ERROR: Could not create folder: " + base::JoinPath(s.run.inUse.base, kInUseTree));
         s.log.WriteEvent(L" - Switching to use alternate folder: " + base::JoinPath(s.TempFolder, kInUseTree));
-        s.InUseBase = s.TempFolder;
-        MakeTree(s.InUseBase);
+        s.run.inUse.base = s.TempFolder;
+        MakeTree(s.run.inUse.base);
     }
     if (!MakeNumberedFolder(s)) {
-        const std::wstring failed = base::JoinPath(s.InUseBase, kInUseTree);
+        const std::wstring failed = base::JoinPath(s.run.inUse.base, kInUseTree);
         const std::wstring alternate = base::JoinPath(s.TempFolder, kInUseTree);
         s.log.WriteEvent(L" - ERROR: Could not create folder: " + failed);
         s.log.WriteEvent(L" - Switching to use user alternate folder: " + alternate);
-        s.InUseBase = s.TempFolder;
-        if (!MakeTree(s.InUseBase) || !MakeNumberedFolder(s)) {
+        s.run.inUse.base = s.TempFolder;
+        if (!MakeTree(s.run.inUse.base) || !MakeNumberedFolder(s)) {
             s.log.WriteEvent(L" - ERROR: Could not create alternate folder either: " + alternate);
             s.log.WriteEvent(L" - This is serious. Generating an error.");
             throw base::RuntimeError(75, L"InUseProcess", L"Path/File access error: " + alternate);
         }
     }
-    s.log.WriteEvent(L" - Created folder: " + s.InUseFolder);
+    s.log.WriteEvent(L" - Created folder: " + s.run.inUse.folder);
 }
 
 void AppendRegistrationLine(session::Session& s, const std::wstring& target, bool is64, bool noRegister) {
     s.log.WriteEvent(L" - Write KVXregisf.dat to in-use folder");
-    const std::wstring list = base::JoinPath(s.InUseFolder, kRegistrationList);
+    const std::wstring list = base::JoinPath(s.run.inUse.folder, kRegistrationList);
     const bool isNew = !base::FileExistsPlain(list);
     const int slot = s.files.FreeSlot();
     s.files.OpenForAppend(list, slot, s.DefinitionCodePage, true);
     if (isNew) {
-        s.files.WriteText(slot, s.InUseBase, fileio::kCodePageAuto, true);
+        s.files.WriteText(slot, s.run.inUse.base, fileio::kCodePageAuto, true);
         s.files.WriteText(slot, s.ProgramId, fileio::kCodePageAuto, true);
     }
     s.log.WriteEvent(is64 ? L" - Write to KVXregisf.dat as 64-bit" : L" - Write to KVXregisf.dat as 32-bit");
@@ -88,7 +88,7 @@ void AppendRegistrationLine(session::Session& s, const std::wstring& target, boo
 }
 
 void WriteRunOnceValue(session::Session& s, const std::wstring& helper) {
-    const std::wstring command = helper + L" " + records::ProcRegArguments(s.InUseFolder, 0);
+    const std::wstring command = helper + L" " + records::ProcRegArguments(s.run.inUse.folder, 0);
     base::RegKey key;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) ==
         ERROR_SUCCESS)
@@ -112,7 +112,7 @@ std::wstring LogonTaskDefinition(const session::Session& s, const std::wstring& 
         L"TaskFolder:\\",
         L"TaskAuthor:KVX Setup Installer Platform",
         L"ActionEXE:" + helper,
-        L"ActionEXEArgs:" + records::ProcRegArguments(s.InUseFolder, kind),
+        L"ActionEXEArgs:" + records::ProcRegArguments(s.run.inUse.folder, kind),
         L"ExecutionTimeLimit:PT5M",
         L"BlockHardTerminate:False",
         L"NoBatteryStart:False",
@@ -187,7 +187,7 @@ void ArrangeLogonStart(session::Session& s, const std::wstring& helper) {
 // The helper that registers the staged libraries after the restart is the
 // uninstaller under another name, started once at the next logon.
 void SetUpLogonHelper(session::Session& s) {
-    const std::wstring helper = base::JoinPath(s.InUseFolder, records::kUninstallerExtraProcName);
+    const std::wstring helper = base::JoinPath(s.run.inUse.folder, records::kUninstallerExtraProcName);
     if (!base::FileExistsPlain(helper)) {
         const std::wstring installed = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
         s.log.WriteEvent(L" - Copying uninstaller to in-use folder as KVXExtraProc.exe");
@@ -197,7 +197,7 @@ void SetUpLogonHelper(session::Session& s) {
         }
     }
     ArrangeLogonStart(s, helper);
-    s.InUseHelperReady = true;
+    s.run.inUse.helperReady = true;
 }
 
 std::wstring ShortName(const std::wstring& path) {
@@ -228,8 +228,8 @@ void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::w
 void InUseProcess(session::Session& s, int counter, const std::wstring& source, const std::wstring& target,
                   bool versioned, bool is64, bool noRegister) {
     s.log.WriteEvent(L" - File is IN USE!  Will set to overwrite on reboot.");
-    if (s.InUseFolderNumber == 0) MakeInUseFolder(s);
-    const std::wstring staged = base::JoinPath(s.InUseFolder, L"kvxprocren" + std::to_wstring(counter) + L".dat");
+    if (s.run.inUse.folderNumber == 0) MakeInUseFolder(s);
+    const std::wstring staged = base::JoinPath(s.run.inUse.folder, L"kvxprocren" + std::to_wstring(counter) + L".dat");
     s.log.WriteEvent(L" - Writing file for reboot replace as: " + staged);
     // A library's line in the records comes from its counting; any other
     // file in use is listed as installed here.
@@ -241,16 +241,17 @@ void InUseProcess(session::Session& s, int counter, const std::wstring& source, 
     ScheduleRebootReplace(s, !s.RedirectionOff, staged, target);
     s.Reboot = 1;
     if (!versioned) return;
-    s.InUseRegistration = true;
+    s.run.inUse.registration = true;
     AppendRegistrationLine(s, target, is64, noRegister);
-    if (!s.InUseHelperReady) SetUpLogonHelper(s);
+    if (!s.run.inUse.helperReady) SetUpLogonHelper(s);
 }
 
 void ScheduleInUseCleanup(session::Session& s) {
-    if (s.InUseFolderNumber <= 0 || s.InUseRegistration) return;
-    ScheduleRebootReplace(s, false, s.InUseFolder, L"");
-    if (s.InUseTreeCreated >= 1) ScheduleRebootReplace(s, false, base::JoinPath(s.InUseBase, kInUseTree), L"");
-    if (s.InUseTreeCreated == 2) ScheduleRebootReplace(s, false, base::JoinPath(s.InUseBase, kInUsePlatform), L"");
+    const FilesInUse& inUse = s.run.inUse;
+    if (inUse.folderNumber <= 0 || inUse.registration) return;
+    ScheduleRebootReplace(s, false, inUse.folder, L"");
+    if (inUse.treeCreated >= 1) ScheduleRebootReplace(s, false, base::JoinPath(inUse.base, kInUseTree), L"");
+    if (inUse.treeCreated == 2) ScheduleRebootReplace(s, false, base::JoinPath(inUse.base, kInUsePlatform), L"");
 }
 
 }  // namespace engine

@@ -40,7 +40,7 @@ void TakeBackJournal(session::Session& s) {
 void RollBackInstallation(session::Session& s) {
     // Both indexes are written out first: a backup the index lists must be
     // complete before anything is put back.
-    for (int* slot : {&s.OverwriteIndexSlot, &s.VersionedIndexSlot}) {
+    for (int* slot : {&s.run.filesDone.overwriteIndexSlot, &s.run.filesDone.versionedIndexSlot}) {
         try {
             s.files.Close(*slot);
         } catch (const base::RuntimeError&) {
@@ -48,8 +48,9 @@ void RollBackInstallation(session::Session& s) {
         *slot = 0;
     }
     TakeBackJournal(s);
-    s.CreatedFolderCount = 0;
-    s.OverwriteBackupFolder = s.VersionedBackupFolder = s.VersionedBackupCount = 0;
+    FilesDone& done = s.run.filesDone;
+    done.createdFolders = 0;
+    done.overwriteBackupFolder = done.versionedBackupFolder = done.versionedBackups = 0;
 
     for (const wchar_t* name : {L"KVXTEMP.GIF", L"KVXAnimSupport.EXE", L"KVXIU.EXE", L"KVX-SetACL.exe"})
         base::DeleteFileQuietly(base::JoinPath(s.TempFolder, name));
@@ -58,7 +59,7 @@ void RollBackInstallation(session::Session& s) {
     if (!s.UserTempFolder.empty()) base::DeleteFileQuietly(base::JoinPath(s.UserTempFolder, L"KVX-SetACL.exe"));
 
     ReverseUpgradeOnRollback(s);
-    s.InUseFolderNumber = 0;
+    s.run.inUse.folderNumber = 0;
     RemoveRestorePoint(s);
 }
 

@@ -28,7 +28,7 @@ ArpFacts GatherFacts(const session::Session& s) {
     f.publisher = s.items.Publisher;
     f.publisherUrl = s.items.PublisherUrl;
     f.supportUrl = s.items.SupportUrl;
-    f.installedSizeKb = s.InstalledSizeKb;
+    f.installedSizeKb = s.run.filesDone.installedSizeKb;
     f.programFolder = s.InstallFolder;
     f.installMode = s.UsedInstallMode;
     f.installUser = s.ProcessAccountName;

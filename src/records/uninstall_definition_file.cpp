@@ -143,8 +143,8 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.displayVersion = s.DisplayVersion;
     f.patchesIncluded = s.SetInstalledPatch;
     f.uninstDiag = s.UninstDiag;
-    f.overwriteBackupFolder = s.OverwriteBackupFolder;
-    f.systemBackupFolder = s.VersionedBackupFolder;
+    f.overwriteBackupFolder = s.run.filesDone.overwriteBackupFolder;
+    f.systemBackupFolder = s.run.filesDone.versionedBackupFolder;
     if (IsPatch(s)) f.patchedProgramDefinition = s.OldUninstallDefinitionPath;
     f.autoKeepExtraFiles = s.AutoKeepExtraFiles == 1;
     f.mainProgram = s.OpenProgram;

@@ -21,6 +21,7 @@
 #include "definition/sections.h"
 #include "controls/event_loop.h"
 #include "engine/front_end.h"
+#include "engine/run_context.h"
 #include "fileio/log_writer.h"
 #include "fileio/text_files.h"
 #include "journal/journal.h"
@@ -100,28 +101,6 @@ struct SessionState {
     DWORD LastStartedProcessId = 0;
     HANDLE UserToken = nullptr;         // the logged-on user's token, for starting programs as that user
 
-    // Every change of the run is in the journal (Session::journal); these
-    // count what the file phase did.
-    int CreatedFolderCount = 0;                // folders made, at most 30,000
-    double InstalledSizeKb = 0;                // verified copies, for the estimated size
-    int OverwrittenFileCount = 0;
-    // A CreateFolder failure kept for the file phase to report as fatal.
-    std::optional<base::RuntimeError> CreateFolderError;
-
-    // Backups of replaced files: folder numbers (0 = not made) and the index
-    // files' slots while they are open (0 = closed).
-    int VersionedBackupCount = 0;
-    int OverwriteBackupFolder = 0, VersionedBackupFolder = 0;
-    int OverwriteIndexSlot = 0, VersionedIndexSlot = 0;
-
-    // Files in use, staged to be moved into place at the next restart.
-    int InUseCounter = 0;
-    std::wstring InUseFolder, InUseBase;
-    int InUseFolderNumber = 0;     // 0: nothing staged in this run
-    int InUseTreeCreated = 0;      // 1 "InUseProcessing" made, 2 also its parent
-    bool InUseRegistration = false;
-    bool InUseHelperReady = false;
-
     // Account decision.
     bool IsAdmin = false;
     int FirstAllowNonAdmin = 0;
@@ -198,6 +177,8 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     definition::InstallItems items;
     // Every change this run makes, recorded just before it acts.
     journal::Journal journal;
+    // What the run has done so far, in named parts.
+    engine::RunContext run;
     // Held while this process may install the package: another run of it
     // that sees the mutex taken leaves its journal alone.
     base::KernelHandle RunMutex;

@@ -52,7 +52,7 @@ TEST_F(FileOperations, CreateFolderRecordsOnlyTheFoldersItMade) {
 }
 
 TEST_F(FileOperations, CreateFolderStopsAtThirtyThousandFolders) {
-    s.CreatedFolderCount = static_cast<int>(engine::kMaxCreatedFolders);
+    s.run.filesDone.createdFolders = static_cast<int>(engine::kMaxCreatedFolders);
     EXPECT_THROW(engine::CreateFolder(s, root + L"\\one-too-many", nullptr, 0, false, false, 0), base::RuntimeError);
 }
 
@@ -65,7 +65,7 @@ TEST_F(FileOperations, LargerFilesAreMovedSmallerOnesCopied) {
     EXPECT_TRUE(base::FileExistsPlain(root + L"\\small")) << "copied";
     EXPECT_EQ(engine::FileSize(root + L"\\big.out"), 3000);
     EXPECT_EQ(engine::FileSize(root + L"\\small.out"), 10);
-    EXPECT_NEAR(s.InstalledSizeKb, 3010 / 1024.0, 1e-9);
+    EXPECT_NEAR(s.run.filesDone.installedSizeKb, 3010 / 1024.0, 1e-9);
 }
 
 // Unpacked with its own protected permissions (as in another user's
@@ -129,10 +129,10 @@ TEST_F(FileOperations, OverwriteBackupsTakeTheLowestFreeFolder) {
     ::CreateDirectoryW((root + L"\\OverwriteFileBackups\\1").c_str(), nullptr);
     ::CreateDirectoryW((root + L"\\OverwriteFileBackups\\2").c_str(), nullptr);
     Write(root + L"\\a.txt", "a");
-    s.OverwrittenFileCount = 1;
+    s.run.filesDone.overwrittenFiles = 1;
     engine::BackupOverwritten(s, root + L"\\a.txt", L"a.txt");
     engine::FlushBackupIndexes(s);
-    EXPECT_EQ(s.OverwriteBackupFolder, 3);
+    EXPECT_EQ(s.run.filesDone.overwriteBackupFolder, 3);
     EXPECT_TRUE(base::FileExistsPlain(root + L"\\OverwriteFileBackups\\3\\a.txt"));
 }
 

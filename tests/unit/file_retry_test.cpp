@@ -79,15 +79,15 @@ TEST(FileRetryAsLoggedOnUser, AFolderThatCannotBeMadeIsTriedAgainAsTheUser) {
     item.ErrorMode = 1;
     // Below a file no one can make a folder: the second try fails too.
     EXPECT_FALSE(engine::CreateFolder(s, file + L"\\sub", &item, 0, false, false, 0));
-    ASSERT_TRUE(s.CreateFolderError.has_value());
+    ASSERT_TRUE(s.run.filesDone.createFolderError.has_value());
     EXPECT_FALSE(s.Impersonating);
     EXPECT_FALSE(ThreadImpersonates());
-    EXPECT_EQ(s.CreatedFolderCount, 0);
+    EXPECT_EQ(s.run.filesDone.createdFolders, 0);
 
-    s.CreateFolderError.reset();
+    s.run.filesDone.createFolderError.reset();
     EXPECT_TRUE(engine::CreateFolder(s, temp / L"made\\deep", &item, 0, false, false, 0));
-    EXPECT_FALSE(s.CreateFolderError.has_value());
-    EXPECT_EQ(s.CreatedFolderCount, 2);
+    EXPECT_FALSE(s.run.filesDone.createFolderError.has_value());
+    EXPECT_EQ(s.run.filesDone.createdFolders, 2);
 }
 
 TEST(FileRetryAsLoggedOnUser, NotRepeatedWithoutImpersonation) {

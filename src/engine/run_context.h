@@ -1,0 +1,43 @@
+// The run's own state, in named parts each with one owner: what this run has
+// done so far, that the installation's later steps, its rollback and its
+// records read back.  Nothing here comes from the definition or the machine.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/errors.h"
+
+namespace engine {
+
+// What the file phase did (create_folder.cpp, file_copy.cpp, file_backups.cpp).
+// Every change itself is in the journal; these count and number it.
+struct FilesDone {
+    int createdFolders = 0;       // folders made, at most 30,000
+    double installedSizeKb = 0;   // verified copies, for the estimated size
+    int overwrittenFiles = 0;
+    // A CreateFolder failure kept for the file phase to report as fatal.
+    std::optional<base::RuntimeError> createFolderError;
+    // Backups of replaced files: folder numbers (0 = not made) and the index
+    // files' slots while they are open (0 = closed).
+    int versionedBackups = 0;
+    int overwriteBackupFolder = 0, versionedBackupFolder = 0;
+    int overwriteIndexSlot = 0, versionedIndexSlot = 0;
+};
+
+// Files in use, staged to be moved into place at the next restart (in_use.cpp).
+struct FilesInUse {
+    int counter = 0;
+    std::wstring folder, base;
+    int folderNumber = 0;  // 0: nothing staged in this run
+    int treeCreated = 0;   // 1 "InUseProcessing" made, 2 also its parent
+    bool registration = false;
+    bool helperReady = false;
+};
+
+struct RunContext {
+    FilesDone filesDone;
+    FilesInUse inUse;
+};
+
+}  // namespace engine
