@@ -11,15 +11,6 @@
 
 namespace journal {
 
-VARIANT TextVariant(const std::wstring& text) {
-    VARIANT v;
-    ::VariantInit(&v);
-    if (text.empty()) return v;
-    v.vt = VT_BSTR;
-    v.bstrVal = ::SysAllocString(text.c_str());
-    return v;
-}
-
 namespace {
 
 VARIANT Empty() {

@@ -73,8 +73,16 @@ private:
 };
 
 // A text as the service's VARIANT arguments take it: empty text is an
-// empty VARIANT.  The caller clears it.
-VARIANT TextVariant(const std::wstring& text);
+// empty VARIANT.  The caller clears it.  Inline, so that a program that only
+// deletes tasks (the uninstaller) does not import what this needs.
+inline VARIANT TextVariant(const std::wstring& text) {
+    VARIANT v;
+    ::VariantInit(&v);
+    if (text.empty()) return v;
+    v.vt = VT_BSTR;
+    v.bstrVal = ::SysAllocString(text.c_str());
+    return v;
+}
 
 // The service object, connected to this computer as the thread's user.
 HRESULT ConnectTaskService(ComPtr<ITaskService>& service);
