@@ -1,12 +1,11 @@
 #include "session/log_measurements.h"
 
 #include <cwchar>
-#include <vector>
 
 #include "base/dynamic_api.h"
 #include "base/handles.h"
-#include "base/system_libraries.h"
 #include "fileio/file_checks.h"
+#include "fileio/file_version.h"
 #include "fileio/long_path.h"
 #include "session/log_texts.h"
 
@@ -41,20 +40,7 @@ std::wstring RuntimeLibraryVersion() {
     wchar_t path[MAX_PATH + 1];
     DWORD n = ::GetModuleFileNameW(runtime, path, MAX_PATH + 1);
     if (n == 0 || n > MAX_PATH) return {};
-    DWORD ignored = 0;
-    DWORD size = base::GetFileVersionInfoSizeW(path, &ignored);
-    if (size == 0) return {};
-    std::vector<BYTE> block(size);
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    if (!base::GetFileVersionInfoW(path, 0, size, block.data()) ||
-        !base::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
-        fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO))
-        return {};
-    return std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
-           std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
-           std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
-           std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+    return fileio::ReadFileVersion(path).value_or(L"");
 }
 
 int SystemDepPolicy() {
