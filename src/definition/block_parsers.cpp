@@ -29,33 +29,69 @@ void AppendLimited(std::vector<T>& list, T entry) {
     list.push_back(std::move(entry));
 }
 
-void SetTrimmed(const KeyLine& line, std::wstring_view key, std::wstring& field) {
-    if (auto value = line.Value(key)) field = base::Trim(*value);
+std::wstring Trimmed(std::wstring_view value) { return base::TrimmedCopy(value); }
+
+template <typename Item>
+struct BlockKey {
+    std::wstring_view key;
+    KeyPlace place;
+    void (*apply)(std::wstring_view value, Item& item);
+};
+
+constexpr auto A = KeyPlace::Anywhere;
+constexpr auto S = KeyPlace::Start;
+using C = CustomPrerequisite;
+
+// Each line is read for every key, in this order.
+constexpr BlockKey<C> kCustomPrerequisiteKeys[] = {
+    {L"SPECIALFLAG:", A, [](std::wstring_view v, C& r) { r.SpecialFlag = IntegerValue(v); }},
+    {L"NOINSTALLOS:", A, [](std::wstring_view v, C& r) { r.NoInstallOs = Trimmed(v); }},
+    {L"MODETOUSE:", A, [](std::wstring_view v, C& r) { r.ModeToUse = IntegerValue(v); }},
+    {L"RUNCHECKEXE:", S, [](std::wstring_view v, C& r) { AppendLimited(r.RunCheckExe, Trimmed(v)); }},
+    {L"REQUIRES:", S, [](std::wstring_view v, C& r) { AppendLimited(r.Requires, Trimmed(v)); }},
+    {L"FILE:", S, [](std::wstring_view v, C& r) { AppendLimited(r.Files, Trimmed(v)); }},
+    {L"REGISTRYVIEW:", A, [](std::wstring_view v, C& r) { r.RegistryView = IntegerValue(v); }},
+    {L"SYSFOLDERMODE:", A, [](std::wstring_view v, C& r) { r.SysFolderMode = IntegerValue(v); }},
+    {L"REGISTRY:", A, [](std::wstring_view v, C& r) { AppendLimited(r.RegistryChecks, ParseRegistryCheck(v)); }},
+    {L"ACTIONTOTAKE:", A, [](std::wstring_view v, C& r) { r.ActionToTake = IntegerValue(v); }},
+    {L"IUNAME:", A, [](std::wstring_view v, C& r) { r.IuName = Trimmed(v); }},
+    {L"IUNAME64:", A, [](std::wstring_view v, C& r) { r.IuName64 = Trimmed(v); }},
+    {L"IUFILE:", A, [](std::wstring_view v, C& r) { r.IuFile = Trimmed(v); }},
+    {L"IULONGERWAIT:", A, [](std::wstring_view v, C& r) { r.IuLongerWait = FlagValue(v); }},
+    {L"RUNFILE:", A, [](std::wstring_view v, C& r) { r.RunFile = Trimmed(v); }},
+    {L"RUNFILE64:", A, [](std::wstring_view v, C& r) { r.RunFile64 = Trimmed(v); }},
+    {L"RUNFILENOW:", A, [](std::wstring_view v, C& r) { r.RunFileNow = FlagValue(v); }},
+    {L"WEBPAGE:", A, [](std::wstring_view v, C& r) { r.WebPage = Trimmed(v); }},
+    {L"WEBPAGE64:", A, [](std::wstring_view v, C& r) { r.WebPage64 = Trimmed(v); }},
+};
+
+// A folder named with a trailing backslash is the same folder.
+std::wstring WithoutTrailingBackslash(std::wstring_view value) {
+    std::wstring_view object = base::Trim(value);
+    if (object.ends_with(L'\\')) object.remove_suffix(1);
+    return std::wstring(object);
 }
 
-void ReadCustomPrerequisiteLine(const KeyLine& line, CustomPrerequisite& r) {
-    if (auto v = line.Value(L"SPECIALFLAG:")) r.SpecialFlag = IntegerValue(*v);
-    SetTrimmed(line, L"NOINSTALLOS:", r.NoInstallOs);
-    if (auto v = line.Value(L"MODETOUSE:")) r.ModeToUse = IntegerValue(*v);
-    if (auto v = line.Value(L"RUNCHECKEXE:", KeyPlace::Start))
-        AppendLimited(r.RunCheckExe, base::TrimmedCopy(*v));
-    if (auto v = line.Value(L"REQUIRES:", KeyPlace::Start))
-        AppendLimited(r.Requires, base::TrimmedCopy(*v));
-    if (auto v = line.Value(L"FILE:", KeyPlace::Start))
-        AppendLimited(r.Files, base::TrimmedCopy(*v));
-    if (auto v = line.Value(L"REGISTRYVIEW:")) r.RegistryView = IntegerValue(*v);
-    if (auto v = line.Value(L"SYSFOLDERMODE:")) r.SysFolderMode = IntegerValue(*v);
-    if (auto v = line.Value(L"REGISTRY:")) AppendLimited(r.RegistryChecks, ParseRegistryCheck(*v));
-    if (auto v = line.Value(L"ACTIONTOTAKE:")) r.ActionToTake = IntegerValue(*v);
-    SetTrimmed(line, L"IUNAME:", r.IuName);
-    SetTrimmed(line, L"IUNAME64:", r.IuName64);
-    SetTrimmed(line, L"IUFILE:", r.IuFile);
-    if (auto v = line.Value(L"IULONGERWAIT:")) r.IuLongerWait = FlagValue(*v);
-    SetTrimmed(line, L"RUNFILE:", r.RunFile);
-    SetTrimmed(line, L"RUNFILE64:", r.RunFile64);
-    if (auto v = line.Value(L"RUNFILENOW:")) r.RunFileNow = FlagValue(*v);
-    SetTrimmed(line, L"WEBPAGE:", r.WebPage);
-    SetTrimmed(line, L"WEBPAGE64:", r.WebPage64);
+constexpr BlockKey<PermissionItem> kAclKeys[] = {
+    {L"ACLWHEN:", A, [](std::wstring_view v, PermissionItem& i) { i.When = Trimmed(v); }},
+    {L"ACLAPPLIESTO:", A, [](std::wstring_view v, PermissionItem& i) { i.AppliesTo = Trimmed(v); }},
+    {L"ACLMODE:", A, [](std::wstring_view v, PermissionItem& i) { i.Mode = Trimmed(v); }},
+    {L"ACLPERMISSION:", A, [](std::wstring_view v, PermissionItem& i) { i.Permission = Trimmed(v); }},
+    {L"ACLOBJECT:", A, [](std::wstring_view v, PermissionItem& i) { i.Object = WithoutTrailingBackslash(v); }},
+    {L"ACLCUSTOMLINE:", A, [](std::wstring_view v, PermissionItem& i) { i.CustomLine = Trimmed(v); }},
+};
+
+template <typename Item, std::size_t N>
+void ReadBlockLine(const KeyLine& line, const BlockKey<Item> (&keys)[N], Item& item) {
+    for (const BlockKey<Item>& key : keys)
+        if (auto value = line.Value(key.key, key.place)) key.apply(*value, item);
+}
+
+template <typename Item, std::size_t N>
+std::vector<std::wstring_view> NamesOf(const BlockKey<Item> (&keys)[N]) {
+    std::vector<std::wstring_view> names;
+    for (const BlockKey<Item>& key : keys) names.push_back(key.key);
+    return names;
 }
 
 }  // namespace
@@ -93,8 +129,7 @@ int ParseCustomPrerequisiteBlock(const DefinitionLines& lines, int startLine,
                                         UnclosedCustomPrerequisiteError);
     CustomPrerequisite record;
     record.Name = base::Trim(name);
-    for (int n = startLine + 1; n < closing; ++n)
-        ReadCustomPrerequisiteLine(KeyLine(LineAt(lines, n)), record);
+    for (int n = startLine + 1; n < closing; ++n) ReadBlockLine(KeyLine(LineAt(lines, n)), kCustomPrerequisiteKeys, record);
     out.push_back(std::move(record));
     return closing;
 }
@@ -143,21 +178,13 @@ int ParseAclBlock(const DefinitionLines& lines, int startLine, std::wstring_view
     const int closing = FindClosingLine(lines, startLine, L"/ACLITEM", 15, UnclosedAclItemError);
     PermissionItem item;
     item.Name = base::Trim(name);
-    for (int n = startLine + 1; n < closing; ++n) {
-        const KeyLine line(LineAt(lines, n));
-        SetTrimmed(line, L"ACLWHEN:", item.When);
-        SetTrimmed(line, L"ACLAPPLIESTO:", item.AppliesTo);
-        SetTrimmed(line, L"ACLMODE:", item.Mode);
-        SetTrimmed(line, L"ACLPERMISSION:", item.Permission);
-        if (auto v = line.Value(L"ACLOBJECT:")) {
-            std::wstring_view object = base::Trim(*v);
-            if (object.ends_with(L'\\')) object.remove_suffix(1);
-            item.Object = object;
-        }
-        SetTrimmed(line, L"ACLCUSTOMLINE:", item.CustomLine);
-    }
+    for (int n = startLine + 1; n < closing; ++n) ReadBlockLine(KeyLine(LineAt(lines, n)), kAclKeys, item);
     out.push_back(std::move(item));
     return closing;
 }
+
+std::vector<std::wstring_view> CustomPrerequisiteKeyNames() { return NamesOf(kCustomPrerequisiteKeys); }
+
+std::vector<std::wstring_view> AclItemKeyNames() { return NamesOf(kAclKeys); }
 
 }  // namespace definition

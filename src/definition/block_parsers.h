@@ -25,6 +25,10 @@ int ParseAclBlock(const DefinitionLines& lines, int startLine, std::wstring_view
                   std::vector<PermissionItem>& out);
 
 // One "REGISTRY:" line of a custom prerequisite (the text after the key).
+// The keys a block's lines may hold, as the block's reader knows them.
+std::vector<std::wstring_view> CustomPrerequisiteKeyNames();
+std::vector<std::wstring_view> AclItemKeyNames();
+
 RegistryCheck ParseRegistryCheck(std::wstring_view value);
 
 // The codes of "APPLIESTO:" and "NADOWHERE:" in a task block, from the

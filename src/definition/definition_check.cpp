@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "base/text.h"
+#include "definition/block_parsers.h"
 #include "definition/definition_errors.h"
 #include "definition/install_items.h"
 #include "definition/item_paths.h"
 #include "definition/items_sections.h"
+#include "definition/line_faults.h"
 #include "definition/program_settings_parser.h"
 #include "definition/section_parsers.h"
 #include "definition/sections.h"
@@ -62,23 +64,34 @@ bool InsideMessageBlock(const SectionTable& table, int n) {
     return false;
 }
 
-// The blocks a key section may hold: their lines carry keys of their own.
+// The blocks a key section may hold: their lines carry keys of their own
+// (a task's keys are read when the task is made).
 struct KeyBlock {
     std::wstring_view opener, closer;
+    std::vector<std::wstring_view> (*keys)();
 };
-constexpr KeyBlock kKeyBlocks[] = {
-    {L"CUSTOMPREREQUISITE:", L"/CUSTOMPREREQUISITE"},
-    {L"TASKSCHEDULERITEM:", L"/TASKSCHEDULERITEM"},
-    {L"ACLITEM:", L"/ACLITEM"},
+const KeyBlock kKeyBlocks[] = {
+    {L"CUSTOMPREREQUISITE:", L"/CUSTOMPREREQUISITE", CustomPrerequisiteKeyNames},
+    {L"TASKSCHEDULERITEM:", L"/TASKSCHEDULERITEM", nullptr},
+    {L"ACLITEM:", L"/ACLITEM", AclItemKeyNames},
 };
 
-// The line that closes a block opened at n, or the section's end when the
-// block is never closed (the settings check names that fault).
-int EndOfBlock(const DefinitionLines& lines, const std::wstring& key, int n, int sectionEnd) {
+// The keys of a block's lines that its reader passes over; the line that
+// closes the block, or the section's end when the block is never closed
+// (the settings check names that fault).
+int CheckBlock(const DefinitionLines& lines, const std::wstring& key, int n, int sectionEnd,
+               std::vector<CheckProblem>& problems) {
     for (const KeyBlock& block : kKeyBlocks) {
         if (key != block.opener) continue;
-        for (int m = n + 1; m < sectionEnd; ++m)
-            if (Upper(LineAt(lines, m)).find(block.closer) != std::wstring::npos) return m;
+        const std::vector<std::wstring_view> known = block.keys ? block.keys() : std::vector<std::wstring_view>{};
+        for (int m = n + 1; m < sectionEnd; ++m) {
+            const std::wstring_view line = LineAt(lines, m);
+            if (Upper(line).find(block.closer) != std::wstring::npos) return m;
+            const std::wstring inner = KeyOf(line);
+            if (block.keys && !inner.empty() && std::find(known.begin(), known.end(), inner) == known.end())
+                problems.push_back({m, L"unknown key " + inner + L" in " + std::wstring(block.opener) +
+                                           L": Setup.exe ignores it", false});
+        }
         return sectionEnd;
     }
     return n;
@@ -103,7 +116,7 @@ std::vector<CheckProblem> FindUnknownKeys(const DefinitionLines& lines, const Se
             const std::wstring key = KeyOf(LineAt(lines, n));
             if (key.empty()) continue;
             if (std::find(keyed.keys.begin(), keyed.keys.end(), key) != keyed.keys.end()) {
-                n = EndOfBlock(lines, key, n, bounds.end);
+                n = CheckBlock(lines, key, n, bounds.end, problems);
                 continue;
             }
             const SectionTag& tag = kSectionTags[static_cast<std::size_t>(keyed.section)];
@@ -211,6 +224,7 @@ std::vector<CheckProblem> CheckDefinition(std::wstring_view text, const std::wst
     CheckPayload(lines, table, packageFolder, exists, problems);
     for (const DefinitionError& fault : FindItemPathFaults(lines, table)) problems.push_back({fault.line, fault.message});
     CheckLinks(lines, table[Section::Links], problems);
+    for (CheckProblem& fault : FindLineFaults(lines, table)) problems.push_back(std::move(fault));
     if (sectionsReadable) CheckSettings(lines, problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });

@@ -8,18 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/check_problem.h"
 #include "definition/definition_lines.h"
 #include "definition/payload_check.h"
 #include "definition/sections.h"
 
 namespace definition {
-
-struct CheckProblem {
-    int line = 0;      // 1-based; 0 when the fault belongs to no one line
-    std::wstring text;
-    bool fatal = true; // Setup.exe would stop on it (or install less than written)
-    bool operator==(const CheckProblem&) const = default;
-};
 
 // Keys of the key sections that no table of Setup.exe reads (a misspelt
 // key is ignored without this), each a warning with its line.

@@ -63,6 +63,13 @@ DefinitionError UnusableNameError() {
             kDefinitionExitCode, ErrorBox::Program};
 }
 
+DefinitionError UnmarkedUtf8Error() {
+    return {L"KVXset.dat error: The setup definition file is UTF-8 text without a byte-order mark, so Setup would "
+            L"read every letter beyond ASCII wrongly. Save it as UTF-8 with a byte-order mark (\"UTF-8 with BOM\") "
+            L"or as UTF-16.",
+            kDefinitionExitCode, ErrorBox::Program};
+}
+
 DefinitionError HdUnitError() {
     return SystemBoxError(
         L"HD: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) "

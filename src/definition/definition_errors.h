@@ -61,6 +61,7 @@ DefinitionError UnopenedSectionError(int endLine, std::wstring_view startTag, st
 DefinitionError MissingValuesError();
 DefinitionError MissingNameError();
 DefinitionError UnusableNameError();
+DefinitionError UnmarkedUtf8Error();
 
 DefinitionError HdUnitError();
 DefinitionError RamUnitError();

@@ -201,4 +201,9 @@ std::vector<DefinitionError> FindItemPathFaults(const DefinitionLines& lines, co
     return faults;
 }
 
+bool IsKnownPlaceholder(std::wstring_view bracketed) {
+    if (bracketed.size() < 3 || bracketed.front() != L'<' || bracketed.back() != L'>') return false;
+    return KindOf(bracketed.substr(1, bracketed.size() - 2), true) != Kind::Unknown;
+}
+
 }  // namespace definition

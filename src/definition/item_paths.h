@@ -6,6 +6,7 @@
 // refuses it and the package check names it.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "definition/definition_errors.h"
@@ -23,5 +24,9 @@ namespace definition {
 // are taken for what they are, and what they gave is judged once they are
 // replaced.
 std::vector<DefinitionError> FindItemPathFaults(const DefinitionLines& lines, const SectionTable& table);
+
+// "<NAME>" (brackets included) is a placeholder Setup.exe replaces in some
+// line of the definition, at start-up or once the folder is chosen.
+bool IsKnownPlaceholder(std::wstring_view bracketed);
 
 }  // namespace definition

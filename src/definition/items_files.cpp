@@ -1,4 +1,5 @@
 // <INSTALL> and <UPGRADEFILES>: file lines "source<TO>target".
+#include <algorithm>
 #include <array>
 
 #include "base/text.h"
@@ -64,6 +65,15 @@ constexpr std::array<FileFlag, 12> kFileFlags{{
     {L"ACC32", [](FileItem& i) { i.AccessView = 32; }},
     {L"ACC64", [](FileItem& i) { i.AccessView = 64; }},
 }};
+
+}  // namespace
+
+bool IsFileFlag(std::wstring_view word) {
+    const std::wstring upper = base::UpperCase(word);
+    return std::any_of(kFileFlags.begin(), kFileFlags.end(), [&upper](const FileFlag& f) { return upper == f.name; });
+}
+
+namespace {
 
 // The flags after "<FLAGS>": comma-separated words without blanks (a word
 // with a blank is no flag); unknown words are ignored.

@@ -35,6 +35,9 @@ struct FileLine {
     FileItem item;           // empty for the internet-update helper's line
     bool updateHelper;       // the startup handles that program, not the file phase
 };
+// A word of a file line's "<FLAGS>" list that Setup.exe acts on.
+bool IsFileFlag(std::wstring_view word);
+
 std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& context);
 void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items);
 void ParseUpgradeFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items);

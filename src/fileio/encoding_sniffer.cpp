@@ -1,5 +1,7 @@
 #include "fileio/encoding_sniffer.h"
 
+#include "fileio/byte_order_marks.h"
+
 namespace fileio {
 
 void EncodingSniffer::Feed(ByteView chunk) {
@@ -74,6 +76,10 @@ std::int32_t SniffCodePage(ByteView bytes, bool preferUtf8ForEmpty) {
     EncodingSniffer sniffer(preferUtf8ForEmpty);
     sniffer.Feed(bytes);
     return sniffer.CodePage();
+}
+
+bool IsUnmarkedUtf8(ByteView bytes) {
+    return !RecognizeMark(bytes) && SniffCodePage(bytes, false) == kCodePageUtf8;
 }
 
 }  // namespace fileio

@@ -48,4 +48,8 @@ private:
 // Sniffs a whole buffer at once.
 std::int32_t SniffCodePage(ByteView bytes, bool preferUtf8ForEmpty);
 
+// UTF-8 text beyond ASCII without a byte-order mark: a reader that takes a
+// file without a mark for ANSI, as the definition's reader does, garbles it.
+bool IsUnmarkedUtf8(ByteView bytes);
+
 }  // namespace fileio

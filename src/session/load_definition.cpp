@@ -10,9 +10,11 @@
 #include "definition/definition_source.h"
 #include "definition/install_items.h"
 #include "definition/item_paths.h"
+#include "definition/line_faults.h"
 #include "definition/program_settings_parser.h"
 #include "definition/stored_definition.h"
 #include "fileio/code_pages.h"
+#include "fileio/encoding_sniffer.h"
 #include "fileio/text_encoding.h"
 #include "prerequisites/os_list.h"
 #include "session/abort.h"
@@ -176,9 +178,11 @@ void LoadDefinition(Session& s) {
     if (!bytes) EndUnreadable(s);
     std::string plain = DecByteArrayBinary(*bytes, PumpPendingMessages);
     bytes.reset();
-    fileio::DecodedBuffer decoded = fileio::DecodeBuffer(
-        fileio::ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()),
-        fileio::kCodePageAuto);
+    const fileio::ByteView plainBytes(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
+    // Without a mark the text is read as ANSI: every accented name would
+    // reach the entry, the shortcuts and the records garbled.
+    if (fileio::IsUnmarkedUtf8(plainBytes)) EndWithDefinitionError(s, UnmarkedUtf8Error());
+    fileio::DecodedBuffer decoded = fileio::DecodeBuffer(plainBytes, fileio::kCodePageAuto);
     plain.clear();
     s.DefinitionCodePage = decoded.codePage;
     s.files.SetDefaultCodePage(decoded.codePage);
@@ -199,9 +203,18 @@ void FindSections(Session& s) {
     // screen, while nothing has changed.
     if (const std::vector<DefinitionError> faults = FindItemPathFaults(s.definition.lines, s.sections); !faults.empty())
         EndWithDefinitionError(s, faults.front());
-    // A misspelt key changes nothing; the log says so for the package author.
-    for (const CheckProblem& unknown : FindUnknownKeys(s.definition.lines, s.sections))
-        s.LogNotes.push_back(L" - WARNING: KVXset.dat line " + std::to_wstring(unknown.line) + L": " + unknown.text);
+    // A line Setup would skip without a word is refused while nothing has
+    // changed; what is only doubtful goes to the log for the package author.
+    std::vector<CheckProblem> problems = FindLineFaults(s.definition.lines, s.sections);
+    for (const CheckProblem& problem : problems) {
+        if (!problem.fatal) continue;
+        DefinitionError error(problem.text);
+        error.line = problem.line;
+        EndWithDefinitionError(s, error);
+    }
+    for (CheckProblem& unknown : FindUnknownKeys(s.definition.lines, s.sections)) problems.push_back(std::move(unknown));
+    for (const CheckProblem& warning : problems)
+        s.LogNotes.push_back(L" - WARNING: KVXset.dat line " + std::to_wstring(warning.line) + L": " + warning.text);
 }
 
 void ParseProgramSettings(Session& s, int pass) {

@@ -196,7 +196,9 @@ TEST(Startup, DefinitionNamedOnTheCommandLineMovesTheSourceFolder) {
 
 TEST(Startup, DefinitionIsFoundWhateverTheWorkingFolder) {
     Package pkg(L"cwd");
-    pkg.writeDefinition(Definition());
+    // A name of its own: the entry of another test's "Startup Probe 1.0" in
+    // the same prefix would make this one "already installed".
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Working Folder Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n" + kInstall);
     auto r = pkg.runProgram(pkg.path(L"Setup.exe"), L"/SILENT", L"C:\\");
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_FALSE(pkg.silentErrorReport().has_value());

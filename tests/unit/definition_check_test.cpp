@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "definition/definition_check.h"
+#include "../shared/author_mistakes.h"
 
 namespace definition {
 // How a problem shows in a failed expectation.
@@ -52,7 +53,8 @@ TEST(DefinitionCheck, NamesEachMistakeWithItsLine) {
           L"PREREQNAME:Runtime", L"/CUSTOMPREREQUISITE", L"DISKSPACE:1M", L"</PREREQUISITES>", L"<MISCELLANEOUS>",
           L"ACLITEM:Data", L"ACLOBJECT:<PROGRAMFOLDER>", L"ACLWHEN:INSTALL", L"/ACLITEM", L"RESTOREPONT:1",
           L"</MISCELLANEOUS>", L"<INSTALL>", L"</INSTALL>"},
-         {{9, L"unknown key DISKSPACE: in <PREREQUISITES>: Setup.exe ignores it", false},
+         {{7, L"unknown key PREREQNAME: in CUSTOMPREREQUISITE:: Setup.exe ignores it", false},
+          {9, L"unknown key DISKSPACE: in <PREREQUISITES>: Setup.exe ignores it", false},
           {16, L"unknown key RESTOREPONT: in <MISCELLANEOUS>: Setup.exe ignores it", false}}},
         {"a payload file that is not in the package",
          {info, L"NAME:Probe", L"</PROGRAMINFO>", L"<INSTALL>", L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe",
@@ -149,9 +151,9 @@ TEST(DefinitionCheck, NamesItemPathsThatDependOnWhereSetupStarts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.target) + L" / " + c.location));
         const std::vector<CheckProblem> problems =
-            Check({L"<PROGRAMINFO>", L"NAME:Probe", L"</PROGRAMINFO>", L"<INSTALL>", L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe",
-                   std::wstring(L"\\app.exe<TO>") + c.target, L"</INSTALL>", L"<LINKS>",
-                   std::wstring(L"<PROGRAMFOLDER>\\app.exe<LOCATION>") + c.location + L"<NAME>Probe", L"</LINKS>"});
+            Check({L"<PROGRAMINFO>", L"NAME:Probe", L"</PROGRAMINFO>", L"<INSTALL>",
+                   L"\\app.exe<TO><PROGRAMFOLDER>\\main\\app.exe", std::wstring(L"\\app.exe<TO>") + c.target,
+                   L"</INSTALL>", L"<LINKS>", std::wstring(L"<PROGRAMFOLDER>\\main\\app.exe<LOCATION>") + c.location + L"<NAME>Probe", L"</LINKS>"});
         if (c.line == 0) {
             EXPECT_EQ(problems, std::vector<CheckProblem>{});
             continue;
@@ -161,6 +163,40 @@ TEST(DefinitionCheck, NamesItemPathsThatDependOnWhereSetupStarts) {
         EXPECT_TRUE(problems[0].fatal);
         EXPECT_NE(problems[0].text.find(c.says), std::wstring::npos) << testing::PrintToString(problems[0]);
     }
+}
+
+// Each mistake of the shared table is named on its line, and only there.
+TEST(DefinitionCheck, NamesEveryLineSetupWouldSkipOrReadOtherwise) {
+    for (const mistakes::AuthorMistake& c : mistakes::AuthorMistakes()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CheckProblem> problems = Check(mistakes::DefinitionOf(c));
+        if (c.line == 0) {
+            EXPECT_EQ(problems, std::vector<CheckProblem>{});
+            continue;
+        }
+        bool named = false;
+        for (const CheckProblem& p : problems) {
+            if (p.line == c.line && p.fatal == c.fatal && p.text.find(c.says) != std::wstring::npos) {
+                named = true;
+            } else {
+                EXPECT_EQ(p.line, c.line) << "another line blamed";
+            }
+            if (!c.fatal) {
+                EXPECT_FALSE(p.fatal) << "a doubtful line is refused";
+            }
+        }
+        EXPECT_TRUE(named) << testing::PrintToString(problems);
+    }
+}
+
+TEST(DefinitionCheck, NamesATargetWrittenTwiceAsADoubt) {
+    const std::vector<CheckProblem> problems =
+        Check({L"<PROGRAMINFO>", L"NAME:Probe", L"VERSION:1.0", L"</PROGRAMINFO>", L"<INSTALL>",
+               L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe", L"\\docs\\*.*<TO><PROGRAMFOLDER>\\docs",
+               L"\\app.exe<TO><PROGRAMFOLDER>\\APP.exe<FLAGS>overwrite", L"</INSTALL>"});
+    ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+    EXPECT_EQ(problems[0], (CheckProblem{8, L"the install target <PROGRAMFOLDER>\\APP.exe is written by line 6 as well; "
+                                            L"this line's file replaces that one", false}));
 }
 
 }  // namespace

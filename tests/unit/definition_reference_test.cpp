@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "definition/block_parsers.h"
 #include "definition/key_line.h"
+#include "definition/line_faults.h"
 #include "definition/section_parsers.h"
 #include "definition/sections.h"
 
@@ -94,6 +96,46 @@ TEST(DefinitionReference, ListsEveryKeyTheParserKnowsWithAnExampleItReads) {
                 << "the example of " << row.key << " does not begin with it: " << row.example;
         }
         for (const std::string& key : parserKeys) EXPECT_TRUE(listed.count(key)) << key << " is not listed";
+    }
+}
+
+// The blocks of <PREREQUISITES> and <MISCELLANEOUS> under their own headings.
+TEST(DefinitionReference, ListsEveryKeyOfTheBlocksTheirReadersKnow) {
+    const auto sections = SectionsOf(ReadReference());
+    const std::pair<std::string, std::vector<std::wstring_view>> blocks[] = {
+        {"`CUSTOMPREREQUISITE:` ... `/CUSTOMPREREQUISITE`", definition::CustomPrerequisiteKeyNames()},
+        {"`ACLITEM:` ... `/ACLITEM`", definition::AclItemKeyNames()},
+    };
+    for (const auto& [heading, keys] : blocks) {
+        SCOPED_TRACE(heading);
+        const auto found = sections.find(heading);
+        ASSERT_NE(found, sections.end());
+        std::set<std::string> known, listed;
+        for (std::wstring_view key : keys) known.insert(Narrow(key));
+        for (const KeyRow& row : found->second) listed.insert(row.key);
+        EXPECT_EQ(listed, known);
+    }
+}
+
+// The markers and statement keys of the item sections: those the reference
+// lists are the ones the package check (and Setup.exe's start-up) accepts.
+TEST(DefinitionReference, ListsTheMarkersAndStatementsTheCheckAccepts) {
+    using definition::Section;
+    const auto sections = SectionsOf(ReadReference());
+    for (Section section : {Section::Install, Section::UpgradeFiles, Section::Links, Section::Registry,
+                            Section::UninstallRegistry, Section::RunPrograms}) {
+        const std::string heading = Heading(definition::kSectionTags[static_cast<std::size_t>(section)]);
+        SCOPED_TRACE(heading);
+        const auto found = sections.find(heading);
+        ASSERT_NE(found, sections.end());
+        std::set<std::string> known, listed;
+        for (std::wstring_view word : definition::ItemSectionWords(section)) known.insert(Narrow(word));
+        for (const KeyRow& row : found->second) {
+            const bool marker = row.key.size() > 2 && row.key.front() == '<' && row.key.back() == '>';
+            const bool key = !row.key.empty() && row.key.back() == ':';
+            if (marker || key) listed.insert(row.key);
+        }
+        EXPECT_EQ(listed, known);
     }
 }
 

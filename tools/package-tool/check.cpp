@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "definition/definition_check.h"
+#include "definition/definition_errors.h"
 #include "definition/stored_definition.h"
 #include "file_bytes.h"
+#include "fileio/encoding_sniffer.h"
 #include "fileio/file_checks.h"
 #include "fileio/text_encoding.h"
 
@@ -41,8 +43,12 @@ std::optional<std::string> EmbeddedDefinition(const std::wstring& program) {
 bool CheckDefinitionBytes(const std::string& bytes, const std::wstring& packageFolder) {
     // The same steps as Setup.exe: unscramble, decode, parse.
     const std::string plain = definition::DecByteArrayBinary(bytes);
-    const fileio::DecodedBuffer decoded = fileio::DecodeBuffer(
-        fileio::ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), fileio::kCodePageAuto);
+    const fileio::ByteView plainBytes(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
+    if (fileio::IsUnmarkedUtf8(plainBytes)) {
+        std::fwprintf(stdout, L"definition: error: %ls\n", definition::UnmarkedUtf8Error().message.c_str());
+        return false;
+    }
+    const fileio::DecodedBuffer decoded = fileio::DecodeBuffer(plainBytes, fileio::kCodePageAuto);
     bool fatal = false;
     for (const definition::CheckProblem& problem :
          definition::CheckDefinition(decoded.text, packageFolder, PathExists)) {
