@@ -4,16 +4,22 @@
 
 namespace base {
 
-NativeFileSystemScope::NativeFileSystemScope(bool wanted) {
+bool DisableRedirection(PVOID* cookie) {
     using DisableFn = BOOL(WINAPI*)(PVOID*);
     static const auto disable = ResolveSystem<DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
-    active_ = wanted && disable != nullptr && disable(&old_);
+    return disable != nullptr && disable(cookie);
 }
 
-NativeFileSystemScope::~NativeFileSystemScope() {
+bool RevertRedirection(PVOID cookie) {
     using RevertFn = BOOL(WINAPI*)(PVOID);
     static const auto revert = ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
-    if (active_ && revert != nullptr) revert(old_);
+    return revert != nullptr && revert(cookie);
+}
+
+NativeFileSystemScope::NativeFileSystemScope(bool wanted) { active_ = wanted && DisableRedirection(&old_); }
+
+NativeFileSystemScope::~NativeFileSystemScope() {
+    if (active_) RevertRedirection(old_);
 }
 
 }  // namespace base

@@ -49,8 +49,8 @@ void ExtractUninstaller(session::Session& s) {
     if (s.UninstallerExeName.empty()) return;
     // A patch is removed by the patched program's own uninstaller: no
     // second one is left in the program's folder.
-    if (IsPatch(s) && !s.OldUninstallerPath.empty())
-        s.UninstallerExeName = s.OldUninstallerPath.substr(s.OldUninstallerPath.rfind(L'\\') + 1);
+    if (IsPatch(s) && !s.old.uninstallerPath.empty())
+        s.UninstallerExeName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
     const std::wstring temp = UninstallerTempPath(s);
     const std::wstring testCopy = base::JoinPath(s.SetupFolder, records::kUninstallerFileBeside);
     if (base::FileExistsPlain(testCopy)) {

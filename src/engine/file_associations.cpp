@@ -10,7 +10,7 @@ namespace {
 // an association for them is never made.
 bool Refused(const std::wstring& extension) {
     const std::wstring upper = base::UpperCase(extension);
-    for (const wchar_t* word : {L"<DISABLEDBYUSER>", L"EXE", L"DLL", L"COM", L"CHM"})
+    for (const wchar_t* word : {L"EXE", L"DLL", L"COM", L"CHM"})
         if (upper.find(word) != std::wstring::npos) return true;
     return false;
 }
@@ -59,7 +59,12 @@ std::wstring OpenCommand(const std::wstring& program) {
 void AssociateFileTypes(session::Session& s) {
     auto& creates = s.items.CreateKeyStatements;
     auto& sets = s.items.SetKeyValueStatements;
-    for (const definition::FileTypeAssociation& item : s.FileTypeAssociations) {
+    for (std::size_t i = 0; i < s.FileTypeAssociations.size(); ++i) {
+        const definition::FileTypeAssociation& item = s.FileTypeAssociations[i];
+        if (s.choices.AssociationOff(i)) {
+            s.log.WriteEvent(L" - File Association disabled for filetype: " + item.Extension + L" <DISABLEDBYUSER>");
+            continue;
+        }
         if (Refused(item.Extension)) {
             s.log.WriteEvent(L" - File Association disabled for filetype: " + item.Extension);
             continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/dynamic_api.h"
 #include "base/file_system.h"
 #include "base/path_text.h"
 #include "base/text.h"
@@ -49,21 +48,6 @@ bool AccessViewAllows(session::Session& s, const definition::FileItem& item) {
 
 namespace {
 
-using DisableFn = BOOL(WINAPI*)(PVOID*);
-using RevertFn = BOOL(WINAPI*)(PVOID);
-
-bool SetRedirectionOff(PhaseState& st, bool off) {
-    if (off) {
-        auto disable = base::ResolveSystem<DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
-        if (disable == nullptr || !disable(&st.s.RedirectionCookie)) return false;
-    } else {
-        auto revert = base::ResolveSystem<RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
-        if (revert == nullptr || !revert(st.s.RedirectionCookie)) return false;
-    }
-    st.s.RedirectionOff = off;
-    return true;
-}
-
 [[noreturn]] void RedirectionFailed(session::Session& s, const std::wstring& text) {
     s.log.WriteEvent(text);
     throw FatalFileError(static_cast<std::int32_t>(::GetLastError()), L"RunFileInstallation", text.substr(3));
@@ -78,14 +62,14 @@ void RestorePackageRedirection(PhaseState& st, bool atPhaseEnd) {
     if (!s.InstallAs64Bit) {
         s.log.WriteEvent(std::wstring(L" - Previously a ") + what +
                                       L" turned off 64-bit filesystem redirection so it must be re-enabled");
-        if (!SetRedirectionOff(st, false))
+        if (!st.s.redirection.SetOff(false))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be re-enabled.  Install MUST be cancelled as "
                                  L"the installation otherwise will not be correct!");
         s.log.WriteEvent(L" - 64-bit filesystem redirection turned back on successfully");
     } else {
         s.log.WriteEvent(std::wstring(L" - Previously a ") + what +
                                       L" turned on 64-bit filesystem redirection so it must be turned back off");
-        if (!SetRedirectionOff(st, true))
+        if (!st.s.redirection.SetOff(true))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be turned back off.  Install MUST be "
                                  L"cancelled as the installation otherwise will not be correct!");
         s.log.WriteEvent(L" - 64-bit filesystem redirection turned back off successfully");
@@ -97,14 +81,14 @@ void SwitchRedirectionForItem(PhaseState& st, bool turnOff) {
     session::Session& s = st.s;
     if (turnOff) {
         s.log.WriteEvent(L" - Turning off 64-bit filesystem redirection");
-        if (!SetRedirectionOff(st, true))
+        if (!st.s.redirection.SetOff(true))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be disabled.  Install MUST be cancelled as "
                                  L"the installation otherwise will not be correct!");
         s.log.WriteEvent(L" - 64-bit filesystem redirection turned off successfully");
         st.bitness = 64;
     } else {
         s.log.WriteEvent(L" - Turning on 64-bit filesystem redirection");
-        if (!SetRedirectionOff(st, false))
+        if (!st.s.redirection.SetOff(false))
             RedirectionFailed(s, L" - ERROR: 64-bit redirection could not be enabled.  Install MUST be cancelled as "
                                  L"the installation otherwise will not be correct!");
         s.log.WriteEvent(L" - 64-bit filesystem redirection turned on successfully");

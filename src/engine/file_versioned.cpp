@@ -87,7 +87,7 @@ void Registration(Versioned& v, bool restore, bool originalRegistered, DWORD ori
 std::wstring CountedPath(Versioned& v) {
     session::Session& s = v.s();
     std::wstring path = v.target;
-    if (s.os.OsIs64Bit && !s.RedirectionOff && !s.SystemFolder32.empty())
+    if (s.os.OsIs64Bit && !s.redirection.off() && !s.SystemFolder32.empty())
         base::ReplaceAllNoCase(path, s.SystemFolder, s.SystemFolder32);
     return path;
 }

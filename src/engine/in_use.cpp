@@ -238,8 +238,8 @@ void InUseProcess(session::Session& s, int counter, const std::wstring& source, 
     s.journal.Record(std::move(change));
     BestFileCopy(s, source, staged, false, s.FromCdFlag, -1, 0);
     s.log.WriteEvent(L" - Now setting up reboot replace operation");
-    ScheduleRebootReplace(s, !s.RedirectionOff, staged, target);
-    s.Reboot = 1;
+    ScheduleRebootReplace(s, !s.redirection.off(), staged, target);
+    s.run.outcome.restartNeeded = true;
     if (!versioned) return;
     s.run.inUse.registration = true;
     AppendRegistrationLine(s, target, is64, noRegister);

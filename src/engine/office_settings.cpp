@@ -109,10 +109,10 @@ void AddOfficeRegistryLines(session::Session& s) {
         // upgrade writes them again for the versions it had them for.
         if (!s.AccessOfficeFirstRunOnUpg) return;
         std::size_t start = 0;
-        while (start <= s.OldAccessFirstRunAdded.size()) {
-            std::size_t end = s.OldAccessFirstRunAdded.find(L',', start);
-            if (end == std::wstring::npos) end = s.OldAccessFirstRunAdded.size();
-            addOnce(base::TrimmedCopy(std::wstring_view(s.OldAccessFirstRunAdded).substr(start, end - start)));
+        while (start <= s.old.accessFirstRunAdded.size()) {
+            std::size_t end = s.old.accessFirstRunAdded.find(L',', start);
+            if (end == std::wstring::npos) end = s.old.accessFirstRunAdded.size();
+            addOnce(base::TrimmedCopy(std::wstring_view(s.old.accessFirstRunAdded).substr(start, end - start)));
             start = end + 1;
         }
         return;

@@ -29,10 +29,10 @@ bool HasGroup(const std::wstring& programs, const std::vector<std::wstring>& nam
 
 std::vector<std::wstring> PatchedGroupNames(session::Session& s) {
     std::vector<std::wstring> names;
-    if (!s.OldDisplayName.empty()) names.push_back(s.OldDisplayName);
-    if (s.OldUninstallDefinitionPath.empty()) return names;
+    if (!s.old.displayName.empty()) names.push_back(s.old.displayName);
+    if (s.old.uninstallDefinitionPath.empty()) return names;
     try {
-        const fileio::FileContents contents = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto);
+        const fileio::FileContents contents = s.files.GetContents(s.old.uninstallDefinitionPath, fileio::kCodePageAuto);
         if (const auto record = journal::ParseInstalledRecord(contents.text); record && !record->name.empty())
             names.push_back(record->name);
     } catch (const base::RuntimeError&) {

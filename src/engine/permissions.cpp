@@ -203,7 +203,7 @@ void RunPermissionPhase(session::Session& s) {
     s.log.WriteEvent(L" - BEGIN ACLITEM (Security Permissions) Processing");
     const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
     machine::LaunchRequest request;
-    request.program = patch ? s.OldUninstallerPath : s.UninstallerPath;
+    request.program = patch ? s.old.uninstallerPath : s.UninstallerPath;
     request.arguments = records::kUninstallerGetSetAclArgument;
     request.show = SW_HIDE;
     request.method = machine::LaunchMethod::Direct;

@@ -35,9 +35,16 @@ struct FilesInUse {
     bool helperReady = false;
 };
 
+// How the run ends beyond its exit code: a file waits for the next restart,
+// or a program it ran asked for one (in_use.cpp, run_program.cpp).
+struct Outcome {
+    bool restartNeeded = false;
+};
+
 struct RunContext {
     FilesDone filesDone;
     FilesInUse inUse;
+    Outcome outcome;
 };
 
 }  // namespace engine

@@ -176,7 +176,7 @@ machine::LaunchResult RunProgram(session::Session& s, const machine::LaunchReque
         return result;
     }
     s.LastExitCode = result.exitCode;
-    if (result.exitCode == 3010) s.Reboot = 1;  // the finish asks for a restart
+    if (result.exitCode == 3010) s.run.outcome.restartNeeded = true;  // the finish asks for a restart
     return result;
 }
 

@@ -31,7 +31,7 @@ void Log(session::Session& s, const std::wstring& text) { s.log.WriteEvent(text)
 void CollectOldRegistryLines(session::Session& s) {
     std::optional<journal::InstalledRecord> record;
     try {
-        record = journal::ParseInstalledRecord(s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto).text);
+        record = journal::ParseInstalledRecord(s.files.GetContents(s.old.uninstallDefinitionPath, fileio::kCodePageAuto).text);
     } catch (const base::RuntimeError&) {
     }
     if (record) {
@@ -96,15 +96,15 @@ bool MutexHeld() {
 // alone ("/NR") and the new version's entry has another name: two entries
 // would name one program.
 void RemoveOldEntry(session::Session& s) {
-    if (s.OldEntryKeyName.empty() || s.OldHive == nullptr) return;
-    if (base::EqualsNoCase(s.OldEntryKeyName, s.ProgramName + s.VersionSuffix)) return;
-    const std::wstring key = std::wstring(records::kUninstallKeyPath) + L"\\" + s.OldEntryKeyName;
-    const REGSAM view = s.OldEntryView == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    if (s.old.entryKeyName.empty() || s.old.hive == nullptr) return;
+    if (base::EqualsNoCase(s.old.entryKeyName, s.ProgramName + s.VersionSuffix)) return;
+    const std::wstring key = std::wstring(records::kUninstallKeyPath) + L"\\" + s.old.entryKeyName;
+    const REGSAM view = s.old.entryView == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
     static const auto deleteKeyEx = reinterpret_cast<DeleteKeyExFn>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW")));
-    const LONG result = deleteKeyEx ? deleteKeyEx(s.OldHive, key.c_str(), view, 0) : ::RegDeleteKeyW(s.OldHive, key.c_str());
-    if (result == ERROR_SUCCESS) Log(s, L" - The OLD version's Add/Remove Programs entry was removed: " + s.OldEntryKeyName);
+    const LONG result = deleteKeyEx ? deleteKeyEx(s.old.hive, key.c_str(), view, 0) : ::RegDeleteKeyW(s.old.hive, key.c_str());
+    if (result == ERROR_SUCCESS) Log(s, L" - The OLD version's Add/Remove Programs entry was removed: " + s.old.entryKeyName);
 }
 
 void RemoveOldVersion(session::Session& s) {
@@ -120,10 +120,10 @@ void RemoveOldVersion(session::Session& s) {
         Log(s, L" - The OLD version WILL be removed AND the uninstallregistry section of the old program WILL be "
                L"processed on removal");
     }
-    const std::optional<std::int64_t> size = records::FileBytes(s.OldUninstallDefinitionPath);
+    const std::optional<std::int64_t> size = records::FileBytes(s.old.uninstallDefinitionPath);
     machine::LaunchRequest request;
-    request.program = s.OldUninstallerPath;
-    request.arguments = records::UninstallStringArguments(s.OldUninstallCommand) + arguments;
+    request.program = s.old.uninstallerPath;
+    request.arguments = records::UninstallStringArguments(s.old.uninstallCommand) + arguments;
     request.method = machine::LaunchMethod::Direct;
     const machine::LaunchResult result = RunProgram(s, request);
     if (!result.started || result.exitCode == records::kUninstallerFailed) {
@@ -136,7 +136,7 @@ void RemoveOldVersion(session::Session& s) {
         EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
     }
     const bool finished = records::WaitForUninstallerMutex(records::OldUninstallerTimeout(size, 0), true);
-    const bool fileLeft = base::FileExistsPlain(s.OldUninstallDefinitionPath);
+    const bool fileLeft = base::FileExistsPlain(s.old.uninstallDefinitionPath);
     if (!finished || fileLeft) {
         Log(s, !finished ? L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall process seems to be "
                            L"taking a long time and the uninstaller may have experienced a crash."
@@ -154,7 +154,7 @@ void RemoveOldVersion(session::Session& s) {
                      L"that doesn't work, trying to remove the old version separately and then re-running this setup "
                      L"program.");
         if (s.RunMode != 2) session::ShowPendingMessage(s);
-        if (MutexHeld() || base::FileExistsPlain(s.OldUninstallDefinitionPath)) {
+        if (MutexHeld() || base::FileExistsPlain(s.old.uninstallDefinitionPath)) {
             if (s.RunMode == 2)
                 session::WriteReturnError(
                     s, L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",
@@ -172,7 +172,7 @@ void RemoveOldVersion(session::Session& s) {
         Log(s, L" - The OLD version was removed");
     }
     if (s.UpgradeLeaveOldRegistry) RemoveOldEntry(s);
-    if (s.OldRemoveProgramFolder) ::RemoveDirectoryW(s.FoundFolder.c_str());
+    if (s.old.removeProgramFolder) ::RemoveDirectoryW(s.FoundFolder.c_str());
     if (base::EqualsNoCase(s.FoundFolder, s.InstallFolder)) {
         Log(s, L" - Since the 2 folders are the same, attempt re-creating the folder (just in case...)");
         ::CreateDirectoryW(s.InstallFolder.c_str(), nullptr);
@@ -260,12 +260,12 @@ void PostcopyUpgradeProcessing(session::Session& s) {
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(path.c_str());
     }
-    if (!s.OldUpgradeRunProgram.empty()) {
+    if (!s.old.upgradeRunProgram.empty()) {
         Log(s, L" - An external upgrade program was specified for upgrading FROM the version found");
         Log(s, L" - Adding external upgrade program to the beginning of the RUNPROGRAM list for execution at the end of "
                L"installation");
         definition::RunProgramItem item;
-        item.Command = s.OldUpgradeRunProgram + L" " + s.InstallFolder;
+        item.Command = s.old.upgradeRunProgram + L" " + s.InstallFolder;
         item.Wait = true;
         s.items.RunPrograms.insert(s.items.RunPrograms.begin(), item);
     }

@@ -31,7 +31,7 @@ constexpr wchar_t kCannotReenable[] =
 enum class View { AsFound, System64, System32 };
 
 void SwitchTo(session::Session& s, bool off, const wchar_t* failure, ResultLines lines) {
-    if (s.RedirectionOff == off) return;
+    if (s.redirection.off() == off) return;
     if (!SetRedirectionOff(s, off)) session::AbortWithSystemBox(s, failure, L"Error", base::kExitRedirectionBroken);
     AddLine(lines, off ? L"64-bit filesystem redirection is off." : L"64-bit filesystem redirection is on.");
 }
@@ -94,7 +94,7 @@ bool TryFile(const std::wstring& rawPath, const FileCondition& condition, Result
 
 bool TryInView(session::Session& s, const std::wstring& path, const FileCondition& condition, View view,
                ResultLines lines) {
-    const bool wasOff = s.RedirectionOff;
+    const bool wasOff = s.redirection.off();
     if (view == View::System64) SwitchTo(s, true, kCannotDisable, lines);
     if (view == View::System32) SwitchTo(s, false, kCannotEnable, lines);
     const bool passed = TryFile(path, condition, lines);

@@ -70,7 +70,7 @@ bool EvaluatePrerequisite(session::Session& s, machine::ProgramLauncher& launche
 void EvaluateCustomPrerequisites(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
     if (s.CustomPrerequisites.empty()) return;
     const bool off = s.InstallAs64Bit && s.os.OsIs64Bit;
-    const bool wasOff = s.RedirectionOff;
+    const bool wasOff = s.redirection.off();
     if (off) SetRedirectionOff(s, true);
     EvaluatePrerequisite(s, launcher, 0);
     if (!session::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, launcher, dialog);

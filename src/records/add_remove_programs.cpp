@@ -15,7 +15,7 @@ ArpFacts GatherFacts(const session::Session& s) {
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
     f.patch = IsPatch(s);
-    f.patchedDisplayName = s.OldDisplayName;
+    f.patchedDisplayName = s.old.displayName;
     f.uninstallerPath = s.UninstallerPath;
     f.definitionPath = s.UninstallDefinitionPath;
     f.icon = s.ArpIcon;

@@ -172,18 +172,18 @@ void AcceptTarget(session::Session& s, const InstalledProductRecord* target, con
     const InstalledProductRecord& r = *target;
     s.FoundProduct = r.displayName;
     s.FoundFolder = r.installFolder;
-    s.OldDisplayName = r.displayName;
-    s.OldUninstallCommand = r.uninstallString;
-    s.OldQuietUninstallCommand = r.quietUninstallString;
-    s.OldUninstallDefinitionPath = r.definitionPath;
-    s.OldUninstallerPath = r.uninstallerPath;
-    s.OldInstallFolder = r.installFolder;
-    s.OldUpgradeRunProgram = runProgram;
-    s.OldDefinitionEncoding = r.codePage;
-    s.OldHive = r.hive;
-    s.OldIsOwnFamily = true;
-    s.OldEntryKeyName = r.keyName;
-    s.OldEntryView = r.view;
+    s.old.displayName = r.displayName;
+    s.old.uninstallCommand = r.uninstallString;
+    s.old.quietUninstallCommand = r.quietUninstallString;
+    s.old.uninstallDefinitionPath = r.definitionPath;
+    s.old.uninstallerPath = r.uninstallerPath;
+    s.old.installFolder = r.installFolder;
+    s.old.upgradeRunProgram = runProgram;
+    s.old.definitionEncoding = r.codePage;
+    s.old.hive = r.hive;
+    s.old.isOwnFamily = true;
+    s.old.entryKeyName = r.keyName;
+    s.old.entryView = r.view;
     ReadOldProgramInfo(s);
     if (!RepairUninstaller(s, r)) {
         session::Abort(s,
@@ -316,19 +316,19 @@ std::optional<std::int64_t> FileBytes(const std::wstring& path) {
 }
 
 void ReadOldProgramInfo(session::Session& s) {
-    s.OldName.clear();
+    s.old.name.clear();
     try {
-        const fileio::FileContents contents = s.files.GetContents(s.OldUninstallDefinitionPath, fileio::kCodePageAuto);
-        s.OldDefinitionEncoding = contents.codePage;
+        const fileio::FileContents contents = s.files.GetContents(s.old.uninstallDefinitionPath, fileio::kCodePageAuto);
+        s.old.definitionEncoding = contents.codePage;
         if (const auto record = journal::ParseInstalledRecord(contents.text)) {
-            s.OldName = record->name;
-            s.OldRemoveProgramFolder = record->removeProgramFolder;
-            s.OldAccessFirstRunAdded = record->officeFirstRunAdded;
+            s.old.name = record->name;
+            s.old.removeProgramFolder = record->removeProgramFolder;
+            s.old.accessFirstRunAdded = record->officeFirstRunAdded;
         }
     } catch (const base::RuntimeError&) {
-        s.OldName.clear();
+        s.old.name.clear();
     }
-    if (!s.OldName.empty()) return;
+    if (!s.old.name.empty()) return;
     session::Abort(s,
                    L"Error: The OLD version's uninstall information could not be accessed.  The patch or upgrade has "
                    L"failed.  You may wish to try backing up all your important data relating to this program and then "

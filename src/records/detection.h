@@ -1,7 +1,7 @@
 // Finding the installed version that this setup upgrades, patches or would
 // duplicate, before any wizard page: the setup either stops with a message,
 // offers to remove an identical installation first, or records the target
-// installation for the later phases (the Old* fields, FoundProduct and
+// installation for the later phases (the session's `old`, FoundProduct and
 // FoundFolder).
 #pragma once
 
@@ -29,9 +29,9 @@ struct DetectionFrontEnd {
 // versions forbid it to go on.
 void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& frontEnd);
 
-// Reads OldName, OldRemoveProgramFolder and OldAccessFirstRunAdded from
-// OldUninstallDefinitionPath; an unreadable file or a missing name ends the
-// run (8).
+// Reads the found installation's name, removeProgramFolder and
+// accessFirstRunAdded from its uninstall definition file; an unreadable file
+// or a missing name ends the run (8).
 void ReadOldProgramInfo(session::Session& s);
 
 // How long to wait, in seconds, for a removal the user asked for, by the

@@ -59,10 +59,10 @@ std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>&
 void AddPatchUninstallToTarget(session::Session& s) {
     // Detection names the patched program's file; without it there is
     // nothing to add the removal to.
-    const std::wstring& target = s.OldUninstallDefinitionPath;
+    const std::wstring& target = s.old.uninstallDefinitionPath;
     if (target.empty()) return;
     s.log.WriteEvent(L" - BEGIN Modifying uninstall settings file for program we are patching");
-    const std::wstring uninstaller = s.UninstallerExeName.empty() ? s.OldUninstallerPath : s.UninstallerPath;
+    const std::wstring uninstaller = s.UninstallerExeName.empty() ? s.old.uninstallerPath : s.UninstallerPath;
     const std::wstring temp = base::JoinPath(s.InstallFolder, L"untemp.dat");
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     try {

@@ -16,7 +16,7 @@ namespace records {
 // line when it has none.
 std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>& lines, const std::wstring& removal);
 
-// Rewrites OldUninstallDefinitionPath through "untemp.dat" in the program
+// Rewrites the found uninstall definition file through "untemp.dat" in the program
 // folder.  A failure leaves the record as it was and raises the error.
 void AddPatchUninstallToTarget(session::Session& s);
 

@@ -121,8 +121,8 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.versionSuffix = s.VersionSuffix;
     f.engineVersion = s.EngineVersion;
     f.uninstallerFileName = s.UninstallerExeName;
-    if (IsPatch(s) && !s.OldUninstallerPath.empty())
-        f.uninstallerFileName = s.OldUninstallerPath.substr(s.OldUninstallerPath.rfind(L'\\') + 1);
+    if (IsPatch(s) && !s.old.uninstallerPath.empty())
+        f.uninstallerFileName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
     f.uninstallerFullPath = s.UninstallerExeName.empty() ? std::wstring() : s.UninstallerPath;
     f.declaredType = s.DeclaredInstallType;
     f.removeProgramFolder = CreatedProgramFolder(changes, s.InstallFolder);
@@ -145,7 +145,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.uninstDiag = s.UninstDiag;
     f.overwriteBackupFolder = s.run.filesDone.overwriteBackupFolder;
     f.systemBackupFolder = s.run.filesDone.versionedBackupFolder;
-    if (IsPatch(s)) f.patchedProgramDefinition = s.OldUninstallDefinitionPath;
+    if (IsPatch(s)) f.patchedProgramDefinition = s.old.uninstallDefinitionPath;
     f.autoKeepExtraFiles = s.AutoKeepExtraFiles == 1;
     f.mainProgram = s.OpenProgram;
     f.requiresElevatedAdmin = s.RequiresElevatedAdmin;

@@ -14,12 +14,14 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/handles.h"
+#include "base/redirection_scope.h"
 #include "definition/definition_text.h"
 #include "definition/install_items.h"
 #include "definition/language.h"
 #include "definition/program_settings.h"
 #include "definition/sections.h"
 #include "controls/event_loop.h"
+#include "engine/choices.h"
 #include "engine/front_end.h"
 #include "engine/run_context.h"
 #include "fileio/log_writer.h"
@@ -27,6 +29,7 @@
 #include "journal/journal.h"
 #include "prerequisites/os_info.h"
 #include "prerequisites/requirement_state.h"
+#include "records/found_installation.h"
 
 namespace session {
 
@@ -94,8 +97,6 @@ struct SessionState {
     bool ProcessesShutDown = false;     // conflicting programs were ended in this run
     std::wstring UninstallDefinitionPath;  // the uninstall definition file being written
     std::wstring UninstallerPath;       // program folder + uninstaller name
-    void* RedirectionCookie = nullptr;  // what turning redirection off handed back
-    bool RedirectionOff = false;        // this process now sees the native system folder
     std::wstring OpenProgramLevel;      // requested execution level of OPENPROGRAM:
     DWORD LastExitCode = base::kExitSuccess;             // of the last program started and waited for
     DWORD LastStartedProcessId = 0;
@@ -152,17 +153,7 @@ struct SessionState {
     std::vector<UninstallTaskRecord> UninstallTaskRecords;  // scheduled tasks this run created
     std::wstring OfficeFirstRunAdded;             // Office versions given first-run settings
     // The installation that an upgrade or patch acts on (found by detection).
-    std::wstring OldUninstallDefinitionPath, OldUninstallerPath, OldDisplayName;
-    std::wstring OldUninstallCommand, OldQuietUninstallCommand, OldInstallFolder;
-    std::wstring OldUpgradeRunProgram;  // "<RUN>" of the UPGRADETHIS: line that matched
-    std::wstring OldEntryKeyName;       // its Add/Remove Programs subkey
-    int OldEntryView = 32;
-    int OldDefinitionEncoding = 1200;   // code page of its uninstall definition file
-    HKEY OldHive = nullptr;
-    bool OldIsOwnFamily = false;
-    // From its uninstall definition file.
-    std::wstring OldName, OldAccessFirstRunAdded;
-    bool OldRemoveProgramFolder = false;
+    records::FoundInstallation old;
     bool UpgradeItemsMoved = false;     // user files wait in the upgrade's temporary area
 };
 
@@ -179,6 +170,10 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     journal::Journal journal;
     // What the run has done so far, in named parts.
     engine::RunContext run;
+    // This process's file-system redirection as the steps switch it.
+    base::RedirectionSwitch redirection;
+    // What the user chose, beside the definition's settings.
+    engine::Choices choices;
     // Held while this process may install the package: another run of it
     // that sees the mutex taken leaves its journal alone.
     base::KernelHandle RunMutex;
@@ -196,6 +191,10 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     // The forms' message loop; a click handler's error or end of the run
     // travels through it.
     controls::EventLoop events;
+
+    // The definition asks for a restart at the end (REBOOT:1), or the run
+    // found it needed.
+    bool RestartWanted() const { return Reboot == 1 || run.outcome.restartNeeded; }
 
     // A string of the active language, plain or with "%1" and "%2" filled.
     std::wstring LangText(definition::LangString id) const;

@@ -96,7 +96,7 @@ MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs) {
 
 void EndWithoutFinishScreen(session::Session& s) {
     bool restartNeeded = false;
-    if (s.RunMode != 0 && s.Reboot == 1) {
+    if (s.RunMode != 0 && s.RestartWanted()) {
         if (RestartForbidden(s)) {
             s.RestartDeferred = true;
             if (s.ExitCode == base::kExitSuccess) s.ExitCode = base::kExitRestartNeeded;

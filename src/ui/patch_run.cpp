@@ -82,13 +82,13 @@ void ApplyPatch(session::Session& s, HWND dialog) {
     session::FinishLog(s);
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     std::wstring message = s.LangText(LangString::PatchInstalled);
-    if (s.Reboot == 1) {
+    if (s.RestartWanted()) {
         message = s.LangText(LangString::RestartRequired) + L"\r\n" + message;
         s.RestartOffer = true;
     }
     if (s.RunMode == 0) {
         MsgBoxCustom(s, message);
-    } else if (s.Reboot == 1) {
+    } else if (s.RestartWanted()) {
         if (session::HasSwitch(s.CommandLine, L"/IU") || session::HasSwitch(s.CommandLine, L"/NORESTART"))
             s.RestartDeferred = true;
         else prerequisites::RestartComputer(s.os);

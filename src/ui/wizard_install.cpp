@@ -142,8 +142,9 @@ void Wizard::StartInstallation() {
     loop().Pump();
 
     if (showSettingsScreen_) {
+        s_.choices.associationsOff.assign(s_.FileTypeAssociations.size(), false);
         for (std::size_t i = 0; i < s_.FileTypeAssociations.size() && i < 8; ++i)
-            if (!Checked(kFileType1 + static_cast<int>(i))) s_.FileTypeAssociations[i].Extension += L" <DISABLEDBYUSER>";
+            s_.choices.associationsOff[i] = !Checked(kFileType1 + static_cast<int>(i));
     }
     std::wstring folder = realCaption_;
     installing_ = true;
@@ -223,7 +224,7 @@ void Wizard::ShowFinishScreen() {
     Place(kOk, ButtonPlace(kNext, 4));
     Show(kOk, true);
     Enable(kOk, true);
-    if (s_.Reboot == 1) {
+    if (s_.RestartWanted()) {
         Show(kRestartLabel, true);
         Show(kReboot, true);
         SetChecked(kReboot, false);

@@ -156,7 +156,7 @@ TEST_F(OfficeSettings, UpgradeWritesFirstRunValuesAgainForTheRecordedVersions) {
         fresh.AccessOfficeFirstRun = c.firstRun;
         fresh.AccessOfficeFirstRunOnUpg = c.onUpgrade;
         fresh.RequiredAccessVersion = c.required;
-        fresh.OldAccessFirstRunAdded = c.recorded;
+        fresh.old.accessFirstRunAdded = c.recorded;
         engine::AddOfficeRegistryLines(fresh);
         EXPECT_EQ(fresh.OfficeFirstRunAdded, c.added) << c.label;
         EXPECT_EQ(fresh.items.SetKeyValueStatements.size(), 4 * (fresh.OfficeFirstRunAdded.size() / 5)) << c.label;

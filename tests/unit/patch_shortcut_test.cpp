@@ -37,8 +37,8 @@ struct PatchSession {
 TEST(PatchShortcut, JoinsThePatchedGroupFoundByDisplayNameBelowInstalledUpdates) {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
     PatchSession p;
-    p.s.OldDisplayName = L"KvxPatched" + std::to_wstring(::GetCurrentProcessId()) + L" 2.1";
-    const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + p.s.OldDisplayName;
+    p.s.old.displayName = L"KvxPatched" + std::to_wstring(::GetCurrentProcessId()) + L" 2.1";
+    const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + p.s.old.displayName;
     ::CreateDirectoryW(group.c_str(), nullptr);
 
     engine::AddPatchUninstallShortcut(p.s);
@@ -64,13 +64,13 @@ TEST(PatchShortcut, GroupByTheDefinitionFilesNameInTheCommonFolderOrNone) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
     const std::wstring name = L"KvxPatchedName" + std::to_wstring(::GetCurrentProcessId());
-    p.s.OldDisplayName = name + L" (no such group)";
-    p.s.OldUninstallDefinitionPath = std::wstring(temp) + name + L".dat";
+    p.s.old.displayName = name + L" (no such group)";
+    p.s.old.uninstallDefinitionPath = std::wstring(temp) + name + L".dat";
     {
-        std::ofstream out(p.s.OldUninstallDefinitionPath.c_str(), std::ios::binary);
+        std::ofstream out(p.s.old.uninstallDefinitionPath.c_str(), std::ios::binary);
         out << "<PROGRAMINFO>\r\nNAME:" << std::string(name.begin(), name.end()) << "\r\n</PROGRAMINFO>\r\n";
     }
-    EXPECT_EQ(engine::PatchedGroupNames(p.s), (std::vector<std::wstring>{p.s.OldDisplayName, name}));
+    EXPECT_EQ(engine::PatchedGroupNames(p.s), (std::vector<std::wstring>{p.s.old.displayName, name}));
 
     engine::AddPatchUninstallShortcut(p.s);
     EXPECT_TRUE(p.s.items.Links.empty()) << "no group of the product anywhere";
@@ -81,7 +81,7 @@ TEST(PatchShortcut, GroupByTheDefinitionFilesNameInTheCommonFolderOrNone) {
     ASSERT_EQ(p.s.items.Links.size(), 1u);
     EXPECT_EQ(p.s.items.Links[0].Location, L"ProgramsALL");
     ::RemoveDirectoryW(group.c_str());
-    ::DeleteFileW(p.s.OldUninstallDefinitionPath.c_str());
+    ::DeleteFileW(p.s.old.uninstallDefinitionPath.c_str());
 }
 
 }  // namespace
