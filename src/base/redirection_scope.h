@@ -25,6 +25,9 @@ public:
         return true;
     }
 
+    // The same, leaving it alone when it already is so.
+    bool Ensure(bool off) { return off_ == off || SetOff(off); }
+
 private:
     PVOID cookie_ = nullptr;
     bool off_ = false;

@@ -6,7 +6,6 @@
 #include "fileio/file_version.h"
 #include "prerequisites/check_rules.h"
 #include "prerequisites/prerequisite_checks.h"
-#include "prerequisites/redirection_switch.h"
 #include "session/abort.h"
 
 namespace prerequisites {
@@ -32,7 +31,8 @@ enum class View { AsFound, System64, System32 };
 
 void SwitchTo(session::Session& s, bool off, const wchar_t* failure, ResultLines lines) {
     if (s.redirection.off() == off) return;
-    if (!SetRedirectionOff(s, off)) session::AbortWithSystemBox(s, failure, L"Error", base::kExitRedirectionBroken);
+    // 32-bit Windows has no redirection to switch.
+    if (s.os.OsIs64Bit && !s.redirection.SetOff(off)) session::AbortWithSystemBox(s, failure, L"Error", base::kExitRedirectionBroken);
     AddLine(lines, off ? L"64-bit filesystem redirection is off." : L"64-bit filesystem redirection is on.");
 }
 

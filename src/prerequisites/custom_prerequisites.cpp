@@ -6,7 +6,6 @@
 #include "base/exit_codes.h"
 #include "prerequisites/missing_requirement.h"
 #include "prerequisites/prerequisite_checks.h"
-#include "prerequisites/redirection_switch.h"
 #include "session/abort.h"
 #include "session/command_line.h"
 
@@ -71,10 +70,10 @@ void EvaluateCustomPrerequisites(session::Session& s, machine::ProgramLauncher& 
     if (s.CustomPrerequisites.empty()) return;
     const bool off = s.InstallAs64Bit && s.os.OsIs64Bit;
     const bool wasOff = s.redirection.off();
-    if (off) SetRedirectionOff(s, true);
+    if (off) s.redirection.Ensure(true);
     EvaluatePrerequisite(s, launcher, 0);
     if (!session::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, launcher, dialog);
-    if (off) SetRedirectionOff(s, wasOff);
+    if (off) s.redirection.Ensure(wasOff);
 }
 
 }  // namespace prerequisites

@@ -4,7 +4,7 @@
 #include "base/text.h"
 #include "prerequisites/size_rules.h"
 #include "session/abort.h"
-#include "session/log_measurements.h"
+#include "machine/system_measurements.h"
 
 namespace prerequisites {
 
@@ -14,21 +14,21 @@ using definition::LangString;
 
 struct Measurements {
     std::wstring memoryTotal;
-    session::ProcessorFacts processors;
+    machine::ProcessorFacts processors;
     std::uint32_t measuredMegahertz = 0;
     int width = 0, height = 0, bits = -1;
 };
 
 Measurements Measure(const session::Session& s) {
     Measurements m;
-    const std::wstring separator = session::DecimalSeparator();
-    if (!s.RamRequired.empty()) m.memoryTotal = SnapMemoryText(session::MeasureMemory().total, separator);
+    const std::wstring separator = machine::DecimalSeparator();
+    if (!s.RamRequired.empty()) m.memoryTotal = SnapMemoryText(machine::MeasureMemory().total, separator);
     if (!s.CpuRequired.empty() || s.CpuCount > 0) {
-        m.processors = session::MeasureProcessors();
+        m.processors = machine::MeasureProcessors();
         m.measuredMegahertz = s.CpuAll || m.processors.firstMegahertz == 0 ? m.processors.totalMegahertz
                                                                            : m.processors.firstMegahertz;
     }
-    session::MeasureDisplay(m.width, m.height, m.bits);
+    machine::MeasureDisplay(m.width, m.height, m.bits);
     return m;
 }
 
@@ -47,7 +47,7 @@ std::wstring Needed(const session::Session& s, const std::wstring& english, cons
 
 void CheckMemory(session::Session& s, const Measurements& m) {
     if (s.RamRequired.empty()) return;
-    if (MemoryMeetsRequirement(m.memoryTotal, s.RamRequired, session::DecimalSeparator())) return;
+    if (MemoryMeetsRequirement(m.memoryTotal, s.RamRequired, machine::DecimalSeparator())) return;
     const std::wstring ram = base::TrimmedCopy(s.RamRequired);
     const std::wstring tail = L"your computer must have " + ram + L"B of memory (RAM). Your computer only has " +
                               m.memoryTotal + L"B of memory.";
@@ -117,11 +117,11 @@ void CheckSystemRequirements(session::Session& s) {
 
 DiskSpaceCheck CheckDiskSpace(wchar_t driveLetter, const std::wstring& requirement) {
     DiskSpaceCheck check;
-    const session::SizeTexts disk = session::MeasureDisk(std::wstring(1, driveLetter));
+    const machine::SizeTexts disk = machine::MeasureDisk(std::wstring(1, driveLetter));
     if (disk.free.empty()) return check;  // an unreadable drive does not stop the installation
     check.freeText = disk.free;
     check.totalText = disk.total;
-    check.result = DiskMeetsRequirement(disk.free, requirement, session::DecimalSeparator()) ? 1 : 0;
+    check.result = DiskMeetsRequirement(disk.free, requirement, machine::DecimalSeparator()) ? 1 : 0;
     return check;
 }
 

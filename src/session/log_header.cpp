@@ -1,6 +1,7 @@
 // The log header: what the session knows and what Windows reports, turned
 // into lines by LogHeaderLines.
 #include "base/text.h"
+#include "machine/system_measurements.h"
 #include "session/command_line.h"
 #include "session/log.h"
 #include "session/log_measurements.h"
@@ -36,7 +37,7 @@ void GatherPackage(const Session& s, LogHeaderFacts& f) {
 void GatherWindowsAndUser(const Session& s, LogHeaderFacts& f) {
     f.os = s.os;
     f.noInstallOs = s.NoInstallOs;
-    f.depPolicy = SystemDepPolicy();
+    f.depPolicy = machine::SystemDepPolicy();
     f.windowsFolder = s.WindowsFolder;
     f.systemFolder = s.SystemFolder;
     f.systemFolder32 = s.SystemFolder32;
@@ -53,16 +54,16 @@ void GatherWindowsAndUser(const Session& s, LogHeaderFacts& f) {
 }
 
 void GatherHardware(const Session& s, bool diagnostic, LogHeaderFacts& f) {
-    MeasureDisplay(f.screenWidth, f.screenHeight, f.bitDepth);
-    f.processor = MeasureProcessors();
+    machine::MeasureDisplay(f.screenWidth, f.screenHeight, f.bitDepth);
+    f.processor = machine::MeasureProcessors();
     // The diagnostic run has no installation folder yet: the drive of the
     // folder it would be offered under stands in.
     const std::wstring& folder = diagnostic ? s.BaseFolder : s.InstallFolder;
     f.diskLetter = folder.substr(0, 1);
-    const SizeTexts disk = MeasureDisk(f.diskLetter);
+    const machine::SizeTexts disk = machine::MeasureDisk(f.diskLetter);
     f.diskTotal = disk.total;
     f.diskFree = disk.free;
-    const SizeTexts memory = MeasureMemory();
+    const machine::SizeTexts memory = machine::MeasureMemory();
     f.memoryTotal = memory.total;
     f.memoryFree = memory.free;
 }

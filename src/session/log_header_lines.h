@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/system_measurements.h"
 #include "prerequisites/os_info.h"
 
 namespace session {
@@ -15,12 +16,6 @@ namespace session {
 // Normal: an installation follows, or this is the diagnostic run.  Abort:
 // the header alone, for a run that a prerequisite ends before installing.
 enum class LogHeaderMode { Normal = 0, Abort = -1 };
-
-struct ProcessorFacts {
-    int count = 0;  // 0: the processors could not be read
-    std::uint32_t firstMegahertz = 0;
-    std::uint32_t totalMegahertz = 0;
-};
 
 struct FileFacts {
     bool exists = false;
@@ -61,7 +56,7 @@ struct LogHeaderFacts {
     // HARDWARE INFO
     int screenWidth = 0, screenHeight = 0;
     int bitDepth = -1;  // -1: unknown
-    ProcessorFacts processor;
+    machine::ProcessorFacts processor;
     std::wstring diskLetter, diskTotal, diskFree;  // size texts, empty when unreadable
     std::wstring memoryTotal, memoryFree;
 

@@ -1,38 +1,13 @@
 #include "session/log_measurements.h"
 
-#include <cwchar>
+#include <windows.h>
 
-#include "base/dynamic_api.h"
-#include "base/handles.h"
 #include "fileio/file_checks.h"
 #include "fileio/file_version.h"
 #include "fileio/long_path.h"
 #include "session/log_texts.h"
 
 namespace session {
-
-namespace {
-
-// A "~MHz" value: a number, or a text that may be written in hexadecimal.
-std::uint32_t ReadMegahertz(HKEY key) {
-    BYTE data[64] = {};
-    DWORD size = sizeof data - sizeof(wchar_t);
-    DWORD type = 0;
-    if (::RegQueryValueExW(key, L"~MHz", nullptr, &type, data, &size) != ERROR_SUCCESS) return 0;
-    if (type == REG_DWORD && size == sizeof(DWORD)) return *reinterpret_cast<const DWORD*>(data);
-    if (type != REG_SZ) return 0;
-    const wchar_t* text = reinterpret_cast<const wchar_t*>(data);
-    const bool hex = text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
-    return static_cast<std::uint32_t>(std::wcstoul(hex ? text + 2 : text, nullptr, hex ? 16 : 10));
-}
-
-}  // namespace
-
-std::wstring DecimalSeparator() {
-    wchar_t buffer[8] = L"";
-    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) <= 1) return L".";
-    return buffer;
-}
 
 std::wstring RuntimeLibraryVersion() {
     HMODULE runtime = ::GetModuleHandleW(L"msvcrt.dll");
@@ -41,57 +16,6 @@ std::wstring RuntimeLibraryVersion() {
     DWORD n = ::GetModuleFileNameW(runtime, path, MAX_PATH + 1);
     if (n == 0 || n > MAX_PATH) return {};
     return fileio::ReadFileVersion(path).value_or(L"");
-}
-
-int SystemDepPolicy() {
-    using GetSystemDepPolicyFn = int(WINAPI*)();
-    auto getPolicy = base::ResolveSystem<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
-    return getPolicy != nullptr ? getPolicy() : -1;
-}
-
-ProcessorFacts MeasureProcessors() {
-    ProcessorFacts facts;
-    for (int n = 0; n < 64; ++n) {
-        const std::wstring name = L"Hardware\\Description\\System\\CentralProcessor\\" + std::to_wstring(n);
-        base::RegKey key;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-            break;
-        const std::uint32_t megahertz = ReadMegahertz(key.get());
-        if (n == 0) facts.firstMegahertz = megahertz;
-        facts.totalMegahertz += megahertz;
-        ++facts.count;
-    }
-    return facts;
-}
-
-SizeTexts MeasureDisk(std::wstring_view driveLetter) {
-    if (driveLetter.empty()) return {};
-    const std::wstring root = std::wstring(driveLetter) + L":\\";
-    ULARGE_INTEGER available, total, free;
-    if (!::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return {};
-    const std::wstring separator = DecimalSeparator();
-    return {SizeText(total.QuadPart, SizeKind::Disk, separator),
-            SizeText(available.QuadPart, SizeKind::Disk, separator)};
-}
-
-SizeTexts MeasureMemory() {
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (!::GlobalMemoryStatusEx(&status)) return {};
-    const std::wstring separator = DecimalSeparator();
-    return {SizeText(status.ullTotalPhys, SizeKind::Memory, separator),
-            SizeText(status.ullAvailPhys, SizeKind::Memory, separator)};
-}
-
-void MeasureDisplay(int& width, int& height, int& bitDepth) {
-    width = ::GetSystemMetrics(SM_CXSCREEN);
-    height = ::GetSystemMetrics(SM_CYSCREEN);
-    bitDepth = -1;
-    if (HDC screen = ::GetDC(nullptr)) {
-        const int bits = ::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES);
-        ::ReleaseDC(nullptr, screen);
-        if (bits >= 2) bitDepth = bits;
-    }
 }
 
 FileFacts DescribeFile(const std::wstring& path, bool longPathSupport) {

@@ -4,28 +4,6 @@
 
 namespace session {
 
-std::wstring SizeText(std::uint64_t bytes, SizeKind kind, std::wstring_view decimalSeparator) {
-    static constexpr wchar_t kUnits[] = {L'B', L'K', L'M', L'G'};
-    int unit = 0;
-    std::uint64_t divisor = 1;
-    while (unit < 3 && bytes / (divisor * 1024) >= 1) {
-        divisor *= 1024;
-        ++unit;
-    }
-    // Hundredths, cut: whole part and remainder separately, so no byte count
-    // overflows and no floating-point rounding creeps in.
-    const std::uint64_t whole = bytes / divisor;
-    std::uint64_t hundredths = (bytes % divisor) * 100 / divisor;
-    if (kind == SizeKind::Memory && unit < 3) hundredths = 0;
-    std::wstring text = std::to_wstring(whole);
-    if (hundredths != 0) {
-        text += decimalSeparator;
-        text += static_cast<wchar_t>(L'0' + hundredths / 10);
-        if (hundredths % 10 != 0) text += static_cast<wchar_t>(L'0' + hundredths % 10);
-    }
-    return text + kUnits[unit];
-}
-
 std::wstring SpeedText(std::uint32_t megahertz) { return std::to_wstring(megahertz) + L" Mhz"; }
 
 std::wstring DepPolicyText(int policy) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture/package.h"
-#include "session/log_measurements.h"
+#include "machine/system_measurements.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::wstring Definition(const std::wstring& requirement) {
 
 // The processor speed Windows reports; 0 when it does not (then no speed
 // requirement can fail).
-bool ProcessorSpeedKnown() { return session::MeasureProcessors().firstMegahertz > 0; }
+bool ProcessorSpeedKnown() { return machine::MeasureProcessors().firstMegahertz > 0; }
 
 struct Outcome {
     DWORD exitCode;
@@ -78,10 +78,10 @@ TEST(SystemRequirements, TooLittleOrExactlyTheFreeSpaceEndsEvenWithBypassChecks)
     // while the run goes on: a run is judged only when the free space read
     // before and after it is the same text.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const std::wstring before = session::MeasureDisk(L"C").free;
+        const std::wstring before = machine::MeasureDisk(L"C").free;
         ASSERT_FALSE(before.empty());
         const Outcome equal = RunWith(L"disk-equal", L"HD:" + before, L"/BYPASSCHECKS");
-        if (session::MeasureDisk(L"C").free != before) continue;
+        if (machine::MeasureDisk(L"C").free != before) continue;
         EXPECT_EQ(equal.exitCode, 14u) << "HD:" << before;
         return;
     }

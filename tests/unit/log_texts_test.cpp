@@ -1,13 +1,14 @@
 // Value texts of the log header and where the log goes.
 #include <gtest/gtest.h>
 
+#include "machine/system_measurements.h"
 #include "session/log_locations.h"
 #include "session/log_texts.h"
 
 namespace {
 
-using session::SizeKind;
-using session::SizeText;
+using machine::SizeKind;
+using machine::SizeText;
 
 struct SizeCase {
     std::uint64_t bytes;
