@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <unordered_map>
+
 #include "base/handles.h"
 #include "base/path_text.h"
 #include "base/protected_folders.h"
@@ -65,7 +67,7 @@ public:
                 deletedKeys_.push_back(KeyPlace(*line, o_.defaultView64));
         }
         for (const Change& change : changes)
-            if (change.kind == ChangeKind::FileBackedUp) backups_.push_back({PlaceOf(change.path), change.data});
+            if (change.kind == ChangeKind::FileBackedUp) backups_.emplace(PlaceOf(change.path), change.data);
     }
 
     void Undo(const Change& change) {
@@ -166,10 +168,9 @@ private:
     static std::wstring PlaceOf(const std::wstring& path) { return base::UpperCase(base::NormalisePath(path)); }
 
     const std::wstring* BackupOf(const std::wstring& path) const {
-        const std::wstring place = PlaceOf(path);
-        for (const auto& [original, backup] : backups_)
-            if (original == place) return &backup;
-        return nullptr;
+        if (backups_.empty()) return nullptr;
+        const auto found = backups_.find(PlaceOf(path));
+        return found == backups_.end() ? nullptr : &found->second;
     }
 
     // The file this installation overwrote takes the installed one's place
@@ -352,7 +353,7 @@ private:
     int sharingRetriesLeft_ = 30;  // of 100 ms each
     std::vector<std::wstring> deletedKeys_;
     // Overwritten files (their place, in capitals) and their backups.
-    std::vector<std::pair<std::wstring, std::wstring>> backups_;
+    std::unordered_map<std::wstring, std::wstring> backups_;
 };
 
 }  // namespace
