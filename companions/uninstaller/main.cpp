@@ -21,11 +21,14 @@
 #include "fileio/text_files.h"
 #include "records/companions.h"
 #include "records/record_digest.h"
+#include "records/record_origin.h"
+#include "records/user_reach.h"
 #include "journal/installed_record.h"
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
 #include "permission_tool.h"
 #include "post_restart.h"
+#include "record_refusal.h"
 #include "removal.h"
 #include "self_removal.h"
 #include "uninstall_log.h"
@@ -60,24 +63,44 @@ public:
                                  L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
         // From here on it speaks the language the installation spoke.
         texts_ = &records::UninstallerTextsFor(record->languageName);
-        // A record someone changed since the installation wrote it is not
-        // obeyed: it could name any file or key on the computer.
-        switch (records::CheckRecord(command_.definitionPath)) {
-            case records::RecordCheck::Changed:
-                return Fail(L"The uninstall information was changed after the program was installed:\r\n" +
-                            command_.definitionPath + L"\r\n\r\nFor your computer's safety nothing was removed.");
-            case records::RecordCheck::NoEntry:
-                log_.Line(L"No Add/Remove Programs entry runs this record; it is used as it is");
-                break;
-            case records::RecordCheck::Matches: break;
-        }
+        // A record cut short lists only part of what was installed; removing
+        // that part would leave the rest with no record to remove it by.
+        if (!record->complete)
+            return Fail(L"The uninstall information ends before its last line:\r\n" + command_.definitionPath +
+                        L"\r\n\r\nIt cannot be read to its end, so nothing was removed.");
+        // A record may name any file or key on the computer: it is obeyed only
+        // when something a standard user cannot forge vouches for it.
+        const records::RecordOrigin origin = records::FindRecordOrigin(command_.definitionPath);
         const std::wstring product = record->name + (record->version.empty() ? L"" : L" " + record->version);
-        if (!quiet_ && Ask(records::FillUninstallerText(texts_->confirm, product)) != IDYES) {
+        bool confirmed = quiet_;
+        if (!origin.vouched()) {
+            const std::wstring reason = uninstaller::RefusalReason(origin, command_.definitionPath);
+            if (quiet_) return Fail(reason + L"\r\n\r\nFor your computer's safety nothing was removed.");
+            log_.Line(L"Nothing vouches for the record: " + reason);
+            if (AskDefaultNo(reason + L"\r\n\r\nIt would remove:" + uninstaller::WhatItWouldChange(*record) +
+                             L"\r\n\r\nRemove these anyway?") != IDYES) {
+                log_.Line(L"The user chose not to obey the record; nothing was removed");
+                return kFailed;
+            }
+            log_.Line(L"The user chose to obey the record all the same");
+            confirmed = true;
+        }
+        if (!confirmed && Ask(records::FillUninstallerText(texts_->confirm, product)) != IDYES) {
             log_.Line(L"The user chose not to remove " + product);
             return kFailed;
         }
-        const uninstaller::RemovalResult result =
-            uninstaller::RemoveInstallation(*record, command_.definitionPath, ownPath_, command_.keepRegistry, log_);
+        std::optional<records::UserReach> reach;
+        if (origin.scope() == records::RecordScope::PerUser) {
+            log_.Line(L"A per-user installation's record: only what this user can change is removed");
+            reach = records::UserReach::OfThisUser();
+        }
+        uninstaller::RemovalResult result = uninstaller::RemoveInstallation(
+            *record, command_.definitionPath, ownPath_, command_.keepRegistry, reach ? &*reach : nullptr, log_);
+        // The entry that runs this record goes with the installation; one
+        // still there offers a removal that can no longer run.
+        if (!command_.keepRegistry)
+            if (const auto entry = records::FindEntryForRecord(command_.definitionPath))
+                result.notRemoved.push_back(L"Add/Remove Programs entry " + EntryName(*entry));
         if (!result.leftForCleanup.empty() && !uninstaller::StartCleanupCopy(ownPath_, result.leftForCleanup, mutex_))
             ::MoveFileExW(ownPath_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         if (!result.succeeded()) {
@@ -121,6 +144,12 @@ private:
     }
     int Ask(const std::wstring& question) {
         return ::MessageBoxW(nullptr, question.c_str(), texts_->title, MB_YESNO | MB_ICONQUESTION);
+    }
+    int AskDefaultNo(const std::wstring& question) {
+        return ::MessageBoxW(nullptr, question.c_str(), texts_->title, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    }
+    static std::wstring EntryName(const records::RecordEntry& entry) {
+        return (entry.root == HKEY_CURRENT_USER ? L"HKEY_CURRENT_USER\\" : L"HKEY_LOCAL_MACHINE\\") + entry.subkey;
     }
     void Tell(const std::wstring& message) {
         ::MessageBoxW(nullptr, message.c_str(), texts_->title, MB_OK | MB_ICONINFORMATION);

@@ -35,11 +35,33 @@ std::optional<std::wstring> ReadBackupIndex(const journal::InstalledRecord& reco
     }
 }
 
+void LogBeyondReach(const std::wstring& what, UninstallLog& log) {
+    log.Line(L"Not obeyed (beyond what a per-user installation can change): " + what);
+}
+
+std::vector<journal::Change> WithinReach(std::vector<journal::Change> changes, const records::UserReach& reach,
+                                         UninstallLog& log) {
+    std::erase_if(changes, [&](const journal::Change& change) {
+        if (reach.Holds(change)) return false;
+        LogBeyondReach(change.path.empty() ? change.data : change.path, log);
+        return true;
+    });
+    return changes;
+}
+
 }  // namespace
 
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
-                                 const std::wstring& ownPath, bool keepRegistry, UninstallLog& log) {
+                                 const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
+                                 UninstallLog& log) {
     RemovalResult result;
+    // Account rights and permissions are the machine's: a per-user
+    // installation changed none of them.
+    std::vector<std::wstring> machineLines = record.notHandled;
+    if (reach) {
+        for (const std::wstring& line : machineLines) LogBeyondReach(line, log);
+        machineLines.clear();
+    }
     // The installation's tasks go first: none of them may start a program
     // that is about to be removed.
     for (const journal::InstalledRecord::Task& task : record.tasksToDelete) {
@@ -47,7 +69,7 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
         if (journal::DeleteScheduledTask(task.name, task.folder, false)) log.Line(L"Scheduled task deleted: " + name);
         else log.Line(L"Scheduled task not deleted (not found, or refused): " + name);
     }
-    for (const std::wstring& line : UndoAccountRights(RunPermissionLines(record.notHandled, log), log))
+    for (const std::wstring& line : UndoAccountRights(RunPermissionLines(machineLines, log), log))
         log.Line(L"Left in place (not undone): " + line);
     for (const std::wstring& command : record.runPrograms) RunAndWait(command, log);
 
@@ -59,7 +81,9 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
     options.keptFiles = record.keptFiles;
     options.log = [&log](const std::wstring& text) { log.Line(text); };
     if (keepRegistry) log.Line(L"Registry section left alone (/NR)");
-    journal::UndoResult undone = journal::UndoChanges(journal::RecordedChanges(record, ReadBackupIndex(record, log)), options);
+    std::vector<journal::Change> changes = journal::RecordedChanges(record, ReadBackupIndex(record, log));
+    if (reach) changes = WithinReach(std::move(changes), *reach, log);
+    journal::UndoResult undone = journal::UndoChanges(changes, options);
 
     result.restartNeeded = undone.restartNeeded;
     result.notRemoved = std::move(undone.notUndone);

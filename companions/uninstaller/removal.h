@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "journal/installed_record.h"
+#include "records/user_reach.h"
 #include "uninstall_log.h"
 
 namespace uninstaller {
@@ -21,7 +22,10 @@ struct RemovalResult {
     std::vector<std::wstring> leftForCleanup;
 };
 
+// With `reach`, the record is a per-user installation's: what lies beyond
+// that user's reach is logged and left alone.
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
-                                 const std::wstring& ownPath, bool keepRegistry, UninstallLog& log);
+                                 const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
+                                 UninstallLog& log);
 
 }  // namespace uninstaller

@@ -47,6 +47,10 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
                                                          text[end + 1] == L'\n') ? 2 : 1);
         const std::wstring_view line = base::Trim(raw);
         const std::wstring upper = base::UpperCase(line);
+        if (upper.starts_with(L"*****END")) {
+            r.complete = section == Section::None && !taskAction;
+            continue;
+        }
         if (upper == L"<PROGRAMINFO>") { section = Section::ProgramInfo; sawProgramInfo = true; continue; }
         if (upper == L"<MISCELLANEOUS>") { section = Section::Miscellaneous; continue; }
         if (upper == L"<UNINSTALLFILES>") { section = Section::Files; continue; }

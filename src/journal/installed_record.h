@@ -38,6 +38,10 @@ struct InstalledRecord {
         std::wstring name, folder;
     };
     std::vector<Task> tasksToDelete;           // "TASKSCHEDULERITEM:UNINSTALLDELETE" blocks
+    // The last line the writer writes ("*****END OF UNINSTALL DEFINITION
+    // FILE ...") was met with every section closed before it.  A record cut
+    // short reads as a shorter list of changes, which nothing else tells.
+    bool complete = false;
 };
 
 // Nothing when the text has no <PROGRAMINFO> section with a name.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <unordered_map>
+
 #include "base/handles.h"
 #include "base/path_text.h"
 #include "base/protected_folders.h"
@@ -64,6 +66,8 @@ public:
             if (line && line->kind == UndoLine::Kind::DeleteKey)
                 deletedKeys_.push_back(KeyPlace(*line, o_.defaultView64));
         }
+        for (const Change& change : changes)
+            if (change.kind == ChangeKind::FileBackedUp) backups_.emplace(PlaceOf(change.path), change.data);
     }
 
     void Undo(const Change& change) {
@@ -136,6 +140,11 @@ private:
             return;
         }
         if (!Exists(path)) return;
+        const std::wstring* backup = BackupOf(path);
+        // Its backup already took its place (a removal or rollback that
+        // stopped half-way and runs again): the file there is the user's
+        // original, counted and registered as it was before.
+        if (backup && !Exists(*backup)) return Log(L"Left in place, its original is back already: " + path);
         if (change.library) {
             // A shared library stays while other programs still count on it.
             long left = 0;
@@ -152,7 +161,52 @@ private:
             if (change.registered) RunRegistrationTool(path, change.view == 64, true, o_.log);
         }
         ReleaseFont(path);
+        if (backup) return PutBackOver(path, *backup);
         RemoveFile(path);
+    }
+
+    static std::wstring PlaceOf(const std::wstring& path) { return base::UpperCase(base::NormalisePath(path)); }
+
+    const std::wstring* BackupOf(const std::wstring& path) const {
+        if (backups_.empty()) return nullptr;
+        const auto found = backups_.find(PlaceOf(path));
+        return found == backups_.end() ? nullptr : &found->second;
+    }
+
+    // The file this installation overwrote takes the installed one's place
+    // in one rename, so that whenever this program stops the file there is
+    // either the installed one or the user's original, never neither.
+    void PutBackOver(const std::wstring& original, const std::wstring& backup) {
+        ::SetFileAttributesW(original.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const DWORD error = ReplaceFrom(backup, original);
+        if (error == 0) return Log(L"Put back from its backup: " + original);
+        if ((error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) &&
+            ::MoveFileExW(backup.c_str(), original.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+            r_.restartNeeded = true;
+            return Log(L"File in use, put back from its backup at the next restart (Error #" + std::to_wstring(error) +
+                       L"): " + original);
+        }
+        Log(L"Could not be put back from its backup (Error #" + std::to_wstring(error) + L"): " + original);
+        r_.notUndone.push_back(original);
+    }
+
+    // 0 when `from` replaced `to`.  Across drives a rename cannot carry it:
+    // the copy is made beside `to` first and then renamed over it.
+    static DWORD ReplaceFrom(const std::wstring& from, const std::wstring& to) {
+        constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        if (::MoveFileExW(from.c_str(), to.c_str(), kReplace)) return 0;
+        DWORD error = ::GetLastError();
+        if (error != ERROR_NOT_SAME_DEVICE) return error;
+        const std::wstring staged = to + L".kvxback";
+        if (!::CopyFileW(from.c_str(), staged.c_str(), FALSE)) return ::GetLastError();
+        if (!::MoveFileExW(staged.c_str(), to.c_str(), kReplace)) {
+            error = ::GetLastError();
+            ::DeleteFileW(staged.c_str());
+            return error;
+        }
+        ::SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(from.c_str());
+        return 0;
     }
 
     // Most files have no read-only mark: their attributes are cleared only
@@ -298,6 +352,8 @@ private:
     UndoResult r_;
     int sharingRetriesLeft_ = 30;  // of 100 ms each
     std::vector<std::wstring> deletedKeys_;
+    // Overwritten files (their place, in capitals) and their backups.
+    std::unordered_map<std::wstring, std::wstring> backups_;
 };
 
 }  // namespace

@@ -63,8 +63,9 @@ bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath)
                             static_cast<DWORD>((digest->size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-RecordCheck CheckRecord(const std::wstring& recordPath) {
+RecordCheck CheckRecord(const std::wstring& recordPath, std::optional<RecordEntry>* found) {
     const auto entry = FindEntryForRecord(recordPath);
+    if (found) *found = entry;
     if (!entry) return RecordCheck::NoEntry;
     const auto digest = RecordFileDigest(recordPath);
     base::RegKey key;

@@ -35,7 +35,8 @@ bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath)
 // (an installation without an Add/Remove Programs entry, run by hand)
 // there is nothing to compare with; an entry without the digest, or with
 // another, means the record was changed.
+// The entry compared with, when there is one, goes to `entry`.
 enum class RecordCheck { NoEntry, Matches, Changed };
-RecordCheck CheckRecord(const std::wstring& recordPath);
+RecordCheck CheckRecord(const std::wstring& recordPath, std::optional<RecordEntry>* entry = nullptr);
 
 }  // namespace records

@@ -91,7 +91,7 @@ TEST(ItemPaths, ARemovalStartedInAUsersFolderLeavesTheUsersFileOfARelativeRecord
                               L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nREADME.txt\r\n" + program +
                               L"\\app.exe\r\nnotes\\todo.txt\r\n*.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\nnotes\r\n"
                               L"</UNINSTALLFILES>\r\n";
-    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    e2e::WriteVouchedRecord(program + L"\\KVXun.dat", text, self, L"Relative Lines Probe");
 
     const e2e::RunResult r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", documents);
     EXPECT_FALSE(r.timedOut);

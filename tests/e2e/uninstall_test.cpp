@@ -255,7 +255,7 @@ TEST(Uninstaller, RemovesCreatedFoldersWhenEmptyAndItsOwnFile) {
                         L"\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + program + L"\\user\r\n" + program +
                         L"\\data\r\n</UNINSTALLFILES>\r\n<REMOVEPROGRAMFOLDERS>\r\n" + parent +
                         L"\r\n</REMOVEPROGRAMFOLDERS>\r\n";
-    pkg.writeFile(L"Vendor\\App\\KVXun.dat", std::string(text.begin(), text.end()));
+    e2e::WriteVouchedRecord(definition, text, self, L"Uninstaller Folders Probe");
     auto r = pkg.runProgram(self, definition + L" /NS", program);  // the older, unquoted form
     EXPECT_EQ(r.exitCode, 0u);
     WaitForUninstallMutex();
@@ -267,7 +267,7 @@ TEST(Uninstaller, RemovesCreatedFoldersWhenEmptyAndItsOwnFile) {
     ::DeleteFileW((program + L"\\user\\mine.txt").c_str());
     ::CreateDirectoryW(program.c_str(), nullptr);
     ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
-    pkg.writeFile(L"Vendor\\App\\KVXun.dat", std::string(text.begin(), text.end()));
+    e2e::WriteVouchedRecord(definition, text, self, L"Uninstaller Folders Probe");
     r = pkg.runProgram(self, L"\"" + definition + L"\" /AUTO", program);
     EXPECT_EQ(r.exitCode, 0u);
     WaitForUninstallMutex();
@@ -287,7 +287,7 @@ TEST(Uninstaller, KeepLinesSpareFilesThatPatternLinesWouldTake) {
     const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nINSTALLEDPATH:" + program +
                               L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + program + L"\\data\\*.txt\r\nKEEP:" +
                               program + L"\\data\\mine.txt\r\n</UNINSTALLFILES>\r\n";
-    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    e2e::WriteVouchedRecord(program + L"\\KVXun.dat", text, self, L"Uninstaller Keep Probe");
     auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
     EXPECT_EQ(r.exitCode, 0u);
     WaitForUninstallMutex();
@@ -307,7 +307,7 @@ TEST(Uninstaller, SpeaksTheLanguageTheInstallationUsed) {
     const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nVERSION:1.0\r\nINSTALLEDPATH:" + program +
                               L"\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nLANGUAGE:6000\r\nLANGUAGENAME:GERMAN\r\n"
                               L"</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\n" + program + L"\\a.txt\r\n</UNINSTALLFILES>\r\n";
-    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    e2e::WriteVouchedRecord(program + L"\\KVXun.dat", text, self, L"Uninstaller German Probe");
     auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\"", program);  // Yes, then OK
     EXPECT_EQ(r.exitCode, 0u);
     WaitForUninstallMutex();
@@ -340,7 +340,7 @@ TEST(Uninstaller, SixtyFourBitEntriesRemoveTheNativeFilesOnly) {
     const std::wstring text = L"<PROGRAMINFO>\r\nNAME:App\r\nINSTALLEDPATH:" + program +
                               L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + system + library +
                               L"<64BIT><NOREG>\r\n<64BIT>" + system + named + L"\r\n</UNINSTALLFILES>\r\n";
-    pkg.writeFile(L"App\\KVXun.dat", std::string(text.begin(), text.end()));
+    e2e::WriteVouchedRecord(program + L"\\KVXun.dat", text, self, L"Uninstaller 64 Probe");
     auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
     EXPECT_EQ(r.exitCode, 0u);
     WaitForUninstallMutex();
@@ -348,6 +348,71 @@ TEST(Uninstaller, SixtyFourBitEntriesRemoveTheNativeFilesOnly) {
     EXPECT_FALSE(e2e::PathExists(native + named));
     EXPECT_EQ(e2e::ReadFileBytes(system + library), "32");
     for (const std::wstring& path : {native + library, native + named, system + library}) ::DeleteFileW(path.c_str());
+}
+
+// A removal killed while it puts the files the installation overwrote back:
+// each of them is there, the installed copy or the user's original, never
+// neither; the removal run again puts back the rest and keeps what is back.
+TEST(Uninstaller, AKilledRemovalLeavesEveryOverwrittenFileInPlace) {
+    constexpr int kFiles = 800;
+    Package pkg(L"uninstaller-killed");
+    const std::wstring program = pkg.path(L"App");
+    const std::wstring backups = program + L"\\OverwriteFileBackups\\1";
+    std::wstring index, lines;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::wstring name = L"f" + std::to_wstring(i) + L".ini";
+        pkg.writeFile(L"Shared\\" + name, "installed");
+        pkg.writeFile(L"App\\OverwriteFileBackups\\1\\" + name, "the user's " + std::to_string(i));
+        index += name + L"<TO>" + pkg.path(L"Shared\\" + name) + L"\r\n";
+        lines += pkg.path(L"Shared\\" + name) + L"\r\n";
+    }
+    pkg.writeFile(L"App\\OverwriteFileBackups\\1\\ovindex.dat", std::string(index.begin(), index.end()));
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring record = program + L"\\KVXun.dat";
+    const std::wstring entry = L"Killed Removal Probe " + std::to_wstring(::GetCurrentProcessId());
+    e2e::WriteVouchedRecord(record,
+                            L"<PROGRAMINFO>\r\nNAME:Killed Probe\r\nINSTALLEDPATH:" + program +
+                                L"\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nOVFOLDERNUM:1\r\n</MISCELLANEOUS>\r\n"
+                                L"<UNINSTALLFILES>\r\n" + lines + L"</UNINSTALLFILES>\r\n",
+                            self, entry);
+    const auto missingOriginals = [&] {
+        std::vector<std::wstring> missing;
+        for (int i = 0; i < kFiles; ++i)
+            if (!e2e::PathExists(pkg.path(L"Shared\\f" + std::to_wstring(i) + L".ini"))) missing.push_back(std::to_wstring(i));
+        return missing;
+    };
+
+    std::wstring commandLine = L"\"" + self + L"\" \"" + record + L"\" /AUTO";
+    std::wstring environment = e2e::EnvironmentWithTemp(pkg.tempFolder());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                 environment.data(), program.c_str(), &si, &pi));
+    // Killed as soon as the removal has touched the first file.
+    const std::wstring first = pkg.path(L"Shared\\f0.ini");
+    bool killed = false;
+    for (int waited = 0; waited < 60000 && !killed; ++waited) {
+        if (!e2e::PathExists(backups + L"\\f0.ini") || !e2e::PathExists(first))
+            killed = ::TerminateProcess(pi.hProcess, 1) != 0;
+        else if (::WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
+    }
+    ::WaitForSingleObject(pi.hProcess, 10000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    ASSERT_TRUE(killed) << "the removal ended before it touched a file";
+    EXPECT_TRUE(e2e::PathExists(backups + L"\\f" + std::to_wstring(kFiles - 1) + L".ini"))
+        << "killed after the last file: the kill shows nothing";
+    EXPECT_EQ(missingOriginals(), std::vector<std::wstring>{});
+
+    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, entry, L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(missingOriginals(), std::vector<std::wstring>{});
+    for (int i = 0; i < kFiles; i += 97)
+        EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"Shared\\f" + std::to_wstring(i) + L".ini")), "the user's " + std::to_string(i));
+    EXPECT_FALSE(e2e::EntryExists(HKEY_LOCAL_MACHINE, entry));
+    e2e::DeleteEntry(HKEY_LOCAL_MACHINE, entry);
 }
 
 TEST(Uninstaller, AfterARestartRegistersTheListAndRemovesItsFolderAndRunOnceValue) {

@@ -312,6 +312,49 @@ TEST_F(JournalUndo, UninstallKeepsWhatTheRecordsKeepAndNamesWhatStays) {
     EXPECT_EQ(result.notUndone, std::vector<std::wstring>{root / L"?? Tools\\x.exe"});
 }
 
+// A removal that stops anywhere (killed, power lost) must not leave the
+// user without the file the installation overwrote: after every step the
+// log reports, the file is there, first the installed one, then the user's.
+TEST_F(JournalUndo, AnOverwrittenFileIsNeverMissingWhileItsOriginalIsPutBack) {
+    const std::wstring program = root / L"P";
+    const std::wstring backups = program + L"\\OverwriteFileBackups\\1";
+    ::CreateDirectoryW(program.c_str(), nullptr);
+    ::CreateDirectoryW((program + L"\\OverwriteFileBackups").c_str(), nullptr);
+    ::CreateDirectoryW(backups.c_str(), nullptr);
+    const std::wstring shared = root / L"shared.ini", readOnly = root / L"locked.ini";
+    Write(shared, "the package's");
+    Write(readOnly, "the package's");
+    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    Write(backups + L"\\shared.ini", "the user's own");
+    Write(backups + L"\\locked.ini1", "the user's read-only one");
+    std::vector<std::wstring> missingAt;
+    journal::UndoOptions options;
+    options.mode = journal::UndoMode::Uninstall;
+    options.log = [&](const std::wstring& line) {
+        for (const std::wstring& path : {shared, readOnly})
+            if (!fileio_test::Exists(path)) missingAt.push_back(line);
+    };
+    const std::vector<Change> changes = {
+        {ChangeKind::FileBackedUp, shared, backups + L"\\shared.ini"},
+        {ChangeKind::FileBackedUp, readOnly, backups + L"\\locked.ini1"},
+        {ChangeKind::FileInstalled, readOnly},
+        // Recorded in another spelling than its backup.
+        {ChangeKind::FileInstalled, root / L"SHARED.INI"},
+    };
+    const journal::UndoResult result = journal::UndoChanges(changes, options);
+    EXPECT_TRUE(result.notUndone.empty());
+    EXPECT_EQ(missingAt, std::vector<std::wstring>{});
+    EXPECT_EQ(Read(shared), "the user's own");
+    EXPECT_EQ(Read(readOnly), "the user's read-only one");
+    EXPECT_FALSE(fileio_test::Exists(backups + L"\\shared.ini")) << "the backup became the file";
+    EXPECT_FALSE(fileio_test::Exists(backups + L"\\locked.ini1"));
+
+    // Run again, as after a kill: the originals back in place stay.
+    EXPECT_TRUE(journal::UndoChanges(changes, options).notUndone.empty());
+    EXPECT_EQ(Read(shared), "the user's own");
+    EXPECT_EQ(Read(readOnly), "the user's read-only one");
+}
+
 TEST(InstalledRecordChanges, RemovalOrderFilesRegistryBackupsThenFolders) {
     const auto record = journal::ParseInstalledRecord(
         L"<PROGRAMINFO>\r\nNAME:A\r\nREMPROGFOLDER:1\r\nINSTALLEDPATH:C:\\P\r\n</PROGRAMINFO>\r\n"

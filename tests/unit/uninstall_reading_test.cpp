@@ -76,6 +76,36 @@ TEST(UninstallReading, DefinitionSectionsAndMarkers) {
     EXPECT_FALSE(journal::ParseInstalledRecord(L"").has_value());
 }
 
+// A record cut short is a shorter list of changes that reads like a whole
+// one: only its last line, met outside every section, says it is all there.
+TEST(UninstallReading, ARecordIsCompleteOnlyWhenReadToItsLastLine) {
+    const std::wstring whole =
+        L"<PROGRAMINFO>\r\nNAME:App\r\n</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nTASKSCHEDULERITEM:UNINSTALLDELETE\r\n"
+        L"TASKNAME:T\r\n/TASKSCHEDULERITEM\r\n</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\nC:\\P\\a.exe\r\n"
+        L"</UNINSTALLFILES>\r\n<REGISTRY>\r\nDELETEKEY:HKEY_CURRENT_USER\\Software\\X\r\n</REGISTRY>\r\n";
+    const std::wstring end = L"*****END OF UNINSTALL DEFINITION FILE FOR App*****\r\n";
+    struct Case {
+        const char* what;
+        std::wstring text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"read to its last line", whole + end, true},
+        {"the last line without its line end", whole + end.substr(0, end.size() - 2), true},
+        {"cut before the last line", whole, false},
+        {"cut inside the registry section", whole.substr(0, whole.find(L"</REGISTRY>")), false},
+        {"cut inside a file line", whole.substr(0, whole.find(L"a.exe")), false},
+        {"a section left open before the last line", whole.substr(0, whole.find(L"</REGISTRY>")) + end, false},
+        {"a task block left open before the last line",
+         whole.substr(0, whole.find(L"/TASKSCHEDULERITEM")) + L"</MISCELLANEOUS>\r\n" + end, false},
+    };
+    for (const Case& c : cases) {
+        const auto record = journal::ParseInstalledRecord(c.text);
+        ASSERT_TRUE(record.has_value()) << c.what;
+        EXPECT_EQ(record->complete, c.complete) << c.what;
+    }
+}
+
 // A number of the record that does not fit must not wrap round to one the
 // writer could have meant: 2^32 + 2 would name backup folder 2, 2^32 + 1
 // would put the removal in the 64-bit view.
