@@ -5,11 +5,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "fixture/gui.h"
 #include "fixture/installed_programs.h"
 #include "fixture/package.h"
@@ -376,6 +378,33 @@ TEST(Bundle, FolderOfAKilledRunIsRemovedByALaterRun) {
     EXPECT_TRUE(e2e::PathExists(unlocked + L"\\Setup.exe")) << "no lock: not one of ours, or just starting";
 }
 
+// The bundle with one path of its file list replaced by another of the
+// same length, and its digest made to match again: a bundle someone made
+// so on purpose, which only the file list gives away.
+std::string WithIndexPath(std::string bytes, const std::wstring& from, const std::wstring& to) {
+    const std::size_t header = bytes.rfind("KVXBND01");
+    const auto number = [&bytes](std::size_t at) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return static_cast<std::size_t>(value);
+    };
+    const std::size_t indexSize = number(header + 8), dataSize = number(header + 16);
+    const auto utf16 = [](const std::wstring& text) {
+        std::string out;
+        for (wchar_t c : text) out += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return out;
+    };
+    const std::size_t at = bytes.find(utf16(from), header + 64);
+    EXPECT_LT(at, header + 64 + indexSize) << "the path is in the file list";
+    bytes.replace(at, from.size() * 2, utf16(to));
+    base::Sha256 digest;
+    digest.Add(bytes.data() + header, 32);
+    digest.Add(bytes.data() + header + 64, indexSize + dataSize);
+    const auto value = digest.Finish();
+    bytes.replace(header + 32, value.size(), reinterpret_cast<const char*>(value.data()), value.size());
+    return bytes;
+}
+
 TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
     Package pkg(L"bundle-damage");
     const std::wstring bundle = BuildProbeBundle(pkg);
@@ -395,6 +424,10 @@ TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
         {L"truncated to the header", bytes.substr(0, 400000), L"Setup file incomplete", L"is incomplete"},
         {L"one byte flipped", flipped, L"Setup file damaged",
          L"Probe-2.5-Setup.exe is damaged: its contents differ from what was recorded"},
+        {L"a path out of the folder", WithIndexPath(bytes, L"data\\payload.bin", L"..\\..\\payload.bi"),
+         L"Setup file damaged",
+         L"Probe-2.5-Setup.exe is damaged: in its list of files, entry 3, \"..\\..\\payload.bi\", climbs out of "
+         L"the unpacking folder with \"..\". Nothing was unpacked."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
