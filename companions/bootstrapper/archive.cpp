@@ -104,7 +104,7 @@ ArchiveState Archive::Open(const std::wstring& program, const ProgressFn& progre
     // The digest matched, so the index is what the package tool wrote; it
     // is still read as untrusted input.
     auto entries = ParseArchiveIndex(reinterpret_cast<const unsigned char*>(index.data()), index.size(), dataSize_,
-                                     unpackedSize_);
+                                     unpackedSize_, indexFault_);
     if (!entries) return ArchiveState::Damaged;
     entries_ = std::move(*entries);
     return ArchiveState::Good;

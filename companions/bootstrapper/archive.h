@@ -40,6 +40,10 @@ public:
     const std::vector<ArchiveEntry>& entries() const { return entries_; }
     std::uint64_t unpackedSize() const { return unpackedSize_; }
     std::uint64_t missingBytes() const { return missingBytes_; }
+    // When the archive is Damaged although its digest matched: what is
+    // wrong with its file list (the bundle was made so, not broken on
+    // the way).
+    const std::wstring& indexFault() const { return indexFault_; }
 
     // Unpacks every file into folder (which exists).  On failure: false,
     // with the Windows error (0 when a file's bytes did not match its
@@ -59,6 +63,7 @@ private:
     std::uint64_t done_ = 0;
     std::uint64_t missingBytes_ = 0;
     std::vector<ArchiveEntry> entries_;
+    std::wstring indexFault_;
     std::vector<unsigned char> buffer_;
     std::vector<unsigned char> output_;
 };

@@ -22,10 +22,13 @@ struct ArchiveEntry {
 
 // The entries of the index (see bundle_format.h) of an archive whose header
 // announces dataSize packed and unpackedSize unpacked bytes.  Nothing when
-// an entry is cut short, names a path outside the unpacking folder or an
-// unknown storage, when the sizes do not add up to the header's, or when
-// there is no Setup.exe.
+// an entry is cut short, names a path outside the unpacking folder (see
+// entry_path.h), an unknown storage, the same file as an earlier entry or
+// a file where another entry has a folder, when the sizes do not add up to
+// the header's, or when there is no Setup.exe; fault then says which entry
+// and what is wrong with it.  Time and memory grow in step with the index.
 std::optional<std::vector<ArchiveEntry>> ParseArchiveIndex(const unsigned char* bytes, std::size_t size,
-                                                           std::uint64_t dataSize, std::uint64_t unpackedSize);
+                                                           std::uint64_t dataSize, std::uint64_t unpackedSize,
+                                                           std::wstring& fault);
 
 }  // namespace bundle

@@ -49,22 +49,4 @@ inline std::uint64_t GetU64(const unsigned char* p) {
 
 inline std::uint16_t GetU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// A relative path that stays inside the folder it is unpacked into: no
-// drive, no root, no "." or ".." part, no stream name, no empty part.
-inline bool IsSafeRelativePath(const std::wstring& path) {
-    if (path.empty() || path.size() > 1024) return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = path.find(L'\\', start);
-        const std::wstring part = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (part.empty() || part == L"." || part == L"..") return false;
-        for (wchar_t c : part)
-            if (c < 32 || c == L'/' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' ||
-                c == L'>' || c == L'|')
-                return false;
-        if (end == std::wstring::npos) return true;
-        start = end + 1;
-    }
-}
-
 }  // namespace bundle

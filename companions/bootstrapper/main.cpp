@@ -117,6 +117,10 @@ private:
                             L" bytes are missing from its end, so the download was probably cut short. "
                             L"Please download it again.");
         case ArchiveState::Damaged:
+            if (!archive.indexFault().empty())
+                return Fail(base::kExitDefinitionMissing, L"Setup file damaged",
+                            name_ + L" is damaged: in its list of files, " + archive.indexFault() +
+                                L". Nothing was unpacked.");
             return Fail(base::kExitDefinitionMissing, L"Setup file damaged",
                         name_ + L" is damaged: its contents differ from what was recorded when it was made. "
                                 L"Please download it again.");

@@ -75,6 +75,10 @@ void FinishLog(Session& s) {
         PumpPendingMessages();
         // A failed copy leaves the log where it was, without a message.
         if (!CopyOpenFile(s.LogPath, target)) return;
+        // Run from a package unpacked into the temporary folder (a one-file
+        // package), the log was written there only for want of a better
+        // place: with its copy kept, the original is litter nobody looks for.
+        if (s.RunFromTemp) CloseAndDelete(s);
         s.LogPath = target;
         SetLastInstallLogPath(s, s.LogPath);
         return;

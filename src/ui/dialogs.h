@@ -29,7 +29,10 @@ void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file)
 // when it cannot be read.
 bool ReadUnicodeTextLines(session::Session& s, const std::wstring& path, std::wstring& text);
 
-void OpenWebPage(const std::wstring& address);
+// The browser is started in workingFolder: it outlives the setup, and must
+// not hold the folder the setup runs from (a one-file package's unpacked
+// folder is removed when the setup ends).
+void OpenWebPage(const std::wstring& address, const std::wstring& workingFolder);
 
 // "Do you want to cancel the installation?" with Yes and No, No the Enter
 // button: true for Yes.

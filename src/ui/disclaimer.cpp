@@ -106,8 +106,8 @@ bool ReadUnicodeTextLines(session::Session& s, const std::wstring& path, std::ws
     }
 }
 
-void OpenWebPage(const std::wstring& address) {
-    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void OpenWebPage(const std::wstring& address, const std::wstring& workingFolder) {
+    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, workingFolder.c_str(), SW_SHOWNORMAL);
 }
 
 void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file) {

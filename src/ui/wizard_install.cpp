@@ -49,14 +49,18 @@ void TaskbarProgress(void* taskbar, HWND window, int value, int maximum) {
 }
 
 // Started without waiting; a program that cannot be started must not hold
-// the end of the run on a system error box.
-void Launch(const std::wstring& file, const std::wstring& arguments) {
+// the end of the run on a system error box.  It outlives the setup, so it
+// runs in a folder of its own choosing, never in the one the setup was
+// started from (a one-file package's unpacked folder is removed as the
+// setup ends, and a program's current folder cannot be).
+void Launch(const std::wstring& file, const std::wstring& arguments, const std::wstring& workingFolder) {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"open";
     info.lpFile = file.c_str();
     info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+    info.lpDirectory = workingFolder.c_str();
     info.nShow = SW_SHOWNORMAL;
     ::ShellExecuteExW(&info);
 }
@@ -65,7 +69,7 @@ void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFo
     std::wstring file = base::TrimmedCopy(commandLine);
     if (base::EndsWithNoCase(file, L".TXT")) {
         const std::wstring notepad = base::JoinPath(windowsFolder, L"notepad.exe");
-        Launch(notepad, L"\"" + file + L"\"");
+        Launch(notepad, L"\"" + file + L"\"", windowsFolder);
         return;
     }
     std::wstring arguments;
@@ -76,7 +80,10 @@ void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFo
             file = file.substr(1, close - 1);
         }
     }
-    Launch(file, arguments);
+    // A document or program runs in its own folder; a web address, in the Windows folder.
+    const std::size_t slash = file.rfind(L'\\');
+    const std::wstring own = slash == std::wstring::npos ? L"" : file.substr(0, slash);
+    Launch(file, arguments, base::FolderExists(own) ? own : windowsFolder);
 }
 
 }  // namespace
@@ -254,7 +261,7 @@ void Wizard::PressOk() {
     }
     if (Visible(kFinish) && Checked(kFinish)) engine::OpenAsUser(s_, s_.OpenProgram);
     if (Visible(kReadme) && Checked(kReadme)) StartProgram(s_.OpenReadme, s_.WindowsFolder);
-    if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall);
+    if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall, s_.WindowsFolder);
     if (!Visible(kReboot)) {
         finishing_ = true;
         Enable(kOk, false);

@@ -197,7 +197,7 @@ void Wizard::GoCancel() {
     if (!installing_) {
         if (Visible(kOk)) {
             s_.ExitCode = previous == 22 ? 0 : previous;
-            if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall);
+            if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall, s_.WindowsFolder);
         }
         session::ExitSetup(s_);
     }

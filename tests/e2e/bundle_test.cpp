@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "fixture/gui.h"
 #include "fixture/installed_programs.h"
 #include "fixture/package.h"
@@ -68,15 +71,16 @@ std::wstring BuildSampleBundle(const Package& pkg) {
     return pkg.path(kBundleName);
 }
 
-std::wstring ReadLog(const Package& pkg) {
-    for (const std::wstring& name : Tree(pkg.tempFolder()))
-        if (name.rfind(L"Install Log-", 0) == 0) {
-            const std::string bytes = e2e::ReadFileBytes(pkg.tempFolder() + L"\\" + name);
-            std::wstring text = e2e::ReadUtf16File(pkg.tempFolder() + L"\\" + name);
-            if (text.empty()) text.assign(bytes.begin(), bytes.end());
-            return text;
-        }
-    return L"";
+// The log a successful run keeps in the installation folder; the one it
+// wrote beside the unpacked package in the temporary folder is gone.
+std::wstring ReadKeptLog(const std::wstring& installFolder) {
+    const std::wstring path = installFolder + L"\\KVXLastInstallLog.txt";
+    std::wstring text = e2e::ReadUtf16File(path);
+    if (text.empty()) {
+        const std::string bytes = e2e::ReadFileBytes(path);
+        text.assign(bytes.begin(), bytes.end());
+    }
+    return text;
 }
 
 // The unpacked folders ("KVXBS-...") and the hand-off file left in the temporary folder.
@@ -150,7 +154,7 @@ TEST(Bundle, SampleInstallsSilentlyFromOneFileAndItsProgramStartsThroughTheHandO
     EXPECT_TRUE(r.windowsShown.empty()) << testing::PrintToString(r.windowsShown);
     for (const wchar_t* file : {L"HelloApp.exe", L"readme.txt", L"docs\\guide.txt", L"docs\\large.md", L"KVXun.dat"})
         EXPECT_TRUE(e2e::PathExists(target + L"\\" + file)) << testing::PrintToString(std::wstring(file));
-    const std::wstring log = ReadLog(pkg);
+    const std::wstring log = ReadKeptLog(target);
     EXPECT_NE(log.find(L"Running via EXE distribution"), std::wstring::npos);
     EXPECT_NE(log.find(L"Using the main setup bootstrapper"), std::wstring::npos);
     EXPECT_NE(log.find(L" - File installation mode: Attempt move for larger files, otherwise copy"), std::wstring::npos);
@@ -173,16 +177,10 @@ struct SetupEnder {
     DWORD processId = 0;
 };
 
-TEST(Bundle, SampleInstallsThroughItsWizardFromOneFile) {
-    Package pkg(L"bundle-wizard");
-    const std::wstring bundle = BuildSampleBundle(pkg);
-    e2e::RemoveTree(pkg.path(L"package"));
-    e2e::RunningSetup run(bundle, L"", pkg.folder(), pkg.tempFolder());
-    HWND wizard = WaitForTopWindow(L"Hello Sample Install", 40);
-    ASSERT_NE(wizard, nullptr);
-    e2e::Settle();
-    const std::wstring target = e2e::EnvironmentValue(L"ProgramFiles") + L"\\Hello Sample 1.0";
-    const SetupEnder ender(wizard);
+// Takes the sample's wizard from its first screen to the finish screen
+// with the choices it offers; ok is then the finish screen's OK button.
+void WizardToFinishScreen(HWND wizard, const std::wstring& target, HWND& ok) {
+    ok = nullptr;
     ASSERT_NE(e2e::FindChildByCaption(wizard, target), nullptr);
     ASSERT_NE(e2e::WaitForChild(wizard, L"Place shortcut on Desktop"), nullptr);
     e2e::Settle();
@@ -197,16 +195,31 @@ TEST(Bundle, SampleInstallsThroughItsWizardFromOneFile) {
     ASSERT_NE(e2e::WaitForChild(wizard, L".hlo"), nullptr);
     e2e::Settle();
     e2e::Click(e2e::WaitForChild(wizard, L"Next"));
-    HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
     ASSERT_NE(ok, nullptr);
     e2e::Settle();
+}
+
+TEST(Bundle, SampleInstallsThroughItsWizardFromOneFile) {
+    Package pkg(L"bundle-wizard");
+    const std::wstring bundle = BuildSampleBundle(pkg);
+    e2e::RemoveTree(pkg.path(L"package"));
+    e2e::RunningSetup run(bundle, L"", pkg.folder(), pkg.tempFolder());
+    HWND wizard = WaitForTopWindow(L"Hello Sample Install", 40);
+    ASSERT_NE(wizard, nullptr);
+    e2e::Settle();
+    const std::wstring target = e2e::EnvironmentValue(L"ProgramFiles") + L"\\Hello Sample 1.0";
+    const SetupEnder ender(wizard);
+    HWND ok = nullptr;
+    WizardToFinishScreen(wizard, target, ok);
+    ASSERT_NE(ok, nullptr);
     e2e::Screenshot(L"bundle-wizard-finish");
     // The program is opened (its box stays ticked), the readme is not.
     e2e::SetCheck(e2e::WaitForChild(wizard, L"Open the README file when you click OK"), false);
     e2e::Settle();
     e2e::Click(ok);
     EXPECT_EQ(run.waitForExit(std::chrono::seconds(60)), 0u);
-    const std::wstring log = ReadLog(pkg);
+    const std::wstring log = ReadKeptLog(target);
     EXPECT_NE(log.find(L"Running via EXE distribution"), std::wstring::npos);
     EXPECT_NE(log.find(L" - File installation mode: Attempt move for larger files, otherwise copy"), std::wstring::npos);
     EXPECT_TRUE(e2e::PathExists(target + L"\\HelloApp.exe"));
@@ -214,6 +227,63 @@ TEST(Bundle, SampleInstallsThroughItsWizardFromOneFile) {
     EXPECT_TRUE(BootstrapperLeftovers(pkg).empty()) << testing::PrintToString(BootstrapperLeftovers(pkg));
     UninstallAndExpectGone(pkg, target);
 }
+
+// What a one-file install leaves in the temporary folder: nothing, in every
+// mode, while the programs it opened at the end are still open (the
+// installed program, handed back to the bootstrapper, and in the wizard the
+// readme in Notepad, started by Setup.exe from the unpacked folder).  Its
+// log is kept in the installation folder and nowhere else.
+struct TempMode {
+    const char* name;
+    const wchar_t* switches;  // null: the wizard, its OK pressed with both boxes ticked
+};
+
+void PrintTo(const TempMode& mode, std::ostream* out) { *out << mode.name; }
+
+class BundleTemp : public testing::TestWithParam<TempMode> {};
+
+TEST_P(BundleTemp, InstallLeavesNothingInTheTemporaryFolder) {
+    const TempMode& mode = GetParam();
+    Package pkg(L"bundle-temp");
+    const std::wstring bundle = BuildSampleBundle(pkg);
+    e2e::RemoveTree(pkg.path(L"package"));
+    const std::set<std::wstring> before = Tree(pkg.tempFolder());
+    std::wstring target;
+    if (mode.switches) {
+        target = pkg.folder() + L"\\installed\\Hello Sample";
+        const auto r = pkg.runProgram(bundle, std::wstring(mode.switches) + L" /D=\"" + target + L"\"", pkg.folder(),
+                                      std::chrono::seconds(120));
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0u);
+    } else {
+        target = e2e::EnvironmentValue(L"ProgramFiles") + L"\\Hello Sample 1.0";
+        e2e::RunningSetup run(bundle, L"", pkg.folder(), pkg.tempFolder());
+        HWND wizard = WaitForTopWindow(L"Hello Sample Install", 40);
+        ASSERT_NE(wizard, nullptr);
+        e2e::Settle();
+        const SetupEnder ender(wizard);
+        HWND ok = nullptr;
+        WizardToFinishScreen(wizard, target, ok);
+        ASSERT_NE(ok, nullptr);
+        HWND readme = e2e::WaitForChild(wizard, L"Open the README file when you click OK");
+        ASSERT_NE(readme, nullptr);
+        ASSERT_EQ(::SendMessageW(readme, BM_GETCHECK, 0, 0), BST_CHECKED);
+        e2e::Click(ok);
+        EXPECT_EQ(run.waitForExit(std::chrono::seconds(60)), 0u);
+        // Notepad was started before Setup.exe ended and is still open here.
+        EXPECT_EQ(Tree(pkg.tempFolder()), before) << "while the readme is open";
+        EXPECT_TRUE(e2e::NotepadShowedAndClosed(L"readme.txt"));
+    }
+    ExpectHelloAppStartedFrom(target);
+    EXPECT_EQ(Tree(pkg.tempFolder()), before);
+    EXPECT_NE(ReadKeptLog(target).find(L"Using the main setup bootstrapper"), std::wstring::npos);
+    UninstallAndExpectGone(pkg, target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BundleTemp,
+                         testing::Values(TempMode{"Wizard", nullptr}, TempMode{"Passive", L"/PASSIVE"},
+                                         TempMode{"Silent", L"/SILENT"}),
+                         [](const testing::TestParamInfo<TempMode>& mode) { return std::string(mode.param.name); });
 
 // A package whose "Setup.exe" is the probe: built once per test.
 std::wstring BuildProbeBundle(const Package& pkg) {
@@ -308,6 +378,33 @@ TEST(Bundle, FolderOfAKilledRunIsRemovedByALaterRun) {
     EXPECT_TRUE(e2e::PathExists(unlocked + L"\\Setup.exe")) << "no lock: not one of ours, or just starting";
 }
 
+// The bundle with one path of its file list replaced by another of the
+// same length, and its digest made to match again: a bundle someone made
+// so on purpose, which only the file list gives away.
+std::string WithIndexPath(std::string bytes, const std::wstring& from, const std::wstring& to) {
+    const std::size_t header = bytes.rfind("KVXBND01");
+    const auto number = [&bytes](std::size_t at) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return static_cast<std::size_t>(value);
+    };
+    const std::size_t indexSize = number(header + 8), dataSize = number(header + 16);
+    const auto utf16 = [](const std::wstring& text) {
+        std::string out;
+        for (wchar_t c : text) out += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return out;
+    };
+    const std::size_t at = bytes.find(utf16(from), header + 64);
+    EXPECT_LT(at, header + 64 + indexSize) << "the path is in the file list";
+    bytes.replace(at, from.size() * 2, utf16(to));
+    base::Sha256 digest;
+    digest.Add(bytes.data() + header, 32);
+    digest.Add(bytes.data() + header + 64, indexSize + dataSize);
+    const auto value = digest.Finish();
+    bytes.replace(header + 32, value.size(), reinterpret_cast<const char*>(value.data()), value.size());
+    return bytes;
+}
+
 TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
     Package pkg(L"bundle-damage");
     const std::wstring bundle = BuildProbeBundle(pkg);
@@ -327,6 +424,10 @@ TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
         {L"truncated to the header", bytes.substr(0, 400000), L"Setup file incomplete", L"is incomplete"},
         {L"one byte flipped", flipped, L"Setup file damaged",
          L"Probe-2.5-Setup.exe is damaged: its contents differ from what was recorded"},
+        {L"a path out of the folder", WithIndexPath(bytes, L"data\\payload.bin", L"..\\..\\payload.bi"),
+         L"Setup file damaged",
+         L"Probe-2.5-Setup.exe is damaged: in its list of files, entry 3, \"..\\..\\payload.bi\", climbs out of "
+         L"the unpacking folder with \"..\". Nothing was unpacked."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));

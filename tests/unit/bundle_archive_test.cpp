@@ -109,28 +109,72 @@ TEST_F(BundleArchive, GoodArchiveUnpacksEveryFileIntoItsFolder) {
     EXPECT_TRUE(Exists(out_ + L"\\app\\a.txt"));
 }
 
-TEST_F(BundleArchive, IndexesThatWouldWriteElsewhereOrDoNotAddUpAreRefusedBeforeWriting) {
+// Each refusal names the entry and what is wrong with it: the digest
+// matched, so the bundle was made this way and "download it again" would
+// not help.
+TEST_F(BundleArchive, IndexesThatWouldWriteElsewhereOrDoNotAddUpAreRefusedBeforeWritingAndSayWhy) {
     struct Case {
         const char* name;
         std::string bytes;
+        const wchar_t* fault;
     };
     const Case cases[] = {
-        {"parent folder", Bundle({{L"Setup.exe", "MZ"}, {L"..\\evil.txt", "x"}})},
-        {"parent folder inside", Bundle({{L"Setup.exe", "MZ"}, {L"app\\..\\..\\evil.txt", "x"}})},
-        {"absolute path", Bundle({{L"Setup.exe", "MZ"}, {L"C:\\evil.txt", "x"}})},
-        {"rooted path", Bundle({{L"Setup.exe", "MZ"}, {L"\\evil.txt", "x"}})},
-        {"stream name", Bundle({{L"Setup.exe", "MZ"}, {L"app:evil", "x"}})},
-        {"forward slash", Bundle({{L"Setup.exe", "MZ"}, {L"../evil.txt", "x"}})},
-        {"no Setup.exe", Bundle({{L"app\\a.txt", "x"}})},
-        {"data beyond the files", Bundle({{L"Setup.exe", "MZ"}}, 10)},
+        {"parent folder", Bundle({{L"Setup.exe", "MZ"}, {L"..\\evil.txt", "x"}}),
+         L"entry 2, \"..\\evil.txt\", climbs out of the unpacking folder with \"..\""},
+        {"parent folder inside", Bundle({{L"Setup.exe", "MZ"}, {L"app\\..\\..\\evil.txt", "x"}}),
+         L"entry 2, \"app\\..\\..\\evil.txt\", climbs out of the unpacking folder with \"..\""},
+        {"absolute path", Bundle({{L"Setup.exe", "MZ"}, {L"C:\\evil.txt", "x"}}),
+         L"entry 2, \"C:\\evil.txt\", names a drive (\"C:\")"},
+        {"drive-relative path", Bundle({{L"d:evil.txt", "x"}, {L"Setup.exe", "MZ"}}),
+         L"entry 1, \"d:evil.txt\", names a drive (\"d:\")"},
+        {"rooted path", Bundle({{L"Setup.exe", "MZ"}, {L"\\evil.txt", "x"}}),
+         L"entry 2, \"\\evil.txt\", is an absolute path (it starts with \"\\\")"},
+        {"network path", Bundle({{L"Setup.exe", "MZ"}, {L"\\\\server\\share\\evil.txt", "x"}}),
+         L"is an absolute path"},
+        {"stream name", Bundle({{L"Setup.exe", "MZ"}, {L"app:evil", "x"}}), L"entry 2, \"app:evil\", names a stream"},
+        {"forward slash", Bundle({{L"Setup.exe", "MZ"}, {L"../evil.txt", "x"}}),
+         L"holds \"/\", which Windows reads as a folder separator"},
+        {"current folder part", Bundle({{L"Setup.exe", "MZ"}, {L"app\\.\\a.txt", "x"}}), L"has a \".\" part"},
+        {"empty part", Bundle({{L"Setup.exe", "MZ"}, {L"app\\\\a.txt", "x"}}), L"has an empty folder name"},
+        {"trailing backslash", Bundle({{L"Setup.exe", "MZ"}, {L"app\\", "x"}}), L"ends with \"\\\""},
+        {"control character", Bundle({{L"Setup.exe", "MZ"}, {L"a\x01.txt", "x"}}),
+         L"entry 2, \"a?.txt\", holds a control character"},
+        {"wildcard", Bundle({{L"Setup.exe", "MZ"}, {L"a*.txt", "x"}}), L"holds \"*\", which no file name may hold"},
+        {"device", Bundle({{L"Setup.exe", "MZ"}, {L"app\\nul.txt", "x"}}), L"names the device \"nul.txt\""},
+        {"serial port", Bundle({{L"Setup.exe", "MZ"}, {L"COM3", "x"}}), L"names the device \"COM3\""},
+        {"trailing dot", Bundle({{L"Setup.exe", "MZ"}, {L"app.\\a.txt", "x"}}),
+         L"has a part ending in a dot or a blank, which Windows drops (\"app.\")"},
+        {"name too long", Bundle({{L"Setup.exe", "MZ"}, {std::wstring(1025, L'a'), "x"}}),
+         L"is longer than 1024 characters"},
+        {"same file twice", Bundle({{L"Setup.exe", "MZ"}, {L"App\\A.txt", "x"}, {L"app\\a.TXT", "y"}}),
+         L"entry 3, \"app\\a.TXT\", names the same file as entry 2"},
+        {"file over a folder", Bundle({{L"Setup.exe", "MZ"}, {L"app\\a.txt", "x"}, {L"APP", "y"}}),
+         L"entry 3, \"APP\", is a file where entry 2 has a folder of that name"},
+        {"folder over a file", Bundle({{L"Setup.exe", "MZ"}, {L"app", "y"}, {L"app\\a.txt", "x"}}),
+         L"entry 3, \"app\\a.txt\", puts a file inside entry 2, \"app\", which is a file"},
+        {"no Setup.exe", Bundle({{L"app\\a.txt", "x"}}), L"the file list has no Setup.exe"},
+        {"data beyond the files", Bundle({{L"Setup.exe", "MZ"}}, 10),
+         L"the files add up to 2 packed and 2 unpacked bytes, the archive holds 12 and 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Write(c.bytes);
         bundle::Archive archive;
         EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Damaged);
+        EXPECT_NE(archive.indexFault().find(c.fault), std::wstring::npos)
+            << testing::PrintToString(archive.indexFault());
         EXPECT_FALSE(Exists(root_ + L"\\evil.txt"));
     }
+}
+
+// A changed byte is damage on the way, not a fault of the file list.
+TEST_F(BundleArchive, ChangedBytesNameNoEntry) {
+    std::string bytes = Bundle({{L"Setup.exe", "MZ setup"}});
+    bytes.back() ^= 0x01;
+    Write(bytes);
+    bundle::Archive archive;
+    EXPECT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Damaged);
+    EXPECT_EQ(archive.indexFault(), L"");
 }
 
 TEST_F(BundleArchive, FileThatDiffersFromItsOwnDigestFailsTheUnpacking) {
@@ -190,12 +234,33 @@ TEST(BundleArchiveIndex, SizesThatAddUpOnlyByWrappingRoundAreRefused) {
         return bytes + std::string(bundle::kDigestSize, '\0');
     };
     const auto parse = [](const std::string& index, std::uint64_t dataSize, std::uint64_t unpackedSize) {
+        std::wstring fault;
         return bundle::ParseArchiveIndex(reinterpret_cast<const unsigned char*>(index.data()), index.size(), dataSize,
-                                         unpackedSize);
+                                         unpackedSize, fault);
     };
     EXPECT_TRUE(parse(entry(L"Setup.exe", 7, 3) + entry(L"b", 1, 2), 5, 8));
     EXPECT_FALSE(parse(entry(L"Setup.exe", 7, 3) + entry(L"a", 0, ~0ull) + entry(L"b", 1, 3), 5, 8));
     EXPECT_FALSE(parse(entry(L"Setup.exe", 7, 3) + entry(L"a", ~0ull, 0) + entry(L"b", 2, 2), 5, 8));
+}
+
+TEST(BundleArchiveIndex, EntryCutShortOrOfUnknownPackingIsNamed) {
+    std::string index;
+    bundle::PutU16(index, 9);
+    for (wchar_t c : std::wstring(L"Setup.exe")) bundle::PutU16(index, static_cast<std::uint16_t>(c));
+    index.push_back(7);
+    bundle::PutU64(index, 0);
+    bundle::PutU64(index, 0);
+    index.append(bundle::kDigestSize, '\0');
+    const auto fault = [](const std::string& bytes) {
+        std::wstring text;
+        EXPECT_FALSE(bundle::ParseArchiveIndex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, 0,
+                                               text));
+        return text;
+    };
+    EXPECT_EQ(fault(index), L"entry 1, \"Setup.exe\", is packed in an unknown way (7)");
+    index[20] = static_cast<char>(bundle::kStored);
+    EXPECT_EQ(fault(index + "\x05"), L"the file list ends inside entry 2");
+    EXPECT_EQ(fault(index.substr(0, index.size() - 1)), L"the file list ends inside entry 1");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/sha256.h"
 #include "bundle_format.h"
 #include "check.h"
+#include "entry_path.h"
 #include "definition/program_settings.h"
 #include "definition/stored_definition.h"
 #include "file_bytes.h"
@@ -222,7 +223,8 @@ int BundlePackage(const std::map<std::wstring, std::wstring>& options) {
     for (const std::wstring& relative : files) {
         const std::wstring path = folder + L"\\" + relative;
         if (_wcsicmp(FullPath(path).c_str(), out.c_str()) == 0) continue;  // an earlier bundle in the folder
-        if (!bundle::IsSafeRelativePath(relative) || relative.size() > 0xFFFF) return Fail(L"unusable name " + path);
+        if (const std::wstring why = bundle::EntryPathFault(relative); !why.empty())
+            return Fail(L"unusable name " + path + L": it " + why);
         Packed packed;
         if (!PackFile(path, data.get(), level, packed)) return Fail(L"cannot pack " + path);
         bundle::PutU16(index, static_cast<std::uint16_t>(relative.size()));

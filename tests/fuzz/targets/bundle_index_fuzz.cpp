@@ -4,6 +4,7 @@
 // packed and unpacked sizes (8 bytes each), then the index.
 #include "bootstrapper/archive_index.h"
 #include "bootstrapper/bundle_format.h"
+#include "bootstrapper/entry_path.h"
 #include "bootstrapper/pe_overlay.h"
 #include "fuzz_support.h"
 
@@ -12,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(*end > 0, "an image that ends where it starts");
     if (size < 16) return 0;
     const std::uint64_t dataSize = bundle::GetU64(data), unpackedSize = bundle::GetU64(data + 8);
-    const auto entries = bundle::ParseArchiveIndex(data + 16, size - 16, dataSize, unpackedSize);
-    if (!entries) return 0;
+    std::wstring fault;
+    const auto entries = bundle::ParseArchiveIndex(data + 16, size - 16, dataSize, unpackedSize, fault);
+    if (!entries) {
+        fuzz::Check(!fault.empty(), "a refusal that does not say why");
+        return 0;
+    }
 
     // What was accepted adds up to the header's sizes (without wrapping
     // round), stays inside the unpacking folder, and is the index the
@@ -21,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned __int128 packed = 0, unpacked = 0;
     std::string rewritten;
     for (const bundle::ArchiveEntry& entry : *entries) {
-        fuzz::Check(bundle::IsSafeRelativePath(entry.path), "a path outside the unpacking folder");
+        fuzz::Check(bundle::EntryPathFault(entry.path).empty(), "a path outside the unpacking folder");
         packed += entry.packedSize;
         unpacked += entry.size;
         bundle::PutU16(rewritten, static_cast<std::uint16_t>(entry.path.size()));
