@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "timed_run.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -99,29 +101,6 @@ void Generate(const std::wstring& root, const Payload& p) {
         WriteBytes(root + L"\\large\\big" + std::to_wstring(i) + L".bin", Bytes(p.largeSize, 100 + i));
 }
 
-// Runs a command line to its end; the time in seconds, the exit code kept.
-double Timed(std::wstring command, const std::wstring& folder, DWORD& exitCode) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    const auto start = Clock::now();
-    exitCode = ~0u;
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
-        return 0;
-    ::WaitForSingleObject(pi.hProcess, INFINITE);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::GetExitCodeProcess(pi.hProcess, &exitCode);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void Run(const std::wstring& ship, const std::wstring& work, const Payload& p, int runs) {
     const std::wstring pkg = work + L"\\pkg", bundle = work + L"\\BenchProbe-1.0-Setup.exe";
     RemoveTree(work);
@@ -133,7 +112,7 @@ void Run(const std::wstring& ship, const std::wstring& work, const Payload& p, i
                "<PROGRAMINFO>\r\nNAME:Bench Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
                "\\payload\\*.*<RECURSIVE><TO><PROGRAMFOLDER>\\payload\r\n</INSTALL>\r\n");
     DWORD code = 0;
-    const double making = Timed(L"\"" + ship + L"\\package-tool.exe\" bundle \"" + pkg + L"\" --out \"" + bundle + L"\"",
+    const double making = bench::Timed(L"\"" + ship + L"\\package-tool.exe\" bundle \"" + pkg + L"\" --out \"" + bundle + L"\"",
                                 work, code);
     WIN32_FILE_ATTRIBUTE_DATA info{};
     ::GetFileAttributesExW(bundle.c_str(), GetFileExInfoStandard, &info);
@@ -147,11 +126,11 @@ void Run(const std::wstring& ship, const std::wstring& work, const Payload& p, i
         DWORD folderCode = 0, bundleCode = 0;
         // Taking turns at going first, so neither always meets the other's cache.
         const auto fromFolder = [&] {
-            folderTimes.push_back(Timed(L"\"" + pkg + L"\\Setup.exe\" /SILENT /D=\"" + target + L"\"", pkg, folderCode));
+            folderTimes.push_back(bench::Timed(L"\"" + pkg + L"\\Setup.exe\" /SILENT /D=\"" + target + L"\"", pkg, folderCode));
             RemoveTree(target);
         };
         const auto fromBundle = [&] {
-            bundleTimes.push_back(Timed(L"\"" + bundle + L"\" /SILENT /D=\"" + target + L"\"", work, bundleCode));
+            bundleTimes.push_back(bench::Timed(L"\"" + bundle + L"\" /SILENT /D=\"" + target + L"\"", work, bundleCode));
             RemoveTree(target);
         };
         if (i % 2) fromBundle(), fromFolder();
@@ -160,8 +139,8 @@ void Run(const std::wstring& ship, const std::wstring& work, const Payload& p, i
                     folderTimes.back(), static_cast<unsigned long>(folderCode), bundleTimes.back(),
                     static_cast<unsigned long>(bundleCode));
     }
-    std::printf("  median: from the folder %.2f s, from the bundle %.2f s, ratio %.2f\n", Median(folderTimes),
-                Median(bundleTimes), Median(bundleTimes) / Median(folderTimes));
+    std::printf("  median: from the folder %.2f s, from the bundle %.2f s, ratio %.2f\n", bench::Median(folderTimes),
+                bench::Median(bundleTimes), bench::Median(bundleTimes) / bench::Median(folderTimes));
     RemoveTree(work);
 }
 

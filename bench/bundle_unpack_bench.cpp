@@ -27,6 +27,8 @@
 #include "base/sha256.h"
 #include "bundle_format.h"
 
+#include "timed_run.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -87,39 +89,17 @@ std::string MakeBundle(const std::string& stub, const std::string& setup, int fi
     return stub + header + index + setup;
 }
 
-double RunSeconds(const std::wstring& program, const std::wstring& folder, DWORD& exitCode) {
-    std::wstring command = L"\"" + program + L"\" /SILENT";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    exitCode = ~0u;
-    const auto start = Clock::now();
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
-        return 0;
-    ::WaitForSingleObject(pi.hProcess, INFINITE);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::GetExitCodeProcess(pi.hProcess, &exitCode);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double BundleSeconds(const std::wstring& work, const std::string& bytes, int runs) {
     const std::wstring path = work + L"\\UnpackBench-Setup.exe";
     WriteAll(path, bytes);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         DWORD code = 0;
-        times.push_back(RunSeconds(path, work, code));
+        times.push_back(bench::Timed(L"\"" + path + L"\" /SILENT", work, code));
         if (code != 0) std::printf("    (the bundle ended with exit code %lu)\n", static_cast<unsigned long>(code));
     }
     ::DeleteFileW(path.c_str());
-    return Median(times);
+    return bench::Median(times);
 }
 
 // Creating and deleting that many empty files in one new folder, from here.
