@@ -4,6 +4,7 @@
 #include "definition/definition_errors.h"
 #include "definition/key_line.h"
 #include "definition/setting_values.h"
+#include "definition/task_definition.h"
 
 #include <initializer_list>
 
@@ -37,6 +38,11 @@ struct BlockKey {
     KeyPlace place;
     void (*apply)(std::wstring_view value, Item& item);
 };
+
+// A task's own keys, read when the task is made, and these two that say
+// for whom it is made.
+constexpr std::wstring_view kAppliesTo = L"APPLIESTO:";
+constexpr std::wstring_view kNaDoWhere = L"NADOWHERE:";
 
 constexpr auto A = KeyPlace::Anywhere;
 constexpr auto S = KeyPlace::Start;
@@ -88,9 +94,9 @@ void ReadBlockLine(const KeyLine& line, const BlockKey<Item> (&keys)[N], Item& i
 }
 
 template <typename Item, std::size_t N>
-std::vector<std::wstring_view> NamesOf(const BlockKey<Item> (&keys)[N]) {
-    std::vector<std::wstring_view> names;
-    for (const BlockKey<Item>& key : keys) names.push_back(key.key);
+std::vector<std::wstring> NamesOf(const BlockKey<Item> (&keys)[N]) {
+    std::vector<std::wstring> names;
+    for (const BlockKey<Item>& key : keys) names.emplace_back(key.key);
     return names;
 }
 
@@ -164,10 +170,8 @@ int ParseTaskSchedulerBlock(const DefinitionLines& lines, int startLine, std::ws
     for (int n = startLine + 1; n < closing; ++n) {
         const KeyLine line(LineAt(lines, n));
         item.Definition += line.Trimmed() + L"\r\n";
-        if (auto v = line.Value(L"APPLIESTO:"))
-            item.AppliesTo = TaskAppliesTo(base::UpperCase(*v), item.AppliesTo);
-        if (auto v = line.Value(L"NADOWHERE:"))
-            item.NaDoWhere = TaskNaDoWhere(base::UpperCase(*v), item.NaDoWhere);
+        if (auto v = line.Value(kAppliesTo)) item.AppliesTo = TaskAppliesTo(base::UpperCase(*v), item.AppliesTo);
+        if (auto v = line.Value(kNaDoWhere)) item.NaDoWhere = TaskNaDoWhere(base::UpperCase(*v), item.NaDoWhere);
     }
     out.push_back(std::move(item));
     return closing;
@@ -183,8 +187,15 @@ int ParseAclBlock(const DefinitionLines& lines, int startLine, std::wstring_view
     return closing;
 }
 
-std::vector<std::wstring_view> CustomPrerequisiteKeyNames() { return NamesOf(kCustomPrerequisiteKeys); }
+std::vector<std::wstring> CustomPrerequisiteKeyNames() { return NamesOf(kCustomPrerequisiteKeys); }
 
-std::vector<std::wstring_view> AclItemKeyNames() { return NamesOf(kAclKeys); }
+std::vector<std::wstring> AclItemKeyNames() { return NamesOf(kAclKeys); }
+
+std::vector<std::wstring> TaskSchedulerItemKeyNames() {
+    std::vector<std::wstring> names = TaskKeyNames();
+    names.emplace_back(kAppliesTo);
+    names.emplace_back(kNaDoWhere);
+    return names;
+}
 
 }  // namespace definition

@@ -7,6 +7,7 @@
 #include "definition/definition_blocks.h"
 #include "definition/definition_lines.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +26,11 @@ int ParseAclBlock(const DefinitionLines& lines, int startLine, std::wstring_view
                   std::vector<PermissionItem>& out);
 
 // One "REGISTRY:" line of a custom prerequisite (the text after the key).
-// The keys a block's lines may hold, as the block's reader knows them.
-std::vector<std::wstring_view> CustomPrerequisiteKeyNames();
-std::vector<std::wstring_view> AclItemKeyNames();
+// The keys a block's lines may hold ("FILE:"), as the block's reader knows
+// them; a task's lines are read when the task is made.
+std::vector<std::wstring> CustomPrerequisiteKeyNames();
+std::vector<std::wstring> AclItemKeyNames();
+std::vector<std::wstring> TaskSchedulerItemKeyNames();
 
 RegistryCheck ParseRegistryCheck(std::wstring_view value);
 

@@ -64,15 +64,14 @@ bool InsideMessageBlock(const SectionTable& table, int n) {
     return false;
 }
 
-// The blocks a key section may hold: their lines carry keys of their own
-// (a task's keys are read when the task is made).
+// The blocks a key section may hold: their lines carry keys of their own.
 struct KeyBlock {
     std::wstring_view opener, closer;
-    std::vector<std::wstring_view> (*keys)();
+    std::vector<std::wstring> (*keys)();
 };
 const KeyBlock kKeyBlocks[] = {
     {L"CUSTOMPREREQUISITE:", L"/CUSTOMPREREQUISITE", CustomPrerequisiteKeyNames},
-    {L"TASKSCHEDULERITEM:", L"/TASKSCHEDULERITEM", nullptr},
+    {L"TASKSCHEDULERITEM:", L"/TASKSCHEDULERITEM", TaskSchedulerItemKeyNames},
     {L"ACLITEM:", L"/ACLITEM", AclItemKeyNames},
 };
 
@@ -83,12 +82,12 @@ int CheckBlock(const DefinitionLines& lines, const std::wstring& key, int n, int
                std::vector<CheckProblem>& problems) {
     for (const KeyBlock& block : kKeyBlocks) {
         if (key != block.opener) continue;
-        const std::vector<std::wstring_view> known = block.keys ? block.keys() : std::vector<std::wstring_view>{};
+        const std::vector<std::wstring> known = block.keys();
         for (int m = n + 1; m < sectionEnd; ++m) {
             const std::wstring_view line = LineAt(lines, m);
             if (Upper(line).find(block.closer) != std::wstring::npos) return m;
             const std::wstring inner = KeyOf(line);
-            if (block.keys && !inner.empty() && std::find(known.begin(), known.end(), inner) == known.end())
+            if (!inner.empty() && std::find(known.begin(), known.end(), inner) == known.end())
                 problems.push_back({m, L"unknown key " + inner + L" in " + std::wstring(block.opener) +
                                            L": Setup.exe ignores it", false});
         }

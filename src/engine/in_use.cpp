@@ -8,7 +8,6 @@
 #include "engine/create_folder.h"
 #include "engine/file_copy.h"
 #include "engine/task_creation.h"
-#include "engine/task_definition.h"
 #include "engine/task_items.h"
 #include "journal/stored_forms.h"
 #include "journal/task_service.h"

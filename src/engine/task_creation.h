@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/task_definition.h"
+#include "definition/task_definition.h"
 
 namespace engine {
+
+// A task as the definition describes it, read by the definition's layer.
+using definition::LocalMoment;
+using definition::ReadTaskDefinition;
+using definition::TaskReadContext;
+using definition::TaskRequest;
+using definition::TaskSpec;
 
 struct TaskCreation {
     int result = 0;       // 1 created as specified, 2 created but a setting was refused, 0 not created

@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "engine/task_creation.h"
-#include "engine/task_definition.h"
+#include "definition/task_definition.h"
 #include "journal/task_service.h"
 
 namespace engine {

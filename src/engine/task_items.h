@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/task_definition.h"
+#include "engine/task_creation.h"
 #include "session/session.h"
 
 namespace engine {

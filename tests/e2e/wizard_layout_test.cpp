@@ -217,7 +217,7 @@ struct LayoutCase {
     int dpi;
 };
 
-TEST(WizardLayout, EveryScreenFitsItsTextInEveryLanguageAndScreenSetting) {
+std::vector<LayoutCase> LayoutCases() {
     std::vector<LayoutCase> cases;
     for (const wchar_t* language : {L"ENGLISH", L"CHINESE (SIMPLIFIED)", L"CHINESE (TRADITIONAL)", L"DUTCH", L"FRENCH",
                                     L"GERMAN", L"ITALIAN", L"JAPANESE", L"KOREAN", L"PORTUGUESE", L"RUSSIAN",
@@ -225,60 +225,78 @@ TEST(WizardLayout, EveryScreenFitsItsTextInEveryLanguageAndScreenSetting) {
         cases.push_back({language, 96});
     for (int dpi : {144, 192})
         for (const wchar_t* language : {L"ENGLISH", L"GERMAN", L"JAPANESE"}) cases.push_back({language, dpi});
-
-    const ChineseAndKoreanFonts fonts;
-    for (const LayoutCase& c : cases) {
-        std::wstring tag = c.language;
-        for (wchar_t& ch : tag)
-            if (ch == L' ' || ch == L'(' || ch == L')') ch = L'_';
-        tag += L"-" + std::to_wstring(c.dpi);
-        SCOPED_TRACE(Narrow(tag));
-        Package pkg(L"layout-" + tag);
-        const std::wstring held = pkg.path(L"wait_probe.exe"), started = pkg.path(L"started.txt"),
-                           release = pkg.path(L"release.txt");
-        ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), held.c_str(), FALSE));
-        pkg.writeFile(L"app.exe", "MZ");
-        pkg.writeFile(L"readme.txt", "read me");
-        pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:") + kProduct +
-                                L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZARD\r\nDESKTOPCHECKVISIBLE:1\r\n"
-                                L"</GUI>\r\n<DISCLAIMER>\r\nLicence\r\n\r\nUse it anywhere.\r\n</DISCLAIMER>\r\n"
-                                L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
-                                L"\\readme.txt<TO><PROGRAMFOLDER>\\readme.txt\r\n</INSTALL>\r\n"
-                                L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>Layout Probe\r\n</LINKS>\r\n"
-                                L"<MISCELLANEOUS>\r\nFILETYPEASSOCIATE:.lpx<WITH><PROGRAMFOLDER>\\app.exe\r\n"
-                                L"OPENPROGRAM:<PROGRAMFOLDER>\\app.exe\r\nOPENREADME:<PROGRAMFOLDER>\\readme.txt\r\n"
-                                L"</MISCELLANEOUS>\r\n<RUNPROGRAMS>\r\n" +
-                                held + L" \"" + started + L"\" \"" + release + L"\"\r\n</RUNPROGRAMS>\r\n",
-                            true);
-        ScreenDpi dpi(static_cast<DWORD>(c.dpi));
-        RunningSetup setup(pkg.path(L"Setup.exe"),
-                           L"\"/LANGFORCE:" + std::wstring(c.language) + L"\" /D=\"" + pkg.path(L"installed") + L"\"",
-                           pkg.folder(), pkg.tempFolder());
-        HWND wizard = setup.waitForWindow(L"Northwind");
-        ASSERT_NE(wizard, nullptr);
-        LayoutProbe probe(setup.processId());
-        const auto look = [&](const wchar_t* screen) {
-            e2e::Settle();
-            e2e::Screenshot(L"layout-" + tag + L"-" + screen);
-            ExpectFits(probe.Measure(wizard), tag + L" " + screen);
-        };
-        look(L"1-folder");
-        e2e::Click(DefaultButton(wizard));
-        e2e::Settle();
-        e2e::Click(FirstOption(wizard));
-        look(L"2-licence");
-        e2e::Click(DefaultButton(wizard));
-        look(L"3-settings");
-        e2e::Click(DefaultButton(wizard));
-        for (int i = 0; i < 300 && !e2e::PathExists(started); ++i) ::Sleep(100);
-        look(L"4-installing");
-        pkg.writeFile(L"release.txt", "");
-        for (int i = 0; i < 300 && e2e::PathExists(started); ++i) ::Sleep(100);
-        for (int i = 0; i < 300 && !ShowsCheckBox(wizard); ++i) ::Sleep(100);
-        look(L"5-finish");
-        e2e::CloseWindow(wizard);
-        setup.waitForExit();
-    }
+    return cases;
 }
+
+// "CHINESE_SIMPLIFIED_-96": the case's name in pictures and in the test's own.
+std::wstring Tag(const LayoutCase& c) {
+    std::wstring tag = c.language;
+    for (wchar_t& ch : tag)
+        if (ch == L' ' || ch == L'(' || ch == L')') ch = L'_';
+    return tag + L"-" + std::to_wstring(c.dpi);
+}
+
+// One language and screen setting a case: each walks the whole wizard, so
+// the cases run side by side in the suite's lanes, each within its own time.
+class EveryScreen : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(EveryScreen, FitsItsTextInThisLanguageAndScreenSetting) {
+    const LayoutCase& c = GetParam();
+    const std::wstring tag = Tag(c);
+    const ChineseAndKoreanFonts fonts;
+    Package pkg(L"layout-" + tag);
+    const std::wstring held = pkg.path(L"wait_probe.exe"), started = pkg.path(L"started.txt"),
+                       release = pkg.path(L"release.txt");
+    ASSERT_TRUE(::CopyFileW((TestProgramFolder() + L"\\wait_probe.exe").c_str(), held.c_str(), FALSE));
+    pkg.writeFile(L"app.exe", "MZ");
+    pkg.writeFile(L"readme.txt", "read me");
+    pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:") + kProduct +
+                            L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZARD\r\nDESKTOPCHECKVISIBLE:1\r\n"
+                            L"</GUI>\r\n<DISCLAIMER>\r\nLicence\r\n\r\nUse it anywhere.\r\n</DISCLAIMER>\r\n"
+                            L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
+                            L"\\readme.txt<TO><PROGRAMFOLDER>\\readme.txt\r\n</INSTALL>\r\n"
+                            L"<LINKS>\r\n<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>Layout Probe\r\n</LINKS>\r\n"
+                            L"<MISCELLANEOUS>\r\nFILETYPEASSOCIATE:.lpx<WITH><PROGRAMFOLDER>\\app.exe\r\n"
+                            L"OPENPROGRAM:<PROGRAMFOLDER>\\app.exe\r\nOPENREADME:<PROGRAMFOLDER>\\readme.txt\r\n"
+                            L"</MISCELLANEOUS>\r\n<RUNPROGRAMS>\r\n" +
+                            held + L" \"" + started + L"\" \"" + release + L"\"\r\n</RUNPROGRAMS>\r\n",
+                        true);
+    ScreenDpi dpi(static_cast<DWORD>(c.dpi));
+    RunningSetup setup(pkg.path(L"Setup.exe"),
+                       L"\"/LANGFORCE:" + std::wstring(c.language) + L"\" /D=\"" + pkg.path(L"installed") + L"\"",
+                       pkg.folder(), pkg.tempFolder());
+    HWND wizard = setup.waitForWindow(L"Northwind");
+    ASSERT_NE(wizard, nullptr);
+    LayoutProbe probe(setup.processId());
+    const auto look = [&](const wchar_t* screen) {
+        e2e::Settle();
+        e2e::Screenshot(L"layout-" + tag + L"-" + screen);
+        ExpectFits(probe.Measure(wizard), tag + L" " + screen);
+    };
+    look(L"1-folder");
+    e2e::Click(DefaultButton(wizard));
+    e2e::Settle();
+    e2e::Click(FirstOption(wizard));
+    look(L"2-licence");
+    e2e::Click(DefaultButton(wizard));
+    look(L"3-settings");
+    e2e::Click(DefaultButton(wizard));
+    for (int i = 0; i < 300 && !e2e::PathExists(started); ++i) ::Sleep(100);
+    look(L"4-installing");
+    pkg.writeFile(L"release.txt", "");
+    for (int i = 0; i < 300 && e2e::PathExists(started); ++i) ::Sleep(100);
+    for (int i = 0; i < 300 && !ShowsCheckBox(wizard); ++i) ::Sleep(100);
+    look(L"5-finish");
+    e2e::CloseWindow(wizard);
+    setup.waitForExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(WizardLayout, EveryScreen, ::testing::ValuesIn(LayoutCases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             std::string name;
+                             for (wchar_t ch : Tag(info.param))
+                                 if ((ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9')) name += static_cast<char>(ch);
+                             return name;
+                         });
 
 }  // namespace

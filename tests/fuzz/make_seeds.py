@@ -329,7 +329,7 @@ def main():
     write_dict("definition", keywords(definition_sources))
     write_dict("records", keywords([root / "src/journal/stored_forms.cpp", root / "src/journal/installed_record.cpp",
                                     root / "src/journal/journal_file.cpp", root / "src/journal/account_right_lines.cpp"]))
-    write_dict("task", keywords([root / "src/engine/task_definition.cpp"]))
+    write_dict("task", keywords([root / "src/definition/task_definition.cpp"]))
 
 if __name__ == "__main__":
     main()

@@ -56,6 +56,7 @@ inline std::vector<AuthorMistake> AuthorMistakes() {
         {"a misspelt upgrade-file marker", L"Probe", L"1.0", L"", {L"<UPGRADEFILES>", L"<UPGRADEFOLDER>\\notes.txt<T0><PROGRAMFOLDER>\\notes.txt", L"</UPGRADEFILES>"}, 9, true, L"<T0> is neither a marker"},
         {"a line outside every section", L"Probe", L"1.0", L"", {L"CREATEKEY:HKEY_CURRENT_USER\\Software\\Probe"}, 8, false, L"outside every section"},
         {"a misspelt key of a requirement", L"Probe", L"1.0", L"", {L"<PREREQUISITES>", L"CUSTOMPREREQUISITE:Runtime", L"FILES:<SYSTEMFOLDER>\\rt.dll", L"/CUSTOMPREREQUISITE", L"</PREREQUISITES>"}, 10, false, L"unknown key FILES: in CUSTOMPREREQUISITE:"},
+        {"a misspelt key of a task", L"Probe", L"1.0", L"", {L"<MISCELLANEOUS>", L"TASKSCHEDULERITEM:CREATE", L"TASKNAME:Nightly", L"ACTIONEXE:<PROGRAMFOLDER>\\app.exe", L"TRIGERTYPE:2", L"/TASKSCHEDULERITEM", L"</MISCELLANEOUS>"}, 12, false, L"unknown key TRIGERTYPE: in TASKSCHEDULERITEM:"},
         {"a requirement block left open", L"Probe", L"1.0", L"", {L"<PREREQUISITES>", L"CUSTOMPREREQUISITE:Runtime", L"FILE:<SYSTEMFOLDER>\\rt.dll", L"</PREREQUISITES>"}, 9, true, L"is missing some of the values it needs"},
         // The version line carries the patch's two further keys with it.
         {"a patch's version, which names the patch", L"Probe", L"Probe 1.0 Fix 2\r\nTYPE:PATCH\r\nPATCHTHIS:Probe 1.0", L"", {}, 0, false, L""},

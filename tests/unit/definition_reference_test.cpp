@@ -102,8 +102,9 @@ TEST(DefinitionReference, ListsEveryKeyTheParserKnowsWithAnExampleItReads) {
 // The blocks of <PREREQUISITES> and <MISCELLANEOUS> under their own headings.
 TEST(DefinitionReference, ListsEveryKeyOfTheBlocksTheirReadersKnow) {
     const auto sections = SectionsOf(ReadReference());
-    const std::pair<std::string, std::vector<std::wstring_view>> blocks[] = {
+    const std::pair<std::string, std::vector<std::wstring>> blocks[] = {
         {"`CUSTOMPREREQUISITE:` ... `/CUSTOMPREREQUISITE`", definition::CustomPrerequisiteKeyNames()},
+        {"`TASKSCHEDULERITEM:` ... `/TASKSCHEDULERITEM`", definition::TaskSchedulerItemKeyNames()},
         {"`ACLITEM:` ... `/ACLITEM`", definition::AclItemKeyNames()},
     };
     for (const auto& [heading, keys] : blocks) {
@@ -111,7 +112,7 @@ TEST(DefinitionReference, ListsEveryKeyOfTheBlocksTheirReadersKnow) {
         const auto found = sections.find(heading);
         ASSERT_NE(found, sections.end());
         std::set<std::string> known, listed;
-        for (std::wstring_view key : keys) known.insert(Narrow(key));
+        for (const std::wstring& key : keys) known.insert(Narrow(key));
         for (const KeyRow& row : found->second) listed.insert(row.key);
         EXPECT_EQ(listed, known);
     }

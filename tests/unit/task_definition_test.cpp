@@ -6,16 +6,16 @@
 #include <functional>
 #include <string>
 
-#include "engine/task_definition.h"
+#include "definition/task_definition.h"
 
 namespace {
 
-using engine::ExpandTaskTime;
-using engine::LocalMoment;
-using engine::ReadTaskDefinition;
-using engine::TaskReadContext;
-using engine::TaskRequest;
-using engine::TaskSpec;
+using definition::ExpandTaskTime;
+using definition::LocalMoment;
+using definition::ReadTaskDefinition;
+using definition::TaskReadContext;
+using definition::TaskRequest;
+using definition::TaskSpec;
 
 // 13 December 2026, 10:30:15.
 const TaskReadContext kContext{L"  PC\\alice ", LocalMoment{2026, 12, 13, 10, 30, 15}};

@@ -10,10 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "journal/task_run.h"
 
-namespace engine {
+namespace definition {
 
 using journal::TaskRequest;
 
@@ -75,6 +76,9 @@ bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const 
 // "T08:00:00+02:00", "NOW+7TNOW", "NOW+30", ...) as Task Scheduler takes it:
 // "yyyy-mm-ddThh:mm:ss" and the zone as written.  Nothing when the date or
 // time cannot be read.
+// Every key of a task's lines ("TASKNAME:"), whatever its action.
+std::vector<std::wstring> TaskKeyNames();
+
 std::optional<std::wstring> ExpandTaskTime(std::wstring_view text, const LocalMoment& now);
 
-}  // namespace engine
+}  // namespace definition

@@ -1,12 +1,14 @@
-#include "engine/task_definition.h"
+#include "definition/task_definition.h"
 
+#include <algorithm>
 #include <limits>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/text.h"
 
-namespace engine {
+namespace definition {
 
 namespace {
 
@@ -126,101 +128,102 @@ struct Reader {
         field = *expanded;
         return true;
     }
-
-    // False when the value does not convert; unknown keys are passed over.
-    bool Store(const std::wstring& key, std::wstring_view raw) {
-        const bool isList = key == L"TRIGGERDAYSOFWEEK" || key == L"TRIGGERDAYSOFMONTH" ||
-                            key == L"TRIGGERMONTHSOFYEAR" || key == L"TRIGGERWEEKSOFMONTH" ||
-                            (set == KeySet::Run && key == L"EXTRAFLAGS");
-        const std::wstring v = isList ? CombineList(raw, set) : Translate(raw, set);
-        if (set == KeySet::Delete) return StoreDelete(key, v);
-        if (set == KeySet::Run) return StoreRun(key, v);
-        return StoreCreate(key, v);
-    }
-
-    bool StoreDelete(const std::wstring& key, const std::wstring& v) {
-        if (key == L"TASKNAME") request.TaskName = v;
-        else if (key == L"TASKFOLDER") request.TaskFolder = v;
-        else if (key == L"NOSTOP") StoreFlag(v, request.NoStop);  // a value that is no flag leaves it off
-        return true;
-    }
-
-    bool StoreRun(const std::wstring& key, const std::wstring& v) {
-        if (key == L"TASKNAME") request.TaskName = v;
-        else if (key == L"TASKFOLDER") request.TaskFolder = v;
-        else if (key == L"EXEPARAMS") request.ExeParams = v;
-        else if (key == L"SESSIONID") return StoreNumber(v, request.SessionId);
-        else if (key == L"EXTRAFLAGS") return StoreNumber(v, request.ExtraFlags);
-        else if (key == L"USERACCT") request.UserAcct = v;
-        return true;
-    }
-
-    bool StoreCreate(const std::wstring& key, const std::wstring& v) {
-        using Text = std::wstring TaskSpec::*;
-        using Flag = bool TaskSpec::*;
-        using Short = std::int16_t TaskSpec::*;
-        struct TextKey { const wchar_t* key; Text field; };
-        struct FlagKey { const wchar_t* key; Flag field; };
-        struct ShortKey { const wchar_t* key; Short field; };
-        static const TextKey kText[] = {
-            {L"TASKNAME", &TaskSpec::TaskName}, {L"TASKDESC", &TaskSpec::TaskDesc},
-            {L"TASKFOLDER", &TaskSpec::TaskFolder}, {L"TASKAUTHOR", &TaskSpec::TaskAuthor},
-            {L"ACTIONEXE", &TaskSpec::ActionExe}, {L"ACTIONEXEARGS", &TaskSpec::ActionExeArgs},
-            {L"ACTIONEXEWORKINGDIRECTORY", &TaskSpec::ActionExeWorkingDirectory},
-            {L"ACTIONSHOWMSGTEXT", &TaskSpec::ActionShowMsgText}, {L"ACTIONSHOWMSGTITLE", &TaskSpec::ActionShowMsgTitle},
-            {L"ACTIONEMAILSERVER", &TaskSpec::ActionEmailServer}, {L"ACTIONEMAILFROM", &TaskSpec::ActionEmailFrom},
-            {L"ACTIONEMAILREPLYTO", &TaskSpec::ActionEmailReplyTo}, {L"ACTIONEMAILTO", &TaskSpec::ActionEmailTo},
-            {L"ACTIONEMAILSUBJECT", &TaskSpec::ActionEmailSubject}, {L"ACTIONEMAILBODY", &TaskSpec::ActionEmailBody},
-            {L"ACTIONEMAILATTACHMENT", &TaskSpec::ActionEmailAttachment},
-            {L"ACTIONEMAILATTACHMENT(0)", &TaskSpec::ActionEmailAttachment}, {L"GROUPID", &TaskSpec::GroupId},
-            {L"PW", &TaskSpec::Pw}, {L"DELETEEXPIREDTASKAFTER", &TaskSpec::DeleteExpiredTaskAfter},
-            {L"DELETEXPIREDTASKAFTER", &TaskSpec::DeleteExpiredTaskAfter},
-            {L"EXECUTIONTIMELIMIT", &TaskSpec::ExecutionTimeLimit}, {L"IDLEDURATION", &TaskSpec::IdleDuration},
-            {L"IDLEWAITTIMEOUT", &TaskSpec::IdleWaitTimeout}, {L"RESTARTINTERVAL", &TaskSpec::RestartInterval},
-            {L"NETWORKNAME", &TaskSpec::NetworkName}, {L"NETWORKID", &TaskSpec::NetworkId},
-            {L"TRIGGERREPEATINTERVAL", &TaskSpec::TriggerRepeatInterval},
-            {L"TRIGGERREPEATDURATION", &TaskSpec::TriggerRepeatDuration}, {L"TRIGGERDELAY", &TaskSpec::TriggerDelay},
-        };
-        static const FlagKey kFlags[] = {
-            {L"HIDDEN", &TaskSpec::Hidden}, {L"RUNELEVATED", &TaskSpec::RunElevated},
-            {L"RUNELEVATEDCREATEANYWAY", &TaskSpec::RunElevatedCreateAnyway}, {L"WAKETORUN", &TaskSpec::WakeToRun},
-            {L"BLOCKHARDTERMINATE", &TaskSpec::BlockHardTerminate}, {L"NOBATTERYSTART", &TaskSpec::NoBatteryStart},
-            {L"STOPIFGOINGONBATTERY", &TaskSpec::StopIfGoingOnBattery},
-            {L"STARTWHENAVAILABLE", &TaskSpec::StartWhenAvailable}, {L"RUNONLYIFIDLE", &TaskSpec::RunOnlyIfIdle},
-            {L"STOPONIDLEEND", &TaskSpec::StopOnIdleEnd}, {L"RESTARTONIDLE", &TaskSpec::RestartOnIdle},
-            {L"RUNONLYIFNETWORKAVAIL", &TaskSpec::RunOnlyIfNetworkAvail},
-            {L"TRIGGERREPEATSTOPATDURATIONEND", &TaskSpec::TriggerRepeatStopAtDurationEnd},
-            {L"TRIGGERRUNONLASTDAYOFMONTH", &TaskSpec::TriggerRunOnLastDayOfMonth},
-            {L"TRIGGERRUNONLASTWEEKOFMONTH", &TaskSpec::TriggerRunOnLastWeekOfMonth},
-        };
-        static const ShortKey kShorts[] = {
-            {L"ACTIONTYPE", &TaskSpec::ActionType}, {L"LOGONTYPE", &TaskSpec::LogonType},
-            {L"PRIORITY", &TaskSpec::Priority}, {L"MULTIPLEINSTANCES", &TaskSpec::MultipleInstances},
-            {L"RESTARTCOUNT", &TaskSpec::RestartCount}, {L"TRIGGERDAYSINTERVAL", &TaskSpec::TriggerDaysInterval},
-            {L"TRIGGERWEEKSINTERVAL", &TaskSpec::TriggerWeeksInterval},
-            {L"TRIGGERDAYSOFWEEK", &TaskSpec::TriggerDaysOfWeek},
-            {L"TRIGGERMONTHSOFYEAR", &TaskSpec::TriggerMonthsOfYear},
-            {L"TRIGGERWEEKSOFMONTH", &TaskSpec::TriggerWeeksOfMonth},
-            {L"TRIGGERSTATECHANGE", &TaskSpec::TriggerStateChange},
-        };
-        for (const TextKey& k : kText)
-            if (key == k.key) {
-                taskSpec.*k.field = v;
-                return true;
-            }
-        for (const FlagKey& k : kFlags)
-            if (key == k.key) return StoreFlag(v, taskSpec.*k.field);
-        for (const ShortKey& k : kShorts)
-            if (key == k.key) return StoreNumber(v, taskSpec.*k.field);
-        if (key == L"USERID") taskSpec.UserId = User(v);
-        else if (key == L"TRIGGERUSERID") taskSpec.TriggerUserId = User(v);
-        else if (key == L"TRIGGERTYPE") return StoreNumber(v, taskSpec.TriggerType);
-        else if (key == L"TRIGGERDAYSOFMONTH") return StoreNumber(v, taskSpec.TriggerDaysOfMonth);
-        else if (key == L"TRIGGERSTARTTIME") return Time(v, taskSpec.TriggerStartTime);
-        else if (key == L"TRIGGERSTOPTIME") return Time(v, taskSpec.TriggerStopTime);
-        return true;
-    }
 };
+
+// A key of one action's lines: false from store when the value does not
+// convert.
+struct TaskKey {
+    const wchar_t* key;
+    bool (*store)(Reader& r, const std::wstring& value);
+};
+
+template <std::wstring TaskSpec::*field>
+bool Text(Reader& r, const std::wstring& v) {
+    r.taskSpec.*field = v;
+    return true;
+}
+template <bool TaskSpec::*field>
+bool Flag(Reader& r, const std::wstring& v) {
+    return StoreFlag(v, r.taskSpec.*field);
+}
+template <auto TaskSpec::*field>
+bool Number(Reader& r, const std::wstring& v) {
+    return StoreNumber(v, r.taskSpec.*field);
+}
+
+using T = TaskSpec;
+constexpr TaskKey kCreateKeys[] = {
+    {L"TASKNAME", Text<&T::TaskName>}, {L"TASKDESC", Text<&T::TaskDesc>}, {L"TASKFOLDER", Text<&T::TaskFolder>},
+    {L"TASKAUTHOR", Text<&T::TaskAuthor>}, {L"ACTIONEXE", Text<&T::ActionExe>},
+    {L"ACTIONEXEARGS", Text<&T::ActionExeArgs>}, {L"ACTIONEXEWORKINGDIRECTORY", Text<&T::ActionExeWorkingDirectory>},
+    {L"ACTIONSHOWMSGTEXT", Text<&T::ActionShowMsgText>}, {L"ACTIONSHOWMSGTITLE", Text<&T::ActionShowMsgTitle>},
+    {L"ACTIONEMAILSERVER", Text<&T::ActionEmailServer>}, {L"ACTIONEMAILFROM", Text<&T::ActionEmailFrom>},
+    {L"ACTIONEMAILREPLYTO", Text<&T::ActionEmailReplyTo>}, {L"ACTIONEMAILTO", Text<&T::ActionEmailTo>},
+    {L"ACTIONEMAILSUBJECT", Text<&T::ActionEmailSubject>}, {L"ACTIONEMAILBODY", Text<&T::ActionEmailBody>},
+    {L"ACTIONEMAILATTACHMENT", Text<&T::ActionEmailAttachment>},
+    {L"ACTIONEMAILATTACHMENT(0)", Text<&T::ActionEmailAttachment>}, {L"GROUPID", Text<&T::GroupId>},
+    {L"PW", Text<&T::Pw>}, {L"DELETEEXPIREDTASKAFTER", Text<&T::DeleteExpiredTaskAfter>},
+    {L"DELETEXPIREDTASKAFTER", Text<&T::DeleteExpiredTaskAfter>},
+    {L"EXECUTIONTIMELIMIT", Text<&T::ExecutionTimeLimit>}, {L"IDLEDURATION", Text<&T::IdleDuration>},
+    {L"IDLEWAITTIMEOUT", Text<&T::IdleWaitTimeout>}, {L"RESTARTINTERVAL", Text<&T::RestartInterval>},
+    {L"NETWORKNAME", Text<&T::NetworkName>}, {L"NETWORKID", Text<&T::NetworkId>},
+    {L"TRIGGERREPEATINTERVAL", Text<&T::TriggerRepeatInterval>},
+    {L"TRIGGERREPEATDURATION", Text<&T::TriggerRepeatDuration>}, {L"TRIGGERDELAY", Text<&T::TriggerDelay>},
+    {L"HIDDEN", Flag<&T::Hidden>}, {L"RUNELEVATED", Flag<&T::RunElevated>},
+    {L"RUNELEVATEDCREATEANYWAY", Flag<&T::RunElevatedCreateAnyway>}, {L"WAKETORUN", Flag<&T::WakeToRun>},
+    {L"BLOCKHARDTERMINATE", Flag<&T::BlockHardTerminate>}, {L"NOBATTERYSTART", Flag<&T::NoBatteryStart>},
+    {L"STOPIFGOINGONBATTERY", Flag<&T::StopIfGoingOnBattery>},
+    {L"STARTWHENAVAILABLE", Flag<&T::StartWhenAvailable>}, {L"RUNONLYIFIDLE", Flag<&T::RunOnlyIfIdle>},
+    {L"STOPONIDLEEND", Flag<&T::StopOnIdleEnd>}, {L"RESTARTONIDLE", Flag<&T::RestartOnIdle>},
+    {L"RUNONLYIFNETWORKAVAIL", Flag<&T::RunOnlyIfNetworkAvail>},
+    {L"TRIGGERREPEATSTOPATDURATIONEND", Flag<&T::TriggerRepeatStopAtDurationEnd>},
+    {L"TRIGGERRUNONLASTDAYOFMONTH", Flag<&T::TriggerRunOnLastDayOfMonth>},
+    {L"TRIGGERRUNONLASTWEEKOFMONTH", Flag<&T::TriggerRunOnLastWeekOfMonth>},
+    {L"ACTIONTYPE", Number<&T::ActionType>}, {L"LOGONTYPE", Number<&T::LogonType>},
+    {L"PRIORITY", Number<&T::Priority>}, {L"MULTIPLEINSTANCES", Number<&T::MultipleInstances>},
+    {L"RESTARTCOUNT", Number<&T::RestartCount>}, {L"TRIGGERDAYSINTERVAL", Number<&T::TriggerDaysInterval>},
+    {L"TRIGGERWEEKSINTERVAL", Number<&T::TriggerWeeksInterval>},
+    {L"TRIGGERDAYSOFWEEK", Number<&T::TriggerDaysOfWeek>},
+    {L"TRIGGERMONTHSOFYEAR", Number<&T::TriggerMonthsOfYear>},
+    {L"TRIGGERWEEKSOFMONTH", Number<&T::TriggerWeeksOfMonth>},
+    {L"TRIGGERSTATECHANGE", Number<&T::TriggerStateChange>},
+    {L"USERID", [](Reader& r, const std::wstring& v) { r.taskSpec.UserId = r.User(v); return true; }},
+    {L"TRIGGERUSERID", [](Reader& r, const std::wstring& v) { r.taskSpec.TriggerUserId = r.User(v); return true; }},
+    {L"TRIGGERTYPE", Number<&T::TriggerType>},
+    {L"TRIGGERDAYSOFMONTH", Number<&T::TriggerDaysOfMonth>},
+    {L"TRIGGERSTARTTIME", [](Reader& r, const std::wstring& v) { return r.Time(v, r.taskSpec.TriggerStartTime); }},
+    {L"TRIGGERSTOPTIME", [](Reader& r, const std::wstring& v) { return r.Time(v, r.taskSpec.TriggerStopTime); }},
+};
+
+constexpr TaskKey kDeleteKeys[] = {
+    {L"TASKNAME", [](Reader& r, const std::wstring& v) { r.request.TaskName = v; return true; }},
+    {L"TASKFOLDER", [](Reader& r, const std::wstring& v) { r.request.TaskFolder = v; return true; }},
+    // A value that is no flag leaves it off.
+    {L"NOSTOP", [](Reader& r, const std::wstring& v) { StoreFlag(v, r.request.NoStop); return true; }},
+};
+
+constexpr TaskKey kRunKeys[] = {
+    {L"TASKNAME", [](Reader& r, const std::wstring& v) { r.request.TaskName = v; return true; }},
+    {L"TASKFOLDER", [](Reader& r, const std::wstring& v) { r.request.TaskFolder = v; return true; }},
+    {L"EXEPARAMS", [](Reader& r, const std::wstring& v) { r.request.ExeParams = v; return true; }},
+    {L"SESSIONID", [](Reader& r, const std::wstring& v) { return StoreNumber(v, r.request.SessionId); }},
+    {L"EXTRAFLAGS", [](Reader& r, const std::wstring& v) { return StoreNumber(v, r.request.ExtraFlags); }},
+    {L"USERACCT", [](Reader& r, const std::wstring& v) { r.request.UserAcct = v; return true; }},
+};
+
+// False when the value does not convert; unknown keys are passed over.
+bool Store(Reader& r, const std::wstring& key, std::wstring_view raw) {
+    const bool isList = key == L"TRIGGERDAYSOFWEEK" || key == L"TRIGGERDAYSOFMONTH" ||
+                        key == L"TRIGGERMONTHSOFYEAR" || key == L"TRIGGERWEEKSOFMONTH" ||
+                        (r.set == KeySet::Run && key == L"EXTRAFLAGS");
+    const std::wstring v = isList ? CombineList(raw, r.set) : Translate(raw, r.set);
+    const std::span<const TaskKey> keys = r.set == KeySet::Delete ? std::span<const TaskKey>(kDeleteKeys)
+                                          : r.set == KeySet::Run  ? std::span<const TaskKey>(kRunKeys)
+                                                                  : std::span<const TaskKey>(kCreateKeys);
+    for (const TaskKey& k : keys)
+        if (key == k.key) return k.store(r, v);
+    return true;
+}
 
 bool StripsQuotes(const std::wstring& key) {
     for (const wchar_t* k : {L"TASKNAME", L"TASKFOLDER", L"ACTIONEXE", L"ACTIONEXEWORKINGDIRECTORY",
@@ -381,7 +384,7 @@ bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const 
             const std::wstring key = base::UpperCase(base::Trim(line.substr(0, colon)));
             std::wstring value = base::TrimmedCopy(line.substr(colon + 1));
             if (StripsQuotes(key)) std::erase(value, L'"');
-            if (!value.empty() && !reader.Store(key, value)) ok = false;
+            if (!value.empty() && !Store(reader, key, value)) ok = false;
         }
         if (end == std::wstring_view::npos) break;
         start = end + 2;
@@ -389,4 +392,15 @@ bool ReadTaskDefinition(std::wstring_view text, std::wstring_view action, const 
     return ok;
 }
 
-}  // namespace engine
+std::vector<std::wstring> TaskKeyNames() {
+    std::vector<std::wstring> names;
+    for (const std::span<const TaskKey> keys :
+         {std::span<const TaskKey>(kCreateKeys), std::span<const TaskKey>(kDeleteKeys), std::span<const TaskKey>(kRunKeys)})
+        for (const TaskKey& k : keys) {
+            const std::wstring name = std::wstring(k.key) + L":";
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    return names;
+}
+
+}  // namespace definition
