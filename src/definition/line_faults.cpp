@@ -38,6 +38,8 @@ constexpr std::array<std::wstring_view, 4> kStatements = {L"CREATEKEY:", L"DELET
 constexpr std::array<std::wstring_view, 4> kRoots = {L"HKEY_LOCAL_MACHINE", L"HKEY_CURRENT_USER", L"HKEY_CLASSES_ROOT",
                                                      L"HKEY_USERS"};
 constexpr std::array<std::wstring_view, 2> kValueTypes = {L"STRING", L"DWORD"};
+constexpr std::array<std::wstring_view, 4> kInstallTypes = {L"APPLICATION", L"APPWITHUPGRADE", L"UPGRADEONLY",
+                                                            L"PATCH"};
 
 template <typename List>
 bool OneOf(const List& list, std::wstring_view upper) {
@@ -60,6 +62,7 @@ public:
         CheckRegistrySection(Section::UninstallRegistry, kUninstallRegistryMarkers);
         CheckMarkers(Section::RunPrograms, kRunMarkers);
         CheckAssociations();
+        CheckType();
         CheckVersion();
         CheckName();
         std::stable_sort(found_.begin(), found_.end(),
@@ -313,12 +316,25 @@ private:
         });
     }
 
+    // The type is compared as written after the colon: "TYPE: PATCH" would
+    // install as an application.
     bool IsPatch() {
         bool patch = false;
         EachLine(Section::ProgramInfo, [&](int, std::wstring_view line) {
-            if (base::StartsWithNoCase(line, L"TYPE:")) patch = Upper(line.substr(5)) == L"PATCH";
+            if (base::StartsWithNoCase(line, L"TYPE:")) patch = base::UpperCase(line.substr(5)) == L"PATCH";
         });
         return patch;
+    }
+
+    void CheckType() {
+        EachLine(Section::ProgramInfo, [&](int n, std::wstring_view line) {
+            if (!base::StartsWithNoCase(line, L"TYPE:")) return;
+            const std::wstring type = base::UpperCase(line.substr(5));
+            if (!OneOf(kInstallTypes, type))
+                Error(n, L"TYPE:" + std::wstring(line.substr(5)) +
+                             L" is not a type Setup knows, so the package would install as an application. Write "
+                             L"TYPE:APPLICATION, TYPE:APPWITHUPGRADE, TYPE:UPGRADEONLY or TYPE:PATCH, without blanks.");
+        });
     }
 
     // The version the Add/Remove Programs entry shows and upgrades compare:

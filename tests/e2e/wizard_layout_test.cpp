@@ -292,9 +292,9 @@ TEST_P(EveryScreen, FitsItsTextInThisLanguageAndScreenSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WizardLayout, EveryScreen, ::testing::ValuesIn(LayoutCases()),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                         [](const ::testing::TestParamInfo<LayoutCase>& param) {
                              std::string name;
-                             for (wchar_t ch : Tag(info.param))
+                             for (wchar_t ch : Tag(param.param))
                                  if ((ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9')) name += static_cast<char>(ch);
                              return name;
                          });

@@ -58,6 +58,7 @@ inline std::vector<AuthorMistake> AuthorMistakes() {
         {"a misspelt key of a requirement", L"Probe", L"1.0", L"", {L"<PREREQUISITES>", L"CUSTOMPREREQUISITE:Runtime", L"FILES:<SYSTEMFOLDER>\\rt.dll", L"/CUSTOMPREREQUISITE", L"</PREREQUISITES>"}, 10, false, L"unknown key FILES: in CUSTOMPREREQUISITE:"},
         {"a misspelt key of a task", L"Probe", L"1.0", L"", {L"<MISCELLANEOUS>", L"TASKSCHEDULERITEM:CREATE", L"TASKNAME:Nightly", L"ACTIONEXE:<PROGRAMFOLDER>\\app.exe", L"TRIGERTYPE:2", L"/TASKSCHEDULERITEM", L"</MISCELLANEOUS>"}, 12, false, L"unknown key TRIGERTYPE: in TASKSCHEDULERITEM:"},
         {"a requirement block left open", L"Probe", L"1.0", L"", {L"<PREREQUISITES>", L"CUSTOMPREREQUISITE:Runtime", L"FILE:<SYSTEMFOLDER>\\rt.dll", L"</PREREQUISITES>"}, 9, true, L"is missing some of the values it needs"},
+        {"a type written with a blank", L"Probe", L"1.0\r\nTYPE: PATCH", L"", {}, 4, true, L"TYPE: PATCH is not a type Setup knows"},
         // The version line carries the patch's two further keys with it.
         {"a patch's version, which names the patch", L"Probe", L"Probe 1.0 Fix 2\r\nTYPE:PATCH\r\nPATCHTHIS:Probe 1.0", L"", {}, 0, false, L""},
         {"sound versions, statements, shortcuts and flags", L"Probe Tools", L"1.2 beta2", L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe<FLAGS>overwrite,errorignore",
