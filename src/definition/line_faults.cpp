@@ -60,8 +60,9 @@ public:
         CheckLinkSection();
         CheckRegistrySection(Section::Registry, kRegistryMarkers);
         CheckRegistrySection(Section::UninstallRegistry, kUninstallRegistryMarkers);
-        CheckMarkers(Section::RunPrograms, kRunMarkers);
+        CheckRunPrograms();
         CheckAssociations();
+        CheckMessageBlocks();
         CheckType();
         CheckVersion();
         CheckName();
@@ -264,6 +265,58 @@ private:
                 Warning(n, L"the shortcut's target " + std::wstring(base::Trim(line.substr(0, location))) +
                                L" is not a file the package installs");
         });
+    }
+
+    // The program a run line starts, when it lies in the program folder:
+    // up to the first blank after a program's extension (or in quotes).
+    static std::wstring ProgramOf(std::wstring_view command) {
+        std::wstring upper = Upper(command);
+        if (upper.starts_with(L"\"")) {
+            const std::size_t close = upper.find(L'"', 1);
+            return close == std::wstring::npos ? std::wstring() : upper.substr(1, close - 1);
+        }
+        std::size_t first = std::wstring::npos;
+        for (std::wstring_view extension : {L".EXE", L".BAT", L".CMD", L".COM", L".MSI"}) {
+            for (std::size_t at = upper.find(extension); at != std::wstring::npos; at = upper.find(extension, at + 1)) {
+                const std::size_t end = at + extension.size();
+                if (end == upper.size() || upper[end] == L' ') {
+                    first = std::min(first, end);
+                    break;
+                }
+            }
+        }
+        return first == std::wstring::npos ? std::wstring() : upper.substr(0, first);
+    }
+
+    void CheckRunPrograms() {
+        EachLine(Section::RunPrograms, [&](int n, std::wstring_view line) {
+            CheckTokens(n, line, kRunMarkers);
+            const std::size_t end = std::min(items::FindMarker(line, L"<NOWAIT>"), items::FindMarker(line, L"<NARUNASNA>"));
+            std::wstring_view command = base::Trim(line.substr(0, end));
+            if (command.starts_with(L'\\') && !command.starts_with(L"\\\\")) command.remove_prefix(1);
+            const std::wstring program = ProgramOf(command);
+            if (program.starts_with(L"<PROGRAMFOLDER>\\") && !Installed(program))
+                Warning(n, L"the program " + program + L" that this line starts is not a file the package installs");
+        });
+    }
+
+    // "MSGONSTARTUP:" and its kin without their end line are one-line
+    // messages: the lines after them are not shown.
+    void CheckMessageBlocks() {
+        for (Section message : {Section::MsgOnStartup, Section::MsgOnFolderChange, Section::MsgOnSuccessEnd}) {
+            const SectionBounds b = table_[message];
+            if (b.start == 0 || b.end != 0 || b.start >= LineCount(lines_)) continue;
+            const std::wstring next = Upper(LineAt(lines_, b.start + 1));
+            const std::size_t colon = next.find(L':');
+            const bool key = colon != std::wstring::npos && colon > 0 &&
+                             std::all_of(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(colon), [](wchar_t c) {
+                                 return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+                             });
+            if (next.empty() || key || next.starts_with(L"<") || next.starts_with(L"/")) continue;
+            const SectionTag& tag = kSectionTags[static_cast<std::size_t>(message)];
+            Warning(b.start, std::wstring(tag.startTag) + L" has no " + std::wstring(tag.endTag) +
+                                 L" line, so Setup.exe shows this line alone and not the lines after it");
+        }
     }
 
     void CheckRegistrySection(Section section, Markers markers) {
