@@ -190,12 +190,34 @@ void CheckLocations(const DefinitionLines& lines, SectionBounds links, std::vect
     }
 }
 
+// The files the uninstaller removes or keeps: it skips a path that is not a
+// full one, so such a line would leave its file behind without a word.
+void CheckUninstallFiles(const DefinitionLines& lines, SectionBounds uninstall, std::vector<DefinitionError>& faults) {
+    if (!uninstall.Exists()) return;
+    for (int n = uninstall.start + 1; n < uninstall.end && n <= LineCount(lines); ++n) {
+        std::wstring_view path = base::Trim(LineAt(lines, n));
+        const bool keep = base::StartsWithNoCase(path, L"KEEP:");
+        if (keep) path = base::Trim(path.substr(5));
+        if (path.empty()) continue;
+        const Judgement judgement = Judge(path, true);
+        const std::wstring_view key = keep ? L"KEEP:" : L"<UNINSTALLFILES>";
+        if (judgement.verdict == Verdict::UnknownPlaceholder)
+            faults.push_back(UnknownPlaceholderFault(judgement.placeholder, L"the uninstall line", path, n, key));
+        else if (judgement.verdict == Verdict::NotFull)
+            faults.push_back(Fault(L"KVXset.dat error: The uninstall line " + std::wstring(path) +
+                                       L" is not a full path, so the uninstaller would pass it over. Begin it with "
+                                       L"<PROGRAMFOLDER> or another folder placeholder.",
+                                   n, key));
+    }
+}
+
 }  // namespace
 
 std::vector<DefinitionError> FindItemPathFaults(const DefinitionLines& lines, const SectionTable& table) {
     std::vector<DefinitionError> faults;
     CheckTargets(lines, table[Section::Install], faults);
     CheckLocations(lines, table[Section::Links], faults);
+    CheckUninstallFiles(lines, table[Section::UninstallFiles], faults);
     std::stable_sort(faults.begin(), faults.end(),
                      [](const DefinitionError& a, const DefinitionError& b) { return a.line < b.line; });
     return faults;
