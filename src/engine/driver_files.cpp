@@ -136,6 +136,7 @@ bool CopyFiles(session::Session& s) {
 
 void PostcopyUpgrade(session::Session& s) {
     if (IsUpgrade(s)) PostcopyUpgradeProcessing(s);
+    CarryInterruptedUpgradeForward(s);
 }
 
 }  // namespace engine::phases

@@ -9,6 +9,10 @@ namespace engine {
 enum class FaultPoint {
     AfterPhase,     // number: the driver's step, 1 to 34
     AfterFileItem,  // number: the file item, from 1
+    // number: a point of an upgrade's carrying of the user's files and
+    // removal of the old version, 1 to 9 (upgrade_old_version.cpp,
+    // upgrade_carry.cpp)
+    Upgrade,
 };
 
 void CheckFaultPoint(FaultPoint where, int number);

@@ -13,6 +13,8 @@
 #include "engine/rollback.h"
 #include "engine/run_claim.h"
 #include "engine/run_program.h"
+#include "engine/upgrade_carry.h"
+#include "engine/upgrade_recovery.h"
 #include "fileio/code_pages.h"
 #include "journal/undo.h"
 #include "records/companions.h"
@@ -149,6 +151,8 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
     // Complete: what waited aside for a rollback is not needed any more.
     for (const journal::Change& change : s.journal.Changes())
         if (change.kind == journal::ChangeKind::FileSetAside) base::DeleteFileQuietly(change.data);
+    // An upgrade's temporary area stays only while it holds something.
+    if (!s.TempFolder.empty()) ::RemoveDirectoryW(UpgradeTempFolder(s).c_str());
     s.journal.Discard();
     return InstallOutcome::Completed;
 }
@@ -170,6 +174,7 @@ void RecoverInterruptedRun(session::Session& s) {
         options.mode = journal::UndoMode::Rollback;
         options.defaultView64 = s.InstallAs64Bit && s.os.OsIs64Bit;
         options.log = [&notes](const std::wstring& text) { notes.push_back(L" - Rollback: " + text); };
+        options.carriedStayIn = CarriedFilesStayIn(s);
         const journal::UndoResult result = journal::UndoChanges(interrupted->changes, options);
         for (const std::wstring& left : result.notUndone) notes.push_back(L" - Rollback could not undo: " + left);
     } else {

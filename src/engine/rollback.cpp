@@ -31,6 +31,7 @@ void TakeBackJournal(session::Session& s) {
         options.mode = journal::UndoMode::Rollback;
         options.defaultView64 = s.InstallAs64Bit && s.os.OsIs64Bit;
         options.log = [&s](const std::wstring& text) { s.log.WriteEvent(L" - Rollback: " + text); };
+        options.carriedStayIn = CarriedFilesStayIn(s);
         journal::UndoChanges(s.journal.Changes(), options);
     }
     s.journal.Clear();

@@ -41,9 +41,19 @@ struct Outcome {
     bool restartNeeded = false;
 };
 
+// The user's files of an upgrade on their way across the old version's
+// removal (upgrade_carry.cpp, upgrade_forward.cpp).
+struct UpgradeState {
+    bool itemsWaiting = false;  // user files wait in the temporary area
+    // Set when this run finishes an upgrade that an earlier run left after
+    // the old version was removed: the folder that run installed into.
+    std::wstring interruptedRunFolder;
+};
+
 struct RunContext {
     FilesDone filesDone;
     FilesInUse inUse;
+    UpgradeState upgrade;
     Outcome outcome;
 };
 

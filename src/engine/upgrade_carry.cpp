@@ -8,7 +8,9 @@
 #include "base/text.h"
 #include "definition/definition_lines.h"
 #include "engine/create_folder.h"
+#include "engine/fault_points.h"
 #include "engine/file_listing.h"
+#include "engine/upgrade_forward.h"
 #include "fileio/code_pages.h"
 
 namespace engine {
@@ -71,6 +73,13 @@ bool JournalInstalled(const session::Session& s, const std::wstring& path) {
 
 std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path) {
     return definition::SplitDefinitionLines(s.files.GetContents(path, fileio::kCodePageAuto).text);
+}
+
+std::wstring InFolderOfThisRun(const session::Session& s, const std::wstring& target, const std::wstring& listedFolder) {
+    if (listedFolder.empty() || base::EqualsNoCase(listedFolder, s.InstallFolder)) return target;
+    const std::wstring prefix = base::WithoutTrailingBackslash(listedFolder) + L"\\";
+    if (!base::StartsWithNoCase(target, prefix)) return target;
+    return base::JoinPath(s.InstallFolder, target.substr(prefix.size()));
 }
 
 bool Move(const std::wstring& from, const std::wstring& to) {
@@ -159,13 +168,15 @@ bool MoveUpgradeItemsToTemp(session::Session& s) {
                 }
             }
             if (done) s.files.WriteText(slot, CarriedFileText({temp, file.target, file.source, {}}), codePage, true);
+            if (number == 1) CheckFaultPoint(FaultPoint::Upgrade, 2);
         }
     }
     s.files.Close(slot);
     return number > 0;
 }
 
-bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal) {
+bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal,
+                         const std::wstring& listedInstallFolder) {
     const std::wstring list = base::JoinPath(folder, kUpgradeListName);
     std::vector<std::wstring> lines;
     try {
@@ -179,7 +190,8 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
         if (!line) continue;
         // Already put back (by the journal's undo) or never carried.
         if (!base::FileExistsPlain(line->tempFile)) continue;
-        const std::wstring destination = backToOriginal ? line->originalSource : line->target;
+        const std::wstring destination =
+            backToOriginal ? line->originalSource : InFolderOfThisRun(s, line->target, listedInstallFolder);
         const std::wstring destinationFolder = FolderOf(destination);
         if (!base::FolderExists(destinationFolder)) {
             Log(s, L" - Target folder doesn't exist - creating: " + destinationFolder);
@@ -195,7 +207,7 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
                 // The new version's own copy waits aside until the run is
                 // complete, so a rollback can still put it back.
                 Log(s, L" - Target file already exists - deleting current file: " + destination);
-                const std::wstring aside = destination + L".kvxaside";
+                const std::wstring aside = journal::SetAsideName(destination);
                 ::SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
                 base::DeleteFileQuietly(aside);
                 const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, destination, aside});
@@ -211,7 +223,9 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
             ::DeleteFileW(destination.c_str());
         }
         Log(s, L" - UpgradeMove: " + line->tempFile + L"<TO>" + destination);
-        if (!Move(line->tempFile, destination)) {
+        const bool moved = Move(line->tempFile, destination);
+        if (!backToOriginal && n == 1) CheckFaultPoint(FaultPoint::Upgrade, 7);
+        if (!moved) {
             const DWORD error = ::GetLastError();
             Log(s, L" - ERROR: Error relating to line: " + lines[n]);
             Log(s, L" - ERROR NUMBER/DESCRIPTION: " + std::to_wstring(error) + L" - the file could not be moved");
@@ -228,16 +242,29 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
         return false;
     }
     Log(s, L" - Removing the master upgrade filelist");
-    ::SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(list.c_str());
+    for (const std::wstring& path : {list, base::JoinPath(folder, kOldVersionRemovalName)}) {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (backToOriginal || !base::FileExistsPlain(path)) {
+            base::DeleteFileQuietly(path);
+            continue;
+        }
+        // Carried forward, the files come back here if the run is rolled
+        // back: the list waits aside until the installation is complete.
+        const std::wstring aside = journal::SetAsideName(path);
+        base::DeleteFileQuietly(aside);
+        const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, path, aside});
+        if (!Move(path, aside)) s.journal.Retract(id);
+    }
     Log(s, L" - Attempting removal of the temporary upgrade folder: " + folder);
     if (::RemoveDirectoryW(folder.c_str())) Log(s, L" - Successfully removed Temporary upgrade folder: " + folder);
     return true;
 }
 
 std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder) {
+    std::wstring list = base::JoinPath(folder, kUpgradeListName);
+    if (!base::FileExistsPlain(list)) list = journal::SetAsideName(list);
     try {
-        const std::vector<std::wstring> lines = ReadLines(s, base::JoinPath(folder, kUpgradeListName));
+        const std::vector<std::wstring> lines = ReadLines(s, list);
         return lines.empty() ? std::wstring() : base::TrimmedCopy(lines.front());
     } catch (const base::RuntimeError&) {
         return {};

@@ -39,13 +39,16 @@ void CompleteUpgradeItemPaths(session::Session& s);
 bool MoveUpgradeItemsToTemp(session::Session& s);
 
 // Puts the files listed in the temporary area in their new places (or, with
-// backToOriginal, where they came from).  True when no file failed; the
-// list and the area go only then, and a file that could not be moved is
-// never deleted.
-bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal);
+// backToOriginal, where they came from).  A new place inside
+// listedInstallFolder, the folder of the run that wrote the list, moves
+// into this run's installation folder.  True when no file failed; the list
+// and the area go only then, and a file that could not be moved is never
+// deleted.
+bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal,
+                         const std::wstring& listedInstallFolder = L"");
 
-// The product whose upgrade wrote the area's list (its first line), empty
-// when there is none.
+// The product whose upgrade wrote the area's list (its first line; the list
+// may wait aside), empty when there is none.
 std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder);
 
 }  // namespace engine

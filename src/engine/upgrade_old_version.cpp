@@ -5,10 +5,12 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "engine/fault_points.h"
 #include "engine/patch_record.h"
 #include "engine/rollback.h"
 #include "engine/run_program.h"
 #include "engine/upgrade_carry.h"
+#include "engine/upgrade_forward.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
 #include "records/add_remove_programs.h"
@@ -46,14 +48,14 @@ void CollectOldRegistryLines(session::Session& s) {
 // The old version's removal failed: the user's files go back where they
 // were, and the run ends.
 [[noreturn]] void EndFailedUpgrade(session::Session& s, bool timeout, int exitCode) {
-    if (s.UpgradeItemsMoved) {
+    if (s.run.upgrade.itemsWaiting) {
         s.PendingMessage = s.LangText(LangString::UpgradeReversalNotice);
         if (s.RunMode != 2) session::ShowPendingMessage(s);
         Log(s, L" - Now attempting to put back the upgraded files from the temp folder back to the original locations.");
         const std::wstring folder = UpgradeTempFolder(s);
         const std::wstring crash = timeout ? L"crash (timeout)" : L"crash";
         if (RestoreUpgradeItems(s, folder, true)) {
-            s.UpgradeItemsMoved = false;
+            s.run.upgrade.itemsWaiting = false;
             const std::wstring done =
                 L"Upgrade failed due to apparent uninstaller " + crash + L", but attempted upgrade reversal completed successfully.";
             Log(s, L" - " + done);
@@ -125,7 +127,19 @@ void RemoveOldVersion(session::Session& s) {
     request.program = s.old.uninstallerPath;
     request.arguments = records::UninstallStringArguments(s.old.uninstallCommand) + arguments;
     request.method = machine::LaunchMethod::Direct;
+    // From here on the old version may be gone at any moment: a run that
+    // ends early must carry the user's files forward, not back.
+    if (s.run.upgrade.itemsWaiting) {
+        OldVersionRemoval note;
+        note.newFolder = s.InstallFolder;
+        note.oldRecord = s.old.uninstallDefinitionPath;
+        note.entryKeyName = s.old.entryKeyName;
+        note.entryHive = s.old.hive == HKEY_CURRENT_USER ? L"HKCU" : L"HKLM";
+        note.entryView = s.old.entryView;
+        WriteOldVersionRemoval(s.files, UpgradeTempFolder(s), note);
+    }
     const machine::LaunchResult result = RunProgram(s, request);
+    CheckFaultPoint(FaultPoint::Upgrade, 4);
     if (!result.started || result.exitCode == records::kUninstallerFailed) {
         Log(s, L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either could not be started or "
                L"it failed!");
@@ -171,12 +185,14 @@ void RemoveOldVersion(session::Session& s) {
     } else {
         Log(s, L" - The OLD version was removed");
     }
+    CheckFaultPoint(FaultPoint::Upgrade, 5);
     if (s.UpgradeLeaveOldRegistry) RemoveOldEntry(s);
     if (s.old.removeProgramFolder) ::RemoveDirectoryW(s.FoundFolder.c_str());
     if (base::EqualsNoCase(s.FoundFolder, s.InstallFolder)) {
         Log(s, L" - Since the 2 folders are the same, attempt re-creating the folder (just in case...)");
         ::CreateDirectoryW(s.InstallFolder.c_str(), nullptr);
     }
+    CheckFaultPoint(FaultPoint::Upgrade, 6);
 }
 
 // Patches of the old version that the new one contains: recorded again in
@@ -217,7 +233,7 @@ std::vector<std::wstring> OldRegistryLinesOf(const journal::InstalledRecord& rec
 
 void PreinstallUpgradeProcessing(session::Session& s) {
     Log(s, L" - BEGIN Preinstall Upgrade Processing");
-    s.UpgradeItemsMoved = false;
+    s.run.upgrade.itemsWaiting = false;
     CarryInstalledPatchNames(s);
     if (!s.items.UpgradeFileItems.empty()) {
         Log(s, L" - Upgrade items to be handled via temp method are as follows:");
@@ -239,8 +255,10 @@ void PreinstallUpgradeProcessing(session::Session& s) {
         Log(s, L" - Make temporary upgrade location");
         ::CreateDirectoryW(folder.c_str(), nullptr);
         Log(s, L" - Temporary location made in: " + folder);
+        CheckFaultPoint(FaultPoint::Upgrade, 1);
         Log(s, L" - Copy files listed in Upgrade section to the temporary location");
-        s.UpgradeItemsMoved = MoveUpgradeItemsToTemp(s);
+        s.run.upgrade.itemsWaiting = MoveUpgradeItemsToTemp(s);
+        CheckFaultPoint(FaultPoint::Upgrade, 3);
     }
     if (s.UpgradeLeaveOld) Log(s, L" - The OLD version will NOT be removed");
     else RemoveOldVersion(s);
@@ -250,10 +268,11 @@ void PreinstallUpgradeProcessing(session::Session& s) {
 
 void PostcopyUpgradeProcessing(session::Session& s) {
     Log(s, L" - BEGIN Postcopy Upgrade Processing");
-    if (s.UpgradeItemsMoved) {
+    if (s.run.upgrade.itemsWaiting) {
         Log(s, L" - Copy files listed in Upgrade section from temporary location to the NEW location");
         RestoreUpgradeItems(s, UpgradeTempFolder(s), false);
-        s.UpgradeItemsMoved = false;
+        s.run.upgrade.itemsWaiting = false;
+        CheckFaultPoint(FaultPoint::Upgrade, 8);
     }
     for (const wchar_t* name : {L"kvxun-cf.dat", L"kvxun-if.dat"}) {
         const std::wstring path = base::JoinPath(s.TempFolder, name);
@@ -269,7 +288,21 @@ void PostcopyUpgradeProcessing(session::Session& s) {
         item.Wait = true;
         s.items.RunPrograms.insert(s.items.RunPrograms.begin(), item);
     }
+    CheckFaultPoint(FaultPoint::Upgrade, 9);
     Log(s, L" - END Postcopy Upgrade Processing");
+    s.log.Write(L"");
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void CarryInterruptedUpgradeForward(session::Session& s) {
+    if (!s.run.upgrade.itemsWaiting || s.run.upgrade.interruptedRunFolder.empty()) return;
+    Log(s, L" - BEGIN Carrying the user files of the interrupted upgrade to the NEW location");
+    if (RestoreUpgradeItems(s, UpgradeTempFolder(s), false, s.run.upgrade.interruptedRunFolder))
+        s.run.upgrade.itemsWaiting = false;
+    Log(s, L" - END Carrying the user files of the interrupted upgrade to the NEW location");
     s.log.Write(L"");
 }
 

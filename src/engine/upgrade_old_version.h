@@ -16,6 +16,9 @@ namespace engine {
 void PreinstallUpgradeProcessing(session::Session& s);
 // The install driver's step 18 (upgrades only).
 void PostcopyUpgradeProcessing(session::Session& s);
+// Step 18 of a run that took over an interrupted upgrade whose old version
+// is gone (upgrade_forward.h): the user's files go to their new places.
+void CarryInterruptedUpgradeForward(session::Session& s);
 
 // The old records' <REGISTRY> lines, without their Add/Remove Programs
 // entry's removal: the new version's records take them over.

@@ -4,6 +4,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "engine/upgrade_carry.h"
+#include "engine/upgrade_forward.h"
 #include "session/abort.h"
 #include "session/exit.h"
 #include "session/return_error.h"
@@ -30,6 +31,9 @@ std::wstring StillThere(const std::wstring& folder) {
 void RecoverFailedUpgrade(session::Session& s) {
     const std::wstring folder = UpgradeTempFolder(s);
     if (!AreaOfThisProduct(s, folder)) return;
+    // Past the old version's removal there is nothing to go back to.
+    if (OldVersionRemovedFor(s.files, folder))
+        return TakeOverInterruptedUpgrade(s.files, folder, s.ProgramName + s.VersionSuffix, s.run.upgrade, s.LogNotes);
     s.LogNotes.push_back(L" - A previous upgrade of this product failed and left user files in " + folder +
                          L"; restoring them to their original location");
     session::Notify(s, L"Important: A previous upgrade installation failed but left behind some important data in an "
@@ -58,9 +62,24 @@ void RecoverFailedUpgrade(session::Session& s) {
     session::ExitWith(s, base::kExitUpgradeReversalCrashed);
 }
 
+std::wstring CarriedFilesStayIn(session::Session& s) {
+    if (s.TempFolder.empty()) return {};
+    const std::wstring folder = UpgradeTempFolder(s);
+    return AreaOfThisProduct(s, folder) && OldVersionRemovedFor(s.files, folder) ? folder : std::wstring();
+}
+
 void ReverseUpgradeOnRollback(session::Session& s) {
     const std::wstring folder = UpgradeTempFolder(s);
     if (!AreaOfThisProduct(s, folder)) return;
+    if (OldVersionRemovedFor(s.files, folder)) {
+        s.log.WriteEvent(L" - The OLD version was already removed: the user files stay in " + folder +
+                         L" until this setup is started again, which carries them to the NEW version");
+        s.PendingMessage = L"The previous version was already removed when this installation failed. Your files from "
+                           L"it are kept in " + folder + L". Start this setup again to complete the installation; it "
+                           L"will put them in place.";
+        if (s.RunMode != 2) session::ShowPendingMessage(s);
+        return;
+    }
     if (RestoreUpgradeItems(s, folder, true)) return;
     s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
                        StillThere(folder) + L" When you click OK, Setup will end.";

@@ -10,6 +10,11 @@ namespace engine {
 // not succeed ends the run, naming the folder that holds the files.
 void RecoverFailedUpgrade(session::Session& s);
 
+// Where a rollback leaves the files this product's upgrade carried: the
+// temporary area when the old version is gone, else nowhere (empty: they go
+// back where they came from).
+std::wstring CarriedFilesStayIn(session::Session& s);
+
 // The rollback's part: the user files of this product's upgrade that still
 // wait in the temporary area go back where they came from.
 void ReverseUpgradeOnRollback(session::Session& s);

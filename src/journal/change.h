@@ -27,6 +27,9 @@ enum class ChangeKind {
     TaskCreated,
 };
 
+// Where a file replaced for this run only waits (FileSetAside's data).
+inline std::wstring SetAsideName(const std::wstring& path) { return path + L".kvxaside"; }
+
 struct Change {
     Change() = default;
     Change(ChangeKind changeKind, std::wstring changePath, std::wstring changeData = {})

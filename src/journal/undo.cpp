@@ -285,6 +285,10 @@ private:
 
     void CarryBack(const Change& change) {
         if (!Exists(change.data)) return;
+        if (!o_.carriedStayIn.empty() && base::StartsWithNoCase(change.data, o_.carriedStayIn + L"\\")) {
+            Log(L"left for the next run to carry on: " + change.data);
+            return;
+        }
         if (!Exists(change.path)) {
             const std::wstring folder = FolderOf(change.path);
             for (std::size_t at = 0; (at = folder.find(L'\\', at + 1)) != std::wstring::npos;)

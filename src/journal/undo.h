@@ -23,6 +23,10 @@ struct UndoOptions {
     bool keepRegistry = false;   // leave the registry as it is ("/NR")
     std::wstring ownPath;        // the running uninstaller: left for its clean-up copy
     std::vector<std::wstring> keptFiles;  // never removed, not even by a pattern
+    // Files carried into this folder stay there instead of going back where
+    // they came from (what they came from is gone; a later run carries
+    // them on).
+    std::wstring carriedStayIn;
     std::function<void(const std::wstring&)> log;
 };
 

@@ -154,7 +154,6 @@ struct SessionState {
     std::wstring OfficeFirstRunAdded;             // Office versions given first-run settings
     // The installation that an upgrade or patch acts on (found by detection).
     records::FoundInstallation old;
-    bool UpgradeItemsMoved = false;     // user files wait in the upgrade's temporary area
 };
 
 struct Session : SessionState, definition::ProgramSettings, prerequisites::RequirementState {

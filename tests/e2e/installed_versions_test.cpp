@@ -276,6 +276,69 @@ TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
 }
 
+// An upgrade into another folder killed at any point of carrying the user's
+// files and removing the old version, or later, or failing after the old
+// version is gone: the next start ends with the
+// new version complete, the user's files in its folder, one entry, and
+// nothing left in the old folder or the temporary area.  Before the old
+// uninstaller runs the killed run goes back and is done again; after it
+// there is no old version to go back to, so the files go forward.
+TEST(InstalledVersions, AnUpgradeKilledAtAnyPointEndsWithTheNewVersionAndTheUsersFiles) {
+    // Ten kills, and a failure after the old version is gone that the run
+    // itself rolls back.
+    const std::vector<std::wstring> points = {
+        L"kill:upgrade:1", L"kill:upgrade:2", L"kill:upgrade:3", L"kill:upgrade:4", L"kill:upgrade:5",
+        L"kill:upgrade:6", L"kill:upgrade:7", L"kill:upgrade:8", L"kill:upgrade:9", L"kill:phase:30", L"phase:24"};
+    const int files = 4;
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        const std::wstring& point = points[n];
+        SCOPED_TRACE(testing::PrintToString(point));
+        Product p(L"cut" + std::to_wstring(n));
+        Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
+        ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
+        const std::wstring oldWork = p.folder() + L"\\work";
+        ::CreateDirectoryW(oldWork.c_str(), nullptr);
+        for (int i = 0; i < files; ++i) WriteText(oldWork + L"\\doc" + std::to_wstring(i) + L".usr", "work " + std::to_string(i));
+
+        // The old registry part is left to the new version ("/NR"), so the
+        // old entry is the new run's to remove.
+        Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE",
+                             L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\nUPGRADELEAVEOLDREGISTRY:1\r\n",
+                             L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\work\\*.usr<TO><PROGRAMFOLDER>\\work\r\n</UPGRADEFILES>\r\n");
+        const std::wstring newFolder = p.folder() + L"-new";
+        const std::wstring arguments = L"/SILENT /D=\"" + newFolder + L"\"";
+        const std::wstring faulty = v2.path(L"SetupFaults.exe");
+        ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
+        ::SetEnvironmentVariableW(L"KVX_FAULT", point.c_str());
+        const e2e::RunResult cut = v2.runProgram(faulty, arguments, v2.folder());
+        ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
+        EXPECT_EQ(cut.exitCode, point.starts_with(L"kill:") ? 1u : 28u) << "the run did not end there";
+        // An old uninstaller the killed run started goes on to its end.
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+
+        const e2e::RunResult again = v2.run(arguments);
+        EXPECT_EQ(again.exitCode, 0u) << ReportText(v2) << ReadLog(v2);
+        int carried = 0, leftBehind = 0;
+        for (int i = 0; i < files; ++i) {
+            const std::wstring name = L"\\work\\doc" + std::to_wstring(i) + L".usr";
+            if (e2e::ReadFileBytes(newFolder + name) == "work " + std::to_string(i)) ++carried;
+            if (e2e::PathExists(p.folder() + name)) ++leftBehind;
+        }
+        EXPECT_EQ(carried, files) << ReadLog(v2);
+        EXPECT_EQ(leftBehind, 0);
+        EXPECT_EQ(e2e::ReadFileBytes(newFolder + L"\\app.exe"), "MZ version 2.0");
+        EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
+        EXPECT_FALSE(EntryExists(p.Entry(L"1.0"))) << ReadLog(v2);
+        EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp")) << ReadLog(v2);
+        EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+        for (int i = 0; i < files; ++i) ::DeleteFileW((newFolder + L"\\work\\doc" + std::to_wstring(i) + L".usr").c_str());
+        ::RemoveDirectoryW((newFolder + L"\\work").c_str());
+        ::RemoveDirectoryW(newFolder.c_str());
+        if (HasFailure()) return;
+    }
+}
+
 // Answers the next system message box with this title by the button with
 // this caption; false when none came.
 bool AnswerSystemBox(const std::wstring& title, const std::wstring& button) {
