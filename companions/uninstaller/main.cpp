@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/handles.h"
+#include "base/text.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "records/companions.h"
@@ -24,6 +25,7 @@
 #include "records/record_origin.h"
 #include "records/user_reach.h"
 #include "journal/installed_record.h"
+#include "journal/undo.h"
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
 #include "permission_tool.h"
@@ -59,6 +61,7 @@ public:
             return uninstaller::RegisterAfterRestart(command_.procRegFolder, log_) ? kRemoved : kFailed;
         }
         std::optional<journal::InstalledRecord> record = Read();
+        if (!record && RemoveEntryOfRemovedRecord()) return kRemoved;
         if (!record) return Fail(L"The uninstall information could not be found or read:\r\n" + command_.definitionPath +
                                  L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
         // From here on it speaks the language the installation spoke.
@@ -135,6 +138,32 @@ private:
             log_.Line(L"Reading failed (Error #" + std::to_wstring(error.number()) + L"): " + error.description());
             return std::nullopt;
         }
+    }
+
+    // A removal stopped between deleting its record and its entry leaves
+    // an entry that runs a record no longer there: running it again takes
+    // the entry away, and nothing else.
+    bool RemoveEntryOfRemovedRecord() {
+        if (command_.definitionPath.empty() || base::FileExistsPlain(command_.definitionPath)) return false;
+        const auto entry = records::FindEntryForRecord(command_.definitionPath);
+        if (!entry) return false;
+        journal::UndoLine removal;
+        removal.kind = journal::UndoLine::Kind::DeleteKey;
+        removal.hive = entry->root == HKEY_CURRENT_USER ? L"HKEY_CURRENT_USER" : L"HKEY_LOCAL_MACHINE";
+        removal.subkey = entry->subkey;
+        removal.view = entry->view == KEY_WOW64_64KEY ? 64 : entry->view == KEY_WOW64_32KEY ? 32 : 0;
+        if (journal::ApplyUndoLine(removal, false) != ERROR_SUCCESS) return false;
+        log_.Line(L"The uninstall information was already removed; its Add/Remove Programs entry was removed: " +
+                  EntryName(*entry));
+        // This uninstaller, beside where its record was, is the last of the
+        // installation.
+        const std::wstring folder = ownPath_.substr(0, ownPath_.rfind(L'\\'));
+        const std::wstring recordFolder = command_.definitionPath.substr(0, command_.definitionPath.rfind(L'\\'));
+        if (!base::EqualsNoCase(folder, recordFolder)) return true;
+        uninstaller::RemoveLoneBackupIndexes(folder, log_);
+        if (!uninstaller::StartCleanupCopy(ownPath_, {ownPath_, folder}, mutex_))
+            ::MoveFileExW(ownPath_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return true;
     }
 
     int Fail(const std::wstring& message) {

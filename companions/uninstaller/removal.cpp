@@ -3,13 +3,17 @@
 #include <windows.h>
 
 #include "base/errors.h"
+#include "base/handles.h"
+#include "base/text.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "journal/task_service.h"
 #include "journal/undo.h"
+#include "records/add_remove_programs.h"
 #include "account_right_lines.h"
 #include "permission_lines.h"
 #include "process_run.h"
+#include "removal_fault_points.h"
 
 namespace uninstaller {
 
@@ -49,6 +53,40 @@ std::vector<journal::Change> WithinReach(std::vector<journal::Change> changes, c
     return changes;
 }
 
+// What goes only after the record: the overwrite backups' index (a removal
+// run again must still know which files are the user's originals put back)
+// and the Add/Remove Programs entry (it runs the removal again, as long as
+// anything of the installation is left).
+struct LastSteps {
+    std::vector<journal::Change> indexes, entries;
+};
+LastSteps TakeLastSteps(std::vector<journal::Change>& changes) {
+    LastSteps last;
+    const std::wstring entryKeys = std::wstring(records::kUninstallKeyPath) + L"\\";
+    std::erase_if(changes, [&](const journal::Change& change) {
+        if (change.kind == journal::ChangeKind::BackupIndex) {
+            last.indexes.push_back(change);
+            return true;
+        }
+        if (change.kind != journal::ChangeKind::RegistryUndo) return false;
+        const auto line = journal::ParseUndoLine(change.data);
+        if (!line || line->kind != journal::UndoLine::Kind::DeleteKey) return false;
+        if (!base::StartsWithNoCase(line->subkey, entryKeys)) return false;
+        last.entries.push_back(change);
+        return true;
+    });
+    return last;
+}
+
+// Folders that still held a backup index when their turn came.
+void RemoveEmptiedFolders(std::vector<std::wstring>& folders, UninstallLog& log) {
+    std::erase_if(folders, [&log](const std::wstring& folder) {
+        if (!::RemoveDirectoryW(folder.c_str())) return false;
+        log.Line(L"Folder removed: " + folder);
+        return true;
+    });
+}
+
 }  // namespace
 
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
@@ -81,8 +119,12 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
     options.keptFiles = record.keptFiles;
     options.log = [&log](const std::wstring& text) { log.Line(text); };
     if (keepRegistry) log.Line(L"Registry section left alone (/NR)");
+    options.afterChange = [](std::size_t n) {
+        CheckRemovalFaultPoint(RemovalFaultPoint::AfterChange, static_cast<int>(n));
+    };
     std::vector<journal::Change> changes = journal::RecordedChanges(record, ReadBackupIndex(record, log));
     if (reach) changes = WithinReach(std::move(changes), *reach, log);
+    const LastSteps last = TakeLastSteps(changes);
     journal::UndoResult undone = journal::UndoChanges(changes, options);
 
     result.restartNeeded = undone.restartNeeded;
@@ -92,11 +134,46 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
         log.Line(L"Uninstall definition file could not be removed (Error #" + std::to_wstring(::GetLastError()) + L")");
         result.notRemoved.push_back(definitionPath);
     }
+    CheckRemovalFaultPoint(RemovalFaultPoint::RecordDeleted, 0);
+    options.afterChange = nullptr;
+    for (const std::vector<journal::Change>* step : {&last.indexes, &last.entries}) {
+        journal::UndoResult stepUndone = journal::UndoChanges(*step, options);
+        result.notRemoved.insert(result.notRemoved.end(), stepUndone.notUndone.begin(), stepUndone.notUndone.end());
+        if (step == &last.indexes) RemoveEmptiedFolders(undone.foldersLeft, log);
+    }
     if (undone.ownFileListed) {
         result.leftForCleanup.push_back(ownPath);
         result.leftForCleanup.insert(result.leftForCleanup.end(), undone.foldersLeft.begin(), undone.foldersLeft.end());
     }
     return result;
+}
+
+void RemoveLoneBackupIndexes(const std::wstring& programFolder, UninstallLog& log) {
+    const std::wstring backups = programFolder + L"\\OverwriteFileBackups";
+    WIN32_FIND_DATAW data;
+    base::FindHandle find(::FindFirstFileW((backups + L"\\*").c_str(), &data));
+    if (!find) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..") continue;
+        const std::wstring folder = backups + L"\\" + name;
+        const std::wstring index = folder + L"\\ovindex.dat";
+        bool alone = true;
+        WIN32_FIND_DATAW inside;
+        base::FindHandle content(::FindFirstFileW((folder + L"\\*").c_str(), &inside));
+        if (content) {
+            do {
+                const std::wstring entry = inside.cFileName;
+                if (entry != L"." && entry != L".." && !base::EqualsNoCase(entry, L"ovindex.dat")) alone = false;
+            } while (alone && ::FindNextFileW(content.get(), &inside));
+        }
+        if (!alone) continue;
+        ::SetFileAttributesW(index.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(index.c_str());
+        if (::RemoveDirectoryW(folder.c_str())) log.Line(L"Backup index left by an earlier removal removed: " + index);
+    } while (::FindNextFileW(find.get(), &data));
+    find.reset();
+    ::RemoveDirectoryW(backups.c_str());
 }
 
 }  // namespace uninstaller

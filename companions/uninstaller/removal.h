@@ -28,4 +28,9 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
                                  const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
                                  UninstallLog& log);
 
+// A removal stopped right after its record went leaves the overwrite
+// backups' index alone in its folder (every backup is back in its place by
+// then): the index and the folders it leaves empty go.
+void RemoveLoneBackupIndexes(const std::wstring& programFolder, UninstallLog& log);
+
 }  // namespace uninstaller

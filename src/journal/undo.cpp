@@ -364,7 +364,11 @@ private:
 
 UndoResult UndoChanges(const std::vector<Change>& changes, const UndoOptions& options) {
     Undoer undoer(options, changes);
-    for (auto change = changes.rbegin(); change != changes.rend(); ++change) undoer.Undo(*change);
+    std::size_t undone = 0;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        undoer.Undo(*change);
+        if (options.afterChange) options.afterChange(++undone);
+    }
     return undoer.TakeResult();
 }
 

@@ -28,6 +28,8 @@ struct UndoOptions {
     // them on).
     std::wstring carriedStayIn;
     std::function<void(const std::wstring&)> log;
+    // Called after each change with the number undone so far.
+    std::function<void(std::size_t)> afterChange;
 };
 
 struct UndoResult {

@@ -186,6 +186,43 @@ TEST(Journal, AKilledInstallationIsRolledBackByTheNextStart) {
     }
 }
 
+// A removal killed at any point, among its undone changes or between its
+// record and its entry, is completed by running it again from its entry:
+// the computer is then as it was before the installation, with the user's
+// overwritten file back, and nothing in between is ever without it.
+TEST(Journal, ARemovalKilledAtAnyPointIsCompletedByRunningItAgain) {
+    SafetyPackage p(L"cutremoval", 3, 3);
+    const e2e::Snapshot before = p.Take();
+    const std::wstring entryKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + p.entry;
+    const std::wstring userFile = p.pkg.path(L"Apps\\Shared\\common.cfg");
+    for (const wchar_t* point : {L"kill:undo:1", L"kill:undo:3", L"kill:undo:5", L"kill:undo:8", L"kill:undo:11",
+                                 L"kill:undo:14", L"kill:undo:17", L"kill:undo:20", L"kill:undo:23", L"kill:record"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(point)));
+        ASSERT_EQ(p.pkg.run(p.Arguments()).exitCode, 0u);
+        // The installed uninstaller becomes the test build that stops there.
+        const std::wstring command =
+            e2e::ReadRegString(HKEY_LOCAL_MACHINE, entryKey, L"UninstallString", false).value_or(L"");
+        ASSERT_GT(command.size(), 2u);
+        const std::wstring uninstaller = command.substr(1, command.find(L'"', 1) - 1);
+        ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\UninstallerFaults.exe").c_str(), uninstaller.c_str(), FALSE));
+
+        ::SetEnvironmentVariableW(L"KVX_FAULT", point);
+        const e2e::RunResult cut = e2e::RunUninstallString(p.pkg, HKEY_LOCAL_MACHINE, p.entry, L"/AUTO");
+        ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
+        EXPECT_EQ(cut.exitCode, 1u) << "the removal was not stopped there";
+        EXPECT_TRUE(e2e::PathExists(userFile)) << "the user's file is missing while the removal is stopped";
+        EXPECT_TRUE(e2e::EntryExists(HKEY_LOCAL_MACHINE, p.entry)) << "nothing is left to run the removal again";
+
+        bool found = false;
+        EXPECT_EQ(e2e::RunUninstallString(p.pkg, HKEY_LOCAL_MACHINE, p.entry, L"/AUTO", &found).exitCode, 0u);
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+        EXPECT_EQ(e2e::ReadFileBytes(userFile), "the user's own");
+        EXPECT_EQ(Joined(e2e::Differences(before, p.Take())), L"");
+        if (HasFailure()) return;
+    }
+}
+
 // The definition is plain ANSI text, the folder's name is not: the records
 // fall back to UTF-16 so that they carry the name, and the removal takes
 // everything away.
