@@ -234,4 +234,34 @@ TEST(PlantedDlls, BundleLoadsNoDllFromItsFolder) {
     RemoveEntry();
 }
 
+// The rights each shipped program asks for in its manifest.  Without a level,
+// Windows' installer detection elevates any program named like a setup or
+// an uninstaller for every user, so a standard user could not remove a
+// program he installed for himself; the bootstrapper hands its program back
+// unelevated and asks for nothing.
+TEST(PlantedDlls, EveryShippedProgramAsksForTheRightsItNeeds) {
+    const struct {
+        const wchar_t* program;
+        const char* level;
+    } cases[] = {
+        {L"Setup.exe", "highestAvailable"},
+        {L"KVXUninstall.exe", "highestAvailable"},
+        {L"KVXBootstrap.exe", "asInvoker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.program)));
+        HMODULE module = ::LoadLibraryExW((e2e::ShippedDir() + L"\\" + c.program).c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr);
+        std::string manifest;
+        if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+            const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+            if (bytes != nullptr) manifest.assign(bytes, ::SizeofResource(module, found));
+        }
+        ::FreeLibrary(module);
+        EXPECT_NE(manifest.find(std::string("requestedExecutionLevel level=\"") + c.level + "\""), std::string::npos)
+            << manifest;
+    }
+}
+
 }  // namespace
