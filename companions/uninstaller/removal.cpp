@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/dynamic_api.h"
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/text.h"
@@ -37,6 +38,14 @@ std::optional<std::wstring> ReadBackupIndex(const journal::InstalledRecord& reco
         log.Line(L"Backup index could not be read (Error #" + std::to_wstring(error.number()) + L"): " + index);
         return std::nullopt;
     }
+}
+
+// Administrators' rights at work (an administrator without user account
+// control, or elevated).
+bool RunningElevated() {
+    using IsUserAnAdminFn = BOOL(WINAPI*)();
+    const auto isUserAnAdmin = base::ResolveSystem<IsUserAnAdminFn>(L"shell32.dll", "IsUserAnAdmin");
+    return isUserAnAdmin == nullptr || isUserAnAdmin() != FALSE;
 }
 
 void LogBeyondReach(const std::wstring& what, UninstallLog& log) {
@@ -100,16 +109,27 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
         for (const std::wstring& line : machineLines) LogBeyondReach(line, log);
         machineLines.clear();
     }
+    // A per-user record's programs to run and tasks to delete are its user's
+    // word: obeyed with that user's own rights, never with an
+    // administrator's, who would run or delete them beyond that user's reach.
+    std::vector<journal::InstalledRecord::Task> tasks = record.tasksToDelete;
+    std::vector<std::wstring> programs = record.runPrograms;
+    if (reach && RunningElevated()) {
+        for (const auto& task : tasks) LogBeyondReach(L"scheduled task " + task.name, log);
+        for (const std::wstring& command : programs) LogBeyondReach(L"program to run " + command, log);
+        tasks.clear();
+        programs.clear();
+    }
     // The installation's tasks go first: none of them may start a program
     // that is about to be removed.
-    for (const journal::InstalledRecord::Task& task : record.tasksToDelete) {
+    for (const journal::InstalledRecord::Task& task : tasks) {
         const std::wstring name = journal::TaskFolderPath(task.folder) + L" " + task.name;
         if (journal::DeleteScheduledTask(task.name, task.folder, false)) log.Line(L"Scheduled task deleted: " + name);
         else log.Line(L"Scheduled task not deleted (not found, or refused): " + name);
     }
     for (const std::wstring& line : UndoAccountRights(RunPermissionLines(machineLines, log), log))
         log.Line(L"Left in place (not undone): " + line);
-    for (const std::wstring& command : record.runPrograms) RunAndWait(command, log);
+    for (const std::wstring& command : programs) RunAndWait(command, log);
 
     journal::UndoOptions options;
     options.mode = journal::UndoMode::Uninstall;

@@ -190,9 +190,14 @@ TEST(RemovalSafety, RecordsNobodyVouchesForRemoveNothingOutsideTheInstallation) 
         ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
         const std::wstring record = program + L"\\KVXun.dat";
         const std::wstring entry = L"Vouch Probe " + std::wstring(c.name) + L" " + Unique();
+        // A program to run that an administrator's removal would run with
+        // the administrator's rights.
+        const std::wstring ran = pkg.path(L"ran-as-admin.txt");
         const std::wstring sections = L"<PROGRAMINFO>\r\nNAME:Vouch Probe\r\nINSTALLEDPATH:" + program +
                                       L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + program + L"\\app.exe\r\n" +
-                                      victims.fileLines() + L"</UNINSTALLFILES>\r\n";
+                                      victims.fileLines() + L"</UNINSTALLFILES>\r\n<RUNPROGRAMS>\r\n" +
+                                      e2e::ShellFolder(CSIDL_SYSTEM) + L"\\cmd.exe /c echo x> \"" + ran +
+                                      L"\"\r\n</RUNPROGRAMS>\r\n";
         const HKEY root = c.entry == Entry::UsersOwn ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
         // Someone who can write the record rewrote it and, where the entry is
         // the user's own, its digest too.
@@ -222,6 +227,7 @@ TEST(RemovalSafety, RecordsNobodyVouchesForRemoveNothingOutsideTheInstallation) 
         EXPECT_TRUE(r.dialogTexts.empty()) << "/AUTO asks nothing";
         EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
         EXPECT_EQ(victims.beyondTheUser(), std::vector<std::wstring>{});
+        EXPECT_FALSE(e2e::PathExists(ran)) << "the removal runs as an administrator here";
         EXPECT_EQ(!e2e::PathExists(program + L"\\app.exe"), c.installationRemoved);
         EXPECT_EQ(!e2e::PathExists(record), c.installationRemoved);
         if (!c.installationRemoved) {
