@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-# With the tests: the wizard part below drives the sample's wizard through
-# the end-to-end test that does it the way a person would.
-scripts/build.sh --with-tests
+started=$(date +%s)
+# The shipped programs only: the wizard part below is driven by the small
+# walk program that is built with them.
+scripts/build.sh
 root="$PWD/${BUILD_ROOT:-build}"
 bin="$root/ship/bin"
 . scripts/wine-env.sh
@@ -254,12 +255,23 @@ echo "  after 1.1's removal its folder is: $( [ -e "$new" ] && echo "still there
 [ -e "$new" ] && (cd "$new" && find . -type f | sed 's|^\./|    left: |')
 
 section "The wizard, driven the way a person drives it"
-# The end-to-end test installs the sample through the wizard (splash, folder
-# changed through "Change", desktop shortcut unticked, licence accepted,
-# progress, finish), checks the result, removes it through Add/Remove
-# Programs and saves a picture of every screen.
-(cd "$root/test" && ctest -R 'SamplePackage\.Wizard' 2>&1 | tr -d '\r' | grep -E 'Test +#|tests passed' | sed 's/^ */  /')
-shots="$root/test/screenshots"
+# The walk installs the sample through its wizard (splash, folder changed
+# through "Change", desktop shortcut unticked, licence accepted, progress,
+# finish) and saves a picture of every screen; the installation is then
+# removed through its Add/Remove Programs entry.
+shots="$root/ship/screenshots"
+mkdir -p "$shots"
+KVX_SCREENSHOT_DIR="$(wine winepath -w "$shots" 2>/dev/null | tr -d '\r')" \
+    wine "$bin/wizard-walk.exe" 'C:\SamplePackage\Setup.exe' 'C:\Chosen\Hello Sample' 2>/dev/null | tr -d '\r'
+walked="$c/Chosen/Hello Sample"
+echo "  installed into C:\Chosen\Hello Sample: $(cd "$walked" 2>/dev/null && find . -type f | wc -l) files"
+wcommand=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello Sample 1.0' /v UninstallString 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+wuninstaller=$(printf '%s' "$wcommand" | sed -n 's/^"\([^"]*\)".*/\1/p')
+wdefinition=$(printf '%s' "$wcommand" | sed -n 's/^"[^"]*" "\([^"]*\)".*/\1/p')
+if [ -n "$wuninstaller" ]; then
+    run "$wuninstaller" "$wdefinition" /AUTO >/dev/null; sleep 2
+    echo "  removed through its entry: folder $( [ -e "$walked" ] && echo "still there" || echo "gone")"
+fi
 for f in "$shots"/sample-*.bmp; do
     [ -e "$f" ] || continue
     convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
@@ -302,3 +314,4 @@ if [ -n "$uninstaller" ]; then
     entries=$(wine uninstaller --list 2>/dev/null | tr -d '\r' | grep -i 'hello' || true)
     echo "  Add/Remove Programs afterwards: ${entries:-(no entry)}"
 fi
+printf '\nThe demo took %s s (build included).\n' "$(( $(date +%s) - started ))"
