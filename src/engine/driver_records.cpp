@@ -17,9 +17,10 @@
 #include "engine/run_program_items.h"
 #include "engine/shortcuts.h"
 #include "engine/task_items.h"
+#include "engine/add_remove_programs_entry.h"
 #include "records/add_remove_programs.h"
-#include "records/patch_removal.h"
-#include "records/uninstall_definition_file.h"
+#include "engine/patch_removal.h"
+#include "engine/uninstall_definition_file.h"
 #include "session/abort.h"
 
 namespace engine::phases {
@@ -37,7 +38,7 @@ void Frame(session::Session& s, const wchar_t* what, void (*body)(session::Sessi
 // the installation taken back.
 void AddPatchRemovalToTarget(session::Session& s) {
     try {
-        records::AddPatchUninstallToTarget(s);
+        engine::AddPatchUninstallToTarget(s);
     } catch (const base::RuntimeError& error) {
         s.log.WriteCriticalError(error);
         RollBackInstallation(s);
@@ -50,7 +51,7 @@ void AddPatchRemovalToTarget(session::Session& s) {
 }  // namespace
 
 void UninstallFileName(session::Session& s) {
-    Frame(s, L"Getting the Uninstall File Path", records::ChooseUninstallDefinitionPath);
+    Frame(s, L"Getting the Uninstall File Path", engine::ChooseUninstallDefinitionPath);
     if (IsPatch(s)) {
         Frame(s, L"Special Patch Processing", AddPatchRemovalToTarget);
         ListNewPatchRecord(s);
@@ -115,7 +116,7 @@ void SecurityPermissions(session::Session& s) { RunPermissionPhase(s); }
 void InUseCleanup(session::Session& s) { ScheduleInUseCleanup(s); }
 
 void AddRemovePrograms(session::Session& s) {
-    Frame(s, L"Putting Uninstall info in Add/Remove Programs", records::WriteAddRemoveProgramsEntry);
+    Frame(s, L"Putting Uninstall info in Add/Remove Programs", WriteAddRemoveProgramsEntry);
 }
 
 void OpenProgramLevel(session::Session& s) {
@@ -127,7 +128,7 @@ void OpenProgramLevel(session::Session& s) {
 
 void UninstallFile(session::Session& s) {
     if (!(s.UninstallerExeName.empty() && s.NoWriteKvxFiles))
-        Frame(s, L"Writing Uninstall Info File", records::WriteUninstallDefinitionFile);
+        Frame(s, L"Writing Uninstall Info File", engine::WriteUninstallDefinitionFile);
     AdvanceProgress(s);
     s.CancelAllowed = true;
     s.RollbackByUninstaller = true;

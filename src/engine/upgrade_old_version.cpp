@@ -15,7 +15,7 @@
 #include "journal/installed_record.h"
 #include "records/add_remove_programs.h"
 #include "records/companions.h"
-#include "records/detection.h"
+#include "engine/detection.h"
 #include "records/installed_products.h"
 #include "session/abort.h"
 #include "session/exit.h"
@@ -122,7 +122,7 @@ void RemoveOldVersion(session::Session& s) {
         Log(s, L" - The OLD version WILL be removed AND the uninstallregistry section of the old program WILL be "
                L"processed on removal");
     }
-    const std::optional<std::int64_t> size = records::FileBytes(s.old.uninstallDefinitionPath);
+    const std::optional<std::int64_t> size = engine::FileBytes(s.old.uninstallDefinitionPath);
     machine::LaunchRequest request;
     request.program = s.old.uninstallerPath;
     request.arguments = records::UninstallStringArguments(s.old.uninstallCommand) + arguments;
@@ -149,7 +149,7 @@ void RemoveOldVersion(session::Session& s) {
         else session::ShowPendingMessage(s);
         EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
     }
-    const bool finished = records::WaitForUninstallerMutex(records::OldUninstallerTimeout(size, 0), true);
+    const bool finished = engine::WaitForUninstallerMutex(engine::OldUninstallerTimeout(size, 0), true);
     const bool fileLeft = base::FileExistsPlain(s.old.uninstallDefinitionPath);
     if (!finished || fileLeft) {
         Log(s, !finished ? L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall process seems to be "

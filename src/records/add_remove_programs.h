@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session.h"
-
 namespace records {
 
 inline constexpr wchar_t kUninstallKeyPath[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
@@ -56,9 +54,5 @@ std::vector<ArpValue> AddRemoveProgramsValues(const ArpFacts& facts);
 
 // The undo line that removes the entry's key on uninstall (no view marker).
 std::wstring AddRemoveProgramsUndoLine(bool perUser, std::wstring_view keyName);
-
-// Writes the entry (nothing without an uninstaller) and appends its undo
-// line.  Every error is ignored, as the entry only helps the user.
-void WriteAddRemoveProgramsEntry(session::Session& s);
 
 }  // namespace records

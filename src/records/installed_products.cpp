@@ -5,7 +5,6 @@
 #include "base/text.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
-#include "session/user_context.h"
 
 namespace records {
 
@@ -48,9 +47,9 @@ std::optional<DWORD> ReadNumber(HKEY key, const wchar_t* name) {
 
 // The accounts and install mode a record's own uninstall definition file
 // states, for entries written without them.
-void ReadAccountsFromDefinition(session::Session& s, InstalledProductRecord& r) {
+void ReadAccountsFromDefinition(fileio::TextFiles& files, InstalledProductRecord& r) {
     try {
-        const fileio::FileContents contents = s.files.GetContents(r.definitionPath, fileio::kCodePageAuto);
+        const fileio::FileContents contents = files.GetContents(r.definitionPath, fileio::kCodePageAuto);
         r.codePage = contents.codePage;
         const auto record = journal::ParseInstalledRecord(contents.text);
         if (!record) return;
@@ -62,7 +61,7 @@ void ReadAccountsFromDefinition(session::Session& s, InstalledProductRecord& r) 
 }
 
 // One Uninstall subkey as a record; nothing when it does not qualify.
-std::optional<InstalledProductRecord> ReadRecord(session::Session& s, HKEY uninstall, const std::wstring& keyName,
+std::optional<InstalledProductRecord> ReadRecord(fileio::TextFiles& files, HKEY uninstall, const std::wstring& keyName,
                                                  int view, HKEY hive, bool impersonated) {
     base::RegKey key;
     if (::RegOpenKeyExW(uninstall, keyName.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return std::nullopt;
@@ -99,55 +98,9 @@ std::optional<InstalledProductRecord> ReadRecord(session::Session& s, HKEY unins
     if (r.installFolder.empty() || !base::FolderExists(r.installFolder)) return std::nullopt;
     if (r.ownFamily) {
         if (!base::FileExistsPlain(r.definitionPath)) return std::nullopt;
-        if (r.installMode < 0 || r.installUser.empty() || r.loggedOnUser.empty()) ReadAccountsFromDefinition(s, r);
+        if (r.installMode < 0 || r.installUser.empty() || r.loggedOnUser.empty()) ReadAccountsFromDefinition(files, r);
     }
     return r;
-}
-
-void SearchHive(session::Session& s, HKEY hive, int view, bool impersonated, const std::wstring& text, bool exact,
-                bool ownFamilyOnly, std::vector<InstalledProductRecord>& found) {
-    const REGSAM viewFlag = view == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    base::RegKey uninstall;
-    if (::RegOpenKeyExW(hive, kUninstallKey, 0, KEY_READ | viewFlag, uninstall.put()) != ERROR_SUCCESS) return;
-    std::vector<std::wstring> names;
-    if (exact) {
-        names.push_back(text);
-    } else {
-        wchar_t name[256];
-        for (DWORD i = 0;; ++i) {
-            DWORD length = 256;
-            const LONG result = ::RegEnumKeyExW(uninstall.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
-            if (result == ERROR_NO_MORE_ITEMS) break;
-            if (result == ERROR_SUCCESS) names.emplace_back(name, length);
-        }
-    }
-    for (const std::wstring& name : names) {
-        if (found.size() >= kMaxInstalledProducts) return;
-        auto record = ReadRecord(s, uninstall.get(), name, view, hive, impersonated);
-        if (!record || record->displayName.empty()) continue;
-        if (!exact && !DisplayNameMatches(record->displayName, text)) continue;
-        if (ownFamilyOnly && !record->ownFamily) continue;
-        found.push_back(std::move(*record));
-    }
-}
-
-// The logged-on user's own hive, searched as that user when the setup runs
-// under another account and does per-user work as the logged-on user.  The
-// entries found there stand under HKEY_CURRENT_USER, which the registry
-// calls reach as that user again when they act on them.
-void SearchLoggedOnUserHive(session::Session& s, int view, const std::wstring& text, bool exact, bool ownFamilyOnly,
-                            std::vector<InstalledProductRecord>& found) {
-    const session::UserRegistryRoot user = session::BeginUserRegistryRoot(s, HKEY_CURRENT_USER);
-    if (user.opened) {
-        const std::size_t before = found.size();
-        SearchHive(s, user.root, view, true, text, exact, ownFamilyOnly, found);
-        for (std::size_t i = before; i < found.size(); ++i) found[i].hive = HKEY_CURRENT_USER;
-    }
-    session::EndUserRegistryRoot(s, user);
-}
-
-bool RunsUnderAnotherAccount(const session::Session& s) {
-    return !s.LoggedOnUserName.empty() && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);
 }
 
 }  // namespace
@@ -183,30 +136,31 @@ bool DisplayNameMatches(std::wstring_view displayName, std::wstring_view text) {
     return name.find(kPatchEntryMark) == std::wstring::npos;
 }
 
-void FindInstalledProducts(session::Session& s, const std::wstring& text, bool exact, bool ownFamilyOnly,
-                           std::vector<InstalledProductRecord>& found) {
-    const bool another = RunsUnderAnotherAccount(s);
-    const auto currentUser = [&](int view) {
-        if (another) SearchLoggedOnUserHive(s, view, text, exact, ownFamilyOnly, found);
-        SearchHive(s, HKEY_CURRENT_USER, view, false, text, exact, ownFamilyOnly, found);
-    };
-    SearchHive(s, HKEY_LOCAL_MACHINE, 32, false, text, exact, ownFamilyOnly, found);
-    currentUser(32);
-    if (s.os.OsIs64Bit) {
-        SearchHive(s, HKEY_LOCAL_MACHINE, 64, false, text, exact, ownFamilyOnly, found);
-        // HKEY_CURRENT_USER\Software is shared by both views: the second
-        // pass would find the same entries again.
-        const std::size_t before = found.size();
-        currentUser(64);
-        for (std::size_t i = before; i < found.size();) {
-            bool duplicate = false;
-            for (std::size_t j = 0; j < before && !duplicate; ++j)
-                duplicate = found[j].hive == found[i].hive && base::EqualsNoCase(found[j].keyName, found[i].keyName);
-            if (duplicate) found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
-            else ++i;
+void SearchUninstallEntries(fileio::TextFiles& files, HKEY hive, int view, bool impersonated, const std::wstring& text,
+                            bool exact, bool ownFamilyOnly, std::vector<InstalledProductRecord>& found) {
+    const REGSAM viewFlag = view == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    base::RegKey uninstall;
+    if (::RegOpenKeyExW(hive, kUninstallKey, 0, KEY_READ | viewFlag, uninstall.put()) != ERROR_SUCCESS) return;
+    std::vector<std::wstring> names;
+    if (exact) {
+        names.push_back(text);
+    } else {
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            const LONG result = ::RegEnumKeyExW(uninstall.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (result == ERROR_NO_MORE_ITEMS) break;
+            if (result == ERROR_SUCCESS) names.emplace_back(name, length);
         }
     }
-    session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+    for (const std::wstring& name : names) {
+        if (found.size() >= kMaxInstalledProducts) return;
+        auto record = ReadRecord(files, uninstall.get(), name, view, hive, impersonated);
+        if (!record || record->displayName.empty()) continue;
+        if (!exact && !DisplayNameMatches(record->displayName, text)) continue;
+        if (ownFamilyOnly && !record->ownFamily) continue;
+        found.push_back(std::move(*record));
+    }
 }
 
 }  // namespace records

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session.h"
+#include "fileio/text_files.h"
 
 namespace records {
 
@@ -48,10 +48,12 @@ std::wstring UninstallStringArguments(std::wstring_view uninstallString);
 // (trimmed, ignoring case) and is no installed patch's entry.
 bool DisplayNameMatches(std::wstring_view displayName, std::wstring_view text);
 
-// Appends the matching records of every registry view and hive to found.
-// exact: only the Uninstall subkey named text; ownFamilyOnly: records of
-// other programs are dropped.
-void FindInstalledProducts(session::Session& s, const std::wstring& text, bool exact, bool ownFamilyOnly,
-                           std::vector<InstalledProductRecord>& found);
+// Appends the matching records of one hive's Uninstall key in one registry
+// view to found (up to kMaxInstalledProducts).  exact: only the subkey
+// named text; ownFamilyOnly: records of other programs are dropped.  An own
+// record's uninstall definition file, read through files, fills in the
+// accounts an older entry lacks.
+void SearchUninstallEntries(fileio::TextFiles& files, HKEY hive, int view, bool impersonated, const std::wstring& text,
+                            bool exact, bool ownFamilyOnly, std::vector<InstalledProductRecord>& found);
 
 }  // namespace records

@@ -12,7 +12,7 @@
 #include "prerequisites/custom_prerequisites.h"
 #include "prerequisites/requirements.h"
 #include "engine/run_program.h"
-#include "records/detection.h"
+#include "engine/detection.h"
 #include "session/abort.h"
 #include "session/accounts.h"
 #include "session/audio.h"
@@ -134,7 +134,7 @@ void InitialLoadSteps(Session& s) {
     session::FindProgramFilesFolders(s);
     SelectRegistryAccess(s, s.ProcessRegistryAs64Bit && s.os.OsIs64Bit);
     session::ReplacePlaceholders(s, 0);
-    records::DetectionFrontEnd detection;
+    engine::DetectionFrontEnd detection;
     detection.askYesNo = [&s](const std::wstring& message) { return ui::MsgBoxCustom(s, message, L"", 4) == 6; };
     detection.runAndWait = [&s](const std::wstring& program, const std::wstring& arguments, bool elevate) {
         machine::LaunchRequest request;
@@ -144,7 +144,7 @@ void InitialLoadSteps(Session& s) {
         const machine::LaunchResult result = engine::RunProgram(s, request);
         return result.started ? std::optional<DWORD>(result.exitCode) : std::nullopt;
     };
-    records::DetectExistingInstallation(s, detection);
+    engine::DetectExistingInstallation(s, detection);
     if (s.InstallType == L"ApplicationWithUpgradeSupport" && s.FoundProduct.empty())
         s.NoUpgradeFolder = true;
     session::ParseProgramSettingsKeepingAccounts(s);

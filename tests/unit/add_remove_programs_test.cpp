@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/handles.h"
+#include "engine/add_remove_programs_entry.h"
 #include "records/add_remove_programs.h"
 #include "journal_test_support.h"
 
@@ -130,7 +131,7 @@ TEST(AddRemovePrograms, EntryLandsInTheRunsHiveAndViewWithItsUndoLine) {
         s.InstallFolder = L"C:\\P";
         s.InstallScope = c.scope;
         session::SelectRegistryAccess(s, c.view64);
-        records::WriteAddRemoveProgramsEntry(s);
+        engine::WriteAddRemoveProgramsEntry(s);
         const auto undo = journal_test::Listed(s.journal, journal::ChangeKind::RegistryUndo);
         ASSERT_EQ(undo.size(), 1u);
         EXPECT_EQ(undo[0], records::AddRemoveProgramsUndoLine(c.scope == 2, L"ArpUnitProbe 3.0"));
@@ -152,7 +153,7 @@ TEST(AddRemovePrograms, EntryLandsInTheRunsHiveAndViewWithItsUndoLine) {
     }
     session::Session none;
     none.ProgramName = L"ArpUnitProbe";
-    records::WriteAddRemoveProgramsEntry(none);  // no uninstaller: no entry
+    engine::WriteAddRemoveProgramsEntry(none);  // no uninstaller: no entry
     EXPECT_TRUE(none.journal.Empty());
 }
 

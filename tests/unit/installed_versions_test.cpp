@@ -7,7 +7,7 @@
 #include "engine/upgrade_carry.h"
 #include "engine/upgrade_old_version.h"
 #include "journal/journal_file.h"
-#include "records/detection.h"
+#include "engine/detection.h"
 #include "records/installed_products.h"
 
 namespace {
@@ -53,10 +53,10 @@ TEST(InstalledVersions, WaitLimitsFollowTheRecordsSize) {
         {100000, 360, 180},       {150000, 410, 230},   {300000, 500, 320},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(records::UninstallWaitLimit(c.bytes), c.removal) << c.bytes.value_or(-1);
-        EXPECT_EQ(records::OldUninstallerTimeout(c.bytes, 0), c.upgrade) << c.bytes.value_or(-1);
+        EXPECT_EQ(engine::UninstallWaitLimit(c.bytes), c.removal) << c.bytes.value_or(-1);
+        EXPECT_EQ(engine::OldUninstallerTimeout(c.bytes, 0), c.upgrade) << c.bytes.value_or(-1);
     }
-    EXPECT_EQ(records::OldUninstallerTimeout(20000, 2), 190);
+    EXPECT_EQ(engine::OldUninstallerTimeout(20000, 2), 190);
 }
 
 TEST(InstalledVersions, CarriedFileLinesReadBackWhole) {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "fileio_test_support.h"
-#include "records/uninstall_definition_file.h"
+#include "engine/uninstall_definition_file.h"
 #include "records/uninstall_definition_layout.h"
 #include "journal/stored_forms.h"
-#include "records/patch_removal.h"
+#include "engine/patch_removal.h"
 
 namespace {
 
@@ -146,17 +146,17 @@ protected:
 TEST_F(UninstallDefinitionFile, MatchesTheGoldenCopyInUtf16AndAnsi) {
     for (const std::int32_t codePage : {1200, 0}) {
         s.files.SetDefaultCodePage(codePage);
-        records::ChooseUninstallDefinitionPath(s);
+        engine::ChooseUninstallDefinitionPath(s);
         EXPECT_EQ(s.UninstallDefinitionPath, program + L"\\KVXun.dat");
         EXPECT_EQ(s.UninstallDefinitionNumber, 0);
-        records::WriteUninstallDefinitionFile(s);
+        engine::WriteUninstallDefinitionFile(s);
         const DWORD attributes = ::GetFileAttributesW(s.UninstallDefinitionPath.c_str());
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
         EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
         EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
         EXPECT_EQ(Lines(ReadRaw(s.UninstallDefinitionPath), codePage == 1200), Golden()) << "code page " << codePage;
         // Written again over the read-only copy, as a repeated run does.
-        records::WriteUninstallDefinitionFile(s);
+        engine::WriteUninstallDefinitionFile(s);
         EXPECT_EQ(Lines(ReadRaw(s.UninstallDefinitionPath), codePage == 1200), Golden());
         ::SetFileAttributesW(s.UninstallDefinitionPath.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(s.UninstallDefinitionPath.c_str());
@@ -166,11 +166,11 @@ TEST_F(UninstallDefinitionFile, MatchesTheGoldenCopyInUtf16AndAnsi) {
 TEST_F(UninstallDefinitionFile, NameSkipsTakenNumbersAndOverwritesTheLastOne) {
     WriteRaw(program + L"\\KVXun.dat", "x");
     WriteRaw(program + L"\\KVXun1.dat", "x");
-    records::ChooseUninstallDefinitionPath(s);
+    engine::ChooseUninstallDefinitionPath(s);
     EXPECT_EQ(s.UninstallDefinitionPath, program + L"\\KVXun2.dat");
     EXPECT_EQ(s.UninstallDefinitionNumber, 2);
     for (int n = 2; n <= 999; ++n) WriteRaw(program + L"\\" + records::UninstallDefinitionName(n), "x");
-    records::ChooseUninstallDefinitionPath(s);
+    engine::ChooseUninstallDefinitionPath(s);
     EXPECT_EQ(s.UninstallDefinitionPath, program + L"\\KVXun999.dat");
     EXPECT_EQ(s.UninstallDefinitionNumber, 999);
 }
@@ -178,8 +178,8 @@ TEST_F(UninstallDefinitionFile, NameSkipsTakenNumbersAndOverwritesTheLastOne) {
 TEST_F(UninstallDefinitionFile, TaskBlocksFromVistaOnWithTheTasksThisRunCreated) {
     s.os.OsMajor = 6;
     s.UninstallTaskRecords.push_back({true, L"Helper", L"\\Folder"});
-    records::ChooseUninstallDefinitionPath(s);
-    records::WriteUninstallDefinitionFile(s);
+    engine::ChooseUninstallDefinitionPath(s);
+    engine::WriteUninstallDefinitionFile(s);
     const std::vector<std::wstring> lines = Lines(ReadRaw(s.UninstallDefinitionPath), false);
     const std::vector<std::wstring> wanted = {
         L"MODIFYRIGHTS:PC\\admin<TYPE>ADD<RIGHT>SeServiceLogonRight",
@@ -252,11 +252,11 @@ TEST(UninstallDefinitionLayout, KeptFilesAreNamedWhenAPatternLineCouldTakeThem) 
 TEST(PatchRemoval, AddedAfterTheRunProgramsTagOrInANewSectionBeforeTheEnd) {
     const std::wstring removal = L"C:\\P\\Uninstall-Fix.exe C:\\P\\KVXun1.dat /AUTO";
     const std::vector<std::wstring> without = {L"<REGISTRY>", L"</REGISTRY>", L"", L"*****END OF UNINSTALL DEFINITION FILE FOR A*****"};
-    EXPECT_EQ(records::LinesWithPatchRemoval(without, removal),
+    EXPECT_EQ(engine::LinesWithPatchRemoval(without, removal),
               (std::vector<std::wstring>{L"<REGISTRY>", L"</REGISTRY>", L"", L"<RUNPROGRAMS>", removal, L"</RUNPROGRAMS>", L"",
                                          L"*****END OF UNINSTALL DEFINITION FILE FOR A*****"}));
     const std::vector<std::wstring> with = {L"<RunPrograms>", L"old.exe", L"</RUNPROGRAMS>", L"*****END"};
-    EXPECT_EQ(records::LinesWithPatchRemoval(with, removal),
+    EXPECT_EQ(engine::LinesWithPatchRemoval(with, removal),
               (std::vector<std::wstring>{L"<RunPrograms>", removal, L"old.exe", L"</RUNPROGRAMS>", L"*****END"}));
 }
 

@@ -1,4 +1,4 @@
-#include "records/patch_removal.h"
+#include "engine/patch_removal.h"
 
 #include <windows.h>
 
@@ -8,7 +8,12 @@
 #include "fileio/code_pages.h"
 #include "records/record_digest.h"
 
-namespace records {
+namespace engine {
+
+using records::CheckRecord;
+using records::FindEntryForRecord;
+using records::RecordCheck;
+using records::StoreRecordDigest;
 
 namespace {
 
@@ -89,4 +94,4 @@ void AddPatchUninstallToTarget(session::Session& s) {
     s.log.WriteEvent(L" - END Modifying uninstall settings file for program we are patching");
 }
 
-}  // namespace records
+}  // namespace engine

@@ -6,7 +6,7 @@
 
 #include "session/session.h"
 
-namespace records {
+namespace engine {
 
 // Sets UninstallDefinitionPath and UninstallDefinitionNumber: KVXun.dat, or
 // the first free KVXun<n>.dat; KVXun999.dat is overwritten when all are taken.
@@ -15,4 +15,4 @@ void ChooseUninstallDefinitionPath(session::Session& s);
 // A failure is shown to the user and the installation goes on.
 void WriteUninstallDefinitionFile(session::Session& s);
 
-}  // namespace records
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "records/detection.h"
+#include "engine/detection.h"
 
 #include <vector>
 
@@ -6,6 +6,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "base/version_compare.h"
+#include "engine/installed_product_search.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
 #include "records/companions.h"
@@ -16,7 +17,13 @@
 #include "session/resources.h"
 #include "session/return_error.h"
 
-namespace records {
+namespace engine {
+
+using records::InstalledProductRecord;
+using records::kUninstallerFailed;
+using records::kUninstallerMutex;
+using records::kUninstallerResourceId;
+using records::UninstallStringArguments;
 
 namespace {
 
@@ -345,4 +352,4 @@ void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& fr
     }
 }
 
-}  // namespace records
+}  // namespace engine

@@ -14,7 +14,7 @@
 
 #include "session/session.h"
 
-namespace records {
+namespace engine {
 
 // What detection needs from above the records: a Yes/No question to the
 // user, and starting a program and waiting for its end.
@@ -50,4 +50,4 @@ bool WaitForUninstallerMutex(int limitSeconds, bool firstSecondFirst);
 // The size of a file in bytes, nothing when it cannot be read.
 std::optional<std::int64_t> FileBytes(const std::wstring& path);
 
-}  // namespace records
+}  // namespace engine

@@ -1,10 +1,13 @@
-// Writing the Add/Remove Programs entry in the run's hive and registry view.
-#include "records/add_remove_programs.h"
+#include "engine/add_remove_programs_entry.h"
 
 #include "base/handles.h"
 #include "base/text.h"
+#include "records/add_remove_programs.h"
 
-namespace records {
+namespace engine {
+
+using records::ArpFacts;
+using records::ArpValue;
 
 namespace {
 
@@ -52,10 +55,10 @@ void WriteAddRemoveProgramsEntry(session::Session& s) {
     if (s.UninstallerExeName.empty()) return;
     const bool perUser = s.InstallScope == 2;
     const std::wstring keyName = s.ProgramName + s.VersionSuffix;
-    const std::wstring subkey = std::wstring(kUninstallKeyPath) + L"\\" + keyName;
+    const std::wstring subkey = std::wstring(records::kUninstallKeyPath) + L"\\" + keyName;
     // Recorded first: an entry half written is still taken away again.
     const journal::Journal::Id record =
-        s.journal.Record({journal::ChangeKind::RegistryUndo, {}, AddRemoveProgramsUndoLine(perUser, keyName)});
+        s.journal.Record({journal::ChangeKind::RegistryUndo, {}, records::AddRemoveProgramsUndoLine(perUser, keyName)});
     base::RegKey key;
     if (::RegCreateKeyExW(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr,
                           REG_OPTION_NON_VOLATILE, s.RegistryAccess.write, nullptr, key.put(),
@@ -63,7 +66,7 @@ void WriteAddRemoveProgramsEntry(session::Session& s) {
         s.journal.Retract(record);
         return;
     }
-    for (const ArpValue& value : AddRemoveProgramsValues(GatherFacts(s))) SetValue(key.get(), value);
+    for (const ArpValue& value : records::AddRemoveProgramsValues(GatherFacts(s))) SetValue(key.get(), value);
 }
 
-}  // namespace records
+}  // namespace engine

@@ -9,7 +9,7 @@
 
 #include "session/session.h"
 
-namespace records {
+namespace engine {
 
 // The patched program's lines with "<uninstaller> <patch definition> /AUTO"
 // right after its "<RUNPROGRAMS>" line, or in a new section before the end
@@ -20,4 +20,4 @@ std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>&
 // folder.  A failure leaves the record as it was and raises the error.
 void AddPatchUninstallToTarget(session::Session& s);
 
-}  // namespace records
+}  // namespace engine

@@ -1,6 +1,6 @@
 // Choosing the uninstall definition file's name and writing it from what the
 // installation recorded in the session.
-#include "records/uninstall_definition_file.h"
+#include "engine/uninstall_definition_file.h"
 
 #include <windows.h>
 
@@ -16,7 +16,15 @@
 #include "session/command_line.h"
 #include "session/log_locations.h"
 
-namespace records {
+namespace engine {
+
+using records::FindEntryForRecord;
+using records::kLastUninstallDefinitionNumber;
+using records::StoreRecordDigest;
+using records::UninstallDefinition;
+using records::UninstallDefinitionFacts;
+using records::UninstallDefinitionName;
+using records::UninstallTaskBlock;
 
 namespace {
 
@@ -244,4 +252,4 @@ void WriteUninstallDefinitionFile(session::Session& s) {
     }
 }
 
-}  // namespace records
+}  // namespace engine
