@@ -261,6 +261,8 @@ section "The wizard, driven the way a person drives it"
 # removed through its Add/Remove Programs entry.
 shots="$root/ship/screenshots"
 mkdir -p "$shots"
+# The diagnostic run's log is still open in Notepad: out of the pictures.
+pkill -f 'notepad\.exe' 2>/dev/null || true
 KVX_SCREENSHOT_DIR="$(wine winepath -w "$shots" 2>/dev/null | tr -d '\r')" \
     wine "$bin/wizard-walk.exe" 'C:\SamplePackage\Setup.exe' 'C:\Chosen\Hello Sample' 2>/dev/null | tr -d '\r'
 walked="$c/Chosen/Hello Sample"
