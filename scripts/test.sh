@@ -2,7 +2,7 @@
 # The whole test suite: installs what it needs, builds, fuzzes the readers of
 # untrusted text for a few seconds each (natively, replaying their corpora),
 # and runs every test under Wine in a private prefix on a virtual display,
-# the end-to-end tests in two lanes; ends with where the time went.
+# the end-to-end tests in three lanes; ends with where the time went.
 #
 #   scripts/test.sh           the whole suite (the README's and CI's test command)
 #   scripts/test.sh --quick   the inner loop: builds what changed (the shipped
@@ -37,10 +37,12 @@ else
 fi
 
 . scripts/wine-env.sh
-wine_env_start 2
+# Three lanes on two cores: an end-to-end test spends much of its time
+# waiting for windows and for the programs it starts.
+wine_env_start 3
 junit="$PWD/$build/test/Testing/Temporary/last-run.xml"
 status=0
-ctest --test-dir "$build/test" --output-on-failure -j2 --resource-spec-file "$WINE_LANES_FILE" \
+ctest --test-dir "$build/test" --output-on-failure -j3 --resource-spec-file "$WINE_LANES_FILE" \
       --output-junit "$junit" "${selection[@]}" "$@" || status=$?
 [ -n "$quick" ] || python3 scripts/test-costs.py "$build/test" "$junit" || true
 elapsed=$(( $(date +%s) - started ))
