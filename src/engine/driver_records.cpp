@@ -4,10 +4,12 @@
 
 #include "base/text.h"
 #include "engine/account_rights_phase.h"
+#include "engine/add_remove_programs_entry.h"
 #include "engine/driver_phases.h"
 #include "engine/execution_level.h"
 #include "engine/in_use.h"
 #include "engine/no_uac_shortcuts.h"
+#include "engine/patch_removal.h"
 #include "engine/patch_record.h"
 #include "engine/patch_shortcut.h"
 #include "engine/permissions.h"
@@ -17,10 +19,8 @@
 #include "engine/run_program_items.h"
 #include "engine/shortcuts.h"
 #include "engine/task_items.h"
-#include "engine/add_remove_programs_entry.h"
-#include "records/add_remove_programs.h"
-#include "engine/patch_removal.h"
 #include "engine/uninstall_definition_file.h"
+#include "records/add_remove_programs.h"
 #include "session/abort.h"
 
 namespace engine::phases {

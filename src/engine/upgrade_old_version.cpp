@@ -5,6 +5,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "engine/detection.h"
 #include "engine/fault_points.h"
 #include "engine/patch_record.h"
 #include "engine/rollback.h"
@@ -15,7 +16,6 @@
 #include "journal/installed_record.h"
 #include "records/add_remove_programs.h"
 #include "records/companions.h"
-#include "engine/detection.h"
 #include "records/installed_products.h"
 #include "session/abort.h"
 #include "session/exit.h"
@@ -122,7 +122,7 @@ void RemoveOldVersion(session::Session& s) {
         Log(s, L" - The OLD version WILL be removed AND the uninstallregistry section of the old program WILL be "
                L"processed on removal");
     }
-    const std::optional<std::int64_t> size = engine::FileBytes(s.old.uninstallDefinitionPath);
+    const std::optional<std::int64_t> size = FileBytes(s.old.uninstallDefinitionPath);
     machine::LaunchRequest request;
     request.program = s.old.uninstallerPath;
     request.arguments = records::UninstallStringArguments(s.old.uninstallCommand) + arguments;
@@ -149,7 +149,7 @@ void RemoveOldVersion(session::Session& s) {
         else session::ShowPendingMessage(s);
         EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
     }
-    const bool finished = engine::WaitForUninstallerMutex(engine::OldUninstallerTimeout(size, 0), true);
+    const bool finished = WaitForUninstallerMutex(OldUninstallerTimeout(size, 0), true);
     const bool fileLeft = base::FileExistsPlain(s.old.uninstallDefinitionPath);
     if (!finished || fileLeft) {
         Log(s, !finished ? L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall process seems to be "
@@ -292,10 +292,6 @@ void PostcopyUpgradeProcessing(session::Session& s) {
     Log(s, L" - END Postcopy Upgrade Processing");
     s.log.Write(L"");
 }
-
-}  // namespace engine
-
-namespace engine {
 
 void CarryInterruptedUpgradeForward(session::Session& s) {
     if (!s.run.upgrade.itemsWaiting || s.run.upgrade.interruptedRunFolder.empty()) return;

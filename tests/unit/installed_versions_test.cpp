@@ -4,10 +4,10 @@
 // an upgrade takes over; and the journal's record of a carried file.
 #include <gtest/gtest.h>
 
+#include "engine/detection.h"
 #include "engine/upgrade_carry.h"
 #include "engine/upgrade_old_version.h"
 #include "journal/journal_file.h"
-#include "engine/detection.h"
 #include "records/installed_products.h"
 
 namespace {
