@@ -54,6 +54,7 @@ void WriteOldVersionRemoval(fileio::TextFiles& files, const std::wstring& area, 
     for (const std::wstring& line : {note.newFolder, note.oldRecord, note.entryKeyName, note.entryHive,
                                      std::to_wstring(note.entryView)})
         files.WriteText(slot, line, fileio::kCodePageUtf16Le, true);
+    for (const std::wstring& line : note.oldRegistryLines) files.WriteText(slot, line, fileio::kCodePageUtf16Le, true);
     files.Close(slot);
 }
 
@@ -78,6 +79,8 @@ std::optional<OldVersionRemoval> ReadOldVersionRemoval(fileio::TextFiles& files,
         note.entryKeyName = base::TrimmedCopy(lines[2]);
         note.entryHive = base::TrimmedCopy(lines[3]);
         note.entryView = base::TrimmedCopy(lines[4]) == L"64" ? 64 : 32;
+        for (std::size_t n = 5; n < lines.size(); ++n)
+            if (!base::TrimmedCopy(lines[n]).empty()) note.oldRegistryLines.push_back(lines[n]);
     }
     return note;
 }
@@ -87,15 +90,17 @@ bool OldVersionRemovedFor(fileio::TextFiles& files, const std::wstring& area) {
     return note && !base::FileExistsPlain(note->oldRecord);
 }
 
-void TakeOverInterruptedUpgrade(fileio::TextFiles& files, const std::wstring& area, const std::wstring& ownEntryName,
-                                UpgradeState& upgrade, std::vector<std::wstring>& logNotes) {
-    const auto note = ReadOldVersionRemoval(files, area);
-    if (!note) return;
+std::optional<OldVersionRemoval> TakeOverInterruptedUpgrade(fileio::TextFiles& files, const std::wstring& area,
+                                                            const std::wstring& ownEntryName, UpgradeState& upgrade,
+                                                            std::vector<std::wstring>& logNotes) {
+    auto note = ReadOldVersionRemoval(files, area);
+    if (!note) return note;
     upgrade.itemsWaiting = true;
     upgrade.interruptedRunFolder = note->newFolder;
     logNotes.push_back(L" - A previous upgrade of this product ended after the old version was removed; the user "
                        L"files it left in " + area + L" are carried to the new version by this installation");
     RemoveDeadEntry(*note, ownEntryName, logNotes);
+    return note;
 }
 
 }  // namespace engine

@@ -27,6 +27,9 @@ struct OldVersionRemoval {
     // "HKCU", and the registry view (64 or 32).
     std::wstring entryKeyName, entryHive;
     int entryView = 32;
+    // The old version's registry undo lines that the new version's records
+    // take over (its removal left the registry alone, "/NR").
+    std::vector<std::wstring> oldRegistryLines;
 };
 
 // Written just before the old uninstaller starts.
@@ -45,7 +48,9 @@ bool OldVersionRemovedFor(fileio::TextFiles& files, const std::wstring& area);
 // registry part) goes now, so that nothing offers to run a removed
 // uninstaller and detection does not stop at it.  ownEntryName is this
 // version's own entry, never taken.
-void TakeOverInterruptedUpgrade(fileio::TextFiles& files, const std::wstring& area, const std::wstring& ownEntryName,
-                                UpgradeState& upgrade, std::vector<std::wstring>& logNotes);
+// Returns the note it went by.
+std::optional<OldVersionRemoval> TakeOverInterruptedUpgrade(fileio::TextFiles& files, const std::wstring& area,
+                                                            const std::wstring& ownEntryName, UpgradeState& upgrade,
+                                                            std::vector<std::wstring>& logNotes);
 
 }  // namespace engine

@@ -136,6 +136,7 @@ void RemoveOldVersion(session::Session& s) {
         note.entryKeyName = s.old.entryKeyName;
         note.entryHive = s.old.hive == HKEY_CURRENT_USER ? L"HKCU" : L"HKLM";
         note.entryView = s.old.entryView;
+        note.oldRegistryLines = s.OldRegistryLines;
         WriteOldVersionRemoval(s.files, UpgradeTempFolder(s), note);
     }
     const machine::LaunchResult result = RunProgram(s, request);

@@ -32,8 +32,12 @@ void RecoverFailedUpgrade(session::Session& s) {
     const std::wstring folder = UpgradeTempFolder(s);
     if (!AreaOfThisProduct(s, folder)) return;
     // Past the old version's removal there is nothing to go back to.
-    if (OldVersionRemovedFor(s.files, folder))
-        return TakeOverInterruptedUpgrade(s.files, folder, s.ProgramName + s.VersionSuffix, s.run.upgrade, s.LogNotes);
+    if (OldVersionRemovedFor(s.files, folder)) {
+        if (const auto note =
+                TakeOverInterruptedUpgrade(s.files, folder, s.ProgramName + s.VersionSuffix, s.run.upgrade, s.LogNotes))
+            s.OldRegistryLines = note->oldRegistryLines;
+        return;
+    }
     s.LogNotes.push_back(L" - A previous upgrade of this product failed and left user files in " + folder +
                          L"; restoring them to their original location");
     session::Notify(s, L"Important: A previous upgrade installation failed but left behind some important data in an "

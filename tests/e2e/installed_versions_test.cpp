@@ -294,14 +294,15 @@ TEST(InstalledVersions, AnUpgradeKilledAtAnyPointEndsWithTheNewVersionAndTheUser
         const std::wstring& point = points[n];
         SCOPED_TRACE(testing::PrintToString(point));
         Product p(L"cut" + std::to_wstring(n));
-        Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
+        Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", p.Registry());
         ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
         const std::wstring oldWork = p.folder() + L"\\work";
         ::CreateDirectoryW(oldWork.c_str(), nullptr);
         for (int i = 0; i < files; ++i) WriteText(oldWork + L"\\doc" + std::to_wstring(i) + L".usr", "work " + std::to_string(i));
 
-        // The old registry part is left to the new version ("/NR"), so the
-        // old entry is the new run's to remove.
+        // The old registry part is left to the new version ("/NR"): the old
+        // entry is the new run's to remove, and the old version's key the
+        // new version's records take over.
         Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE",
                              L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\nUPGRADELEAVEOLDREGISTRY:1\r\n",
                              L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\work\\*.usr<TO><PROGRAMFOLDER>\\work\r\n</UPGRADEFILES>\r\n");
@@ -330,8 +331,11 @@ TEST(InstalledVersions, AnUpgradeKilledAtAnyPointEndsWithTheNewVersionAndTheUser
         EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
         EXPECT_FALSE(EntryExists(p.Entry(L"1.0"))) << ReadLog(v2);
         EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp")) << ReadLog(v2);
+        EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", false).has_value());
         EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
         EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+        EXPECT_FALSE(e2e::ReadRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", false).has_value())
+            << "the old version's key went with the new version";
         for (int i = 0; i < files; ++i) ::DeleteFileW((newFolder + L"\\work\\doc" + std::to_wstring(i) + L".usr").c_str());
         ::RemoveDirectoryW((newFolder + L"\\work").c_str());
         ::RemoveDirectoryW(newFolder.c_str());
