@@ -14,18 +14,35 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/kvx-matrix.XXXXXX)
 export WINEPREFIX="$work/prefix" WINEARCH=$arch WINEDEBUG=-all
 cleanup() {
-    # The uninstaller's clean-up (a short wait, then the deletion of its
-    # copy) may still be running: a program whose server is killed under it
-    # can outlive it and keep this test's output open, so it may end first.
-    timeout 30 wineserver -w 2>/dev/null || true
+    # The prefix's server is kept alive for the whole test (wine_prefix_warm)
+    # and would never end by itself: it is ended with what still runs in it
+    # (an uninstaller's clean-up copy, say).  None of them holds this test's
+    # output: the test program writes into a file of its own.
     wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 started=$(date +%s)
-wine_prefix_init
-wine_private_user_folders
+# One prefix of each kind (64- and 32-bit) is made per run and copied for
+# each Windows version: wineboot takes a quarter of a minute, a copy a few
+# seconds.  Without the run's folder (by hand) the prefix is made here.
+if [ -n "${WINE_LANES_DIR:-}" ]; then
+    template="$WINE_LANES_DIR/matrix-$arch"
+    (
+        flock 9
+        if [ ! -d "$template/prefix" ]; then
+            mkdir -p "$template"
+            WINEPREFIX="$template/prefix" wine_prefix_make
+            WINEPREFIX="$template/prefix" wine_private_user_folders
+        fi
+    ) 9>"$WINE_LANES_DIR/matrix-$arch.lock"
+    cp -a "$template/prefix" "$WINEPREFIX"
+    wine_prefix_warm
+else
+    wine_prefix_init
+    wine_private_user_folders
+fi
 if [ "$arch" = win64 ] && [ "$version" = winxp ]; then
     # A 64-bit prefix cannot be Windows XP as a whole (it would be XP x64,
     # 5.2): the setup programs claim 32-bit XP on their own, and so does the
@@ -46,5 +63,8 @@ export KVX_SCREENSHOT_DIR="Z:${shots//\//\\}"
 
 core=${MATRIX_FILTER:-'SamplePackage.*:RoundTrip.UninstallString*:RegistryRoundTrip.*:Journal.AFailureAtAnyStep*'}
 core+=':ShippedLanguageResource.*'
-wine "$tests" --gtest_filter="$core" --gtest_brief=1 </dev/null
+status=0
+wine "$tests" --gtest_filter="$core" --gtest_brief=1 </dev/null >"$work/output" 2>&1 || status=$?
+cat "$work/output"
 echo "done in $(( $(date +%s) - started )) s"
+exit "$status"
