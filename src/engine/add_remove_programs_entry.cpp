@@ -2,6 +2,7 @@
 
 #include "base/handles.h"
 #include "base/text.h"
+#include "engine/driver_phases.h"
 #include "records/add_remove_programs.h"
 
 namespace engine {
@@ -11,13 +12,11 @@ using records::ArpValue;
 
 namespace {
 
-bool IsPatch(const session::Session& s) { return s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch"; }
-
 ArpFacts GatherFacts(const session::Session& s) {
     ArpFacts f;
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
-    f.patch = IsPatch(s);
+    f.patch = phases::IsPatch(s);
     f.patchedDisplayName = s.old.displayName;
     f.uninstallerPath = s.UninstallerPath;
     f.definitionPath = s.UninstallDefinitionPath;

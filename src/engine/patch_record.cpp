@@ -4,6 +4,7 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "definition/definition_lines.h"
+#include "engine/driver_phases.h"
 #include "fileio/code_pages.h"
 
 namespace engine {
@@ -46,7 +47,7 @@ void ListNewPatchRecord(session::Session& s) {
 }
 
 void WritePatchRecords(session::Session& s) {
-    const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
+    const bool patch = phases::IsPatch(s);
     if (!patch && s.SetInstalledPatch.empty()) return;
     const std::wstring path = base::JoinPath(s.InstallFolder, kPatchRecordName);
     try {

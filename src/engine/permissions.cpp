@@ -5,6 +5,7 @@
 #include "definition/language_strings.h"
 #include "engine/account_names.h"
 #include "engine/create_folder.h"
+#include "engine/driver_phases.h"
 #include "engine/permission_commands.h"
 #include "engine/run_program.h"
 #include "engine/user_launch.h"
@@ -201,7 +202,7 @@ bool ApplyPermissionItems(session::Session& s) {
 void RunPermissionPhase(session::Session& s) {
     if (s.UninstallerExeName.empty() || s.PermissionItems.empty()) return;
     s.log.WriteEvent(L" - BEGIN ACLITEM (Security Permissions) Processing");
-    const bool patch = s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
+    const bool patch = phases::IsPatch(s);
     machine::LaunchRequest request;
     request.program = patch ? s.old.uninstallerPath : s.UninstallerPath;
     request.arguments = records::kUninstallerGetSetAclArgument;

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "engine/driver_phases.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_encoding.h"
 #include "journal/account_rights.h"
@@ -39,10 +40,8 @@ bool CanOpenForReading(const std::wstring& path) {
     return true;
 }
 
-bool IsPatch(const session::Session& s) { return s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch"; }
-
 bool IsUpgradeIntoOldFolder(const session::Session& s) {
-    return s.InstallType == L"Patch" && s.DeclaredInstallType != L"Patch" && !s.FoundFolder.empty() &&
+    return phases::IsUpgrade(s) && !s.FoundFolder.empty() &&
            base::EqualsNoCase(base::WithoutTrailingBackslash(s.FoundFolder), s.InstallFolder);
 }
 
@@ -129,7 +128,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.versionSuffix = s.VersionSuffix;
     f.engineVersion = s.EngineVersion;
     f.uninstallerFileName = s.UninstallerExeName;
-    if (IsPatch(s) && !s.old.uninstallerPath.empty())
+    if (phases::IsPatch(s) && !s.old.uninstallerPath.empty())
         f.uninstallerFileName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
     f.uninstallerFullPath = s.UninstallerExeName.empty() ? std::wstring() : s.UninstallerPath;
     f.declaredType = s.DeclaredInstallType;
@@ -153,7 +152,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.uninstDiag = s.UninstDiag;
     f.overwriteBackupFolder = s.run.filesDone.overwriteBackupFolder;
     f.systemBackupFolder = s.run.filesDone.versionedBackupFolder;
-    if (IsPatch(s)) f.patchedProgramDefinition = s.old.uninstallDefinitionPath;
+    if (phases::IsPatch(s)) f.patchedProgramDefinition = s.old.uninstallDefinitionPath;
     f.autoKeepExtraFiles = s.AutoKeepExtraFiles == 1;
     f.mainProgram = s.OpenProgram;
     f.requiresElevatedAdmin = s.RequiresElevatedAdmin;
