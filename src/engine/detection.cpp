@@ -6,13 +6,13 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "base/version_compare.h"
+#include "definition/command_line.h"
 #include "engine/installed_product_search.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
 #include "records/companions.h"
 #include "records/installed_products.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/resources.h"
 #include "session/return_error.h"
@@ -91,8 +91,8 @@ std::wstring NameForMessage(const InstalledProductRecord& r) {
 }
 
 void ApplyVersionBlock(session::Session& s, const Records& found, bool haveTarget) {
-    if (s.AllowMultipleVersions || session::HasSwitch(s.CommandLine, L"/BYPASSCHECKS") ||
-        session::HasSwitch(s.CommandLine, L"/NOVERSBLOCK"))
+    if (s.AllowMultipleVersions || definition::HasSwitch(s.CommandLine, L"/BYPASSCHECKS") ||
+        definition::HasSwitch(s.CommandLine, L"/NOVERSBLOCK"))
         return;
     const std::wstring version = ProgramVersion(s);
     if (!version.empty()) {
@@ -159,7 +159,7 @@ void CheckAdministratorForTarget(session::Session& s, const InstalledProductReco
     }
     s.PendingMessage = s.LangText(LangString::AdministratorRequired);
     if (s.RunMode == 2) session::WriteReturnError(s, L"Administrator account required to install this.", s.PendingMessage);
-    else if (!session::IsDiagnosticRun(s.CommandLine)) session::ShowPendingMessage(s);
+    else if (!definition::IsDiagnosticRun(s.CommandLine)) session::ShowPendingMessage(s);
     session::ExitWith(s, base::kExitAdminRequired);
 }
 
@@ -235,7 +235,7 @@ bool DetectApplicationOrUpgrade(session::Session& s, const DetectionFrontEnd& fr
     }
     // A diagnostic run installs nothing: the installed version must not
     // stop it, nor be offered for removal, before its log is written.
-    const bool diagnostic = session::IsDiagnosticRun(s.CommandLine);
+    const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     if (const InstalledProductRecord* same = SameVersionRecord(s, found); same != nullptr && !diagnostic) {
         OfferUninstallFirst(s, frontEnd, *same);
         return false;

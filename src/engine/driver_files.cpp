@@ -3,6 +3,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "engine/driver_phases.h"
 #include "engine/file_phase.h"
 #include "engine/office_settings.h"
@@ -10,7 +11,6 @@
 #include "engine/upgrade_old_version.h"
 #include "records/companions.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
 #include "session/resources.h"
@@ -103,7 +103,7 @@ void ExtraFileItems(session::Session& s) {
         }
     }
     const std::wstring updater = base::JoinPath(s.TempFolder, records::kInternetUpdateTempName);
-    if (base::FileExistsPlain(updater) && !session::HasSwitch(s.CommandLine, L"/PS") && s.InstallIu) {
+    if (base::FileExistsPlain(updater) && !definition::HasSwitch(s.CommandLine, L"/PS") && s.InstallIu) {
         s.log.WriteEvent(L" - Internet Update Module was detected and has been added to be installed");
         s.log.Write(L"");
         AppendFileItem(s, updater, base::JoinPath(s.InstallFolder, records::kInternetUpdateInstalledName));

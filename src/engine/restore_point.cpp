@@ -1,7 +1,7 @@
 #include "engine/restore_point.h"
 
 #include "base/dynamic_api.h"
-#include "session/command_line.h"
+#include "definition/command_line.h"
 
 namespace engine {
 
@@ -44,8 +44,8 @@ void LogWindows8Note(session::Session& s) {
 
 bool RestorePointWanted(const session::Session& s) {
     bool skip = s.NoSystemRestore;
-    if (session::HasSwitch(s.CommandLine, L"/SRN") || s.BuilderPresent) skip = true;
-    if (session::HasSwitch(s.CommandLine, L"/SRY") || s.RestorePointRequested) skip = false;
+    if (definition::HasSwitch(s.CommandLine, L"/SRN") || s.BuilderPresent) skip = true;
+    if (definition::HasSwitch(s.CommandLine, L"/SRY") || s.RestorePointRequested) skip = false;
     if (s.os.OsMajor < 5 || (s.os.OsMajor == 5 && s.os.OsMinor == 0)) skip = true;
     return !skip;
 }

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "engine/driver_phases.h"
 #include "fileio/code_pages.h"
 #include "fileio/text_encoding.h"
@@ -14,7 +15,6 @@
 #include "records/record_digest.h"
 #include "records/uninstall_definition_layout.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/log_locations.h"
 
 namespace engine {
@@ -169,7 +169,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     // The definition's own clean-up lines, then what the phases made.
     f.extraFiles = s.items.ExtraUninstallFiles;
     f.extraFiles.insert(f.extraFiles.end(), recorded.extraFiles.begin(), recorded.extraFiles.end());
-    if (session::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile)
+    if (definition::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile)
         f.keptLogCopy = base::JoinPath(s.InstallFolder, session::KeptLogName(s.InstallType, s.DeclaredInstallType));
     f.createdFolders = std::move(recorded.folders);
     f.keepFiles = s.items.KeepFiles;

@@ -6,13 +6,13 @@
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "engine/execution_level.h"
 #include "engine/run_program.h"
 #include "engine/run_program_items.h"
 #include "machine/command_text.h"
 #include "session/abort.h"
 #include "session/account_facts.h"
-#include "session/command_line.h"
 
 namespace engine {
 
@@ -98,8 +98,8 @@ bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const s
 }
 
 int OpenProgramLaunchMode(session::Session& s) {
-    if (session::HasSwitch(s.CommandLine, L"/IBS") && !s.RequiresElevatedAdmin) return 2;
-    if (session::StartedByBootstrapper(s.CommandLine) && !s.RequiresElevatedAdmin) return 1;
+    if (definition::HasSwitch(s.CommandLine, L"/IBS") && !s.RequiresElevatedAdmin) return 2;
+    if (definition::StartedByBootstrapper(s.CommandLine) && !s.RequiresElevatedAdmin) return 1;
     if (s.AdminTreatedAsNonAdmin && s.RequiresElevatedAdmin) {
         session::Notify(s,
                         L"KVXSET.DAT SETTINGS ERROR: You have specified that your install is to be treated as a "

@@ -4,10 +4,10 @@
 
 #include "base/errors.h"
 #include "base/exit_codes.h"
+#include "definition/command_line.h"
 #include "prerequisites/missing_requirement.h"
 #include "prerequisites/prerequisite_checks.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 
 namespace prerequisites {
 
@@ -72,7 +72,7 @@ void EvaluateCustomPrerequisites(session::Session& s, machine::ProgramLauncher& 
     const bool wasOff = s.redirection.off();
     if (off) s.redirection.Ensure(true);
     EvaluatePrerequisite(s, launcher, 0);
-    if (!session::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, launcher, dialog);
+    if (!definition::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, launcher, dialog);
     if (off) s.redirection.Ensure(wasOff);
 }
 

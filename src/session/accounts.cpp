@@ -3,11 +3,11 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "session/standard_user.h"
 #include "session/well_known_folders.h"
 #include "session/abort.h"
 #include "session/account_facts.h"
-#include "session/command_line.h"
 #include "session/user_context.h"
 
 namespace session {
@@ -124,8 +124,8 @@ void ApplyShortcutScope(Session& s) {
         definition::ChangeLinkScope(s.items, 2, specialFolder);
         s.ShowLinkChangeOption = false;
     } else if (s.InstallScope == 1) {
-        if (HasSwitch(s.CommandLine, L"/CURRENTUSER")) definition::ChangeLinkScope(s.items, 1, specialFolder);
-        if (HasSwitch(s.CommandLine, L"/ALLUSERS")) definition::ChangeLinkScope(s.items, 2, specialFolder);
+        if (definition::HasSwitch(s.CommandLine, L"/CURRENTUSER")) definition::ChangeLinkScope(s.items, 1, specialFolder);
+        if (definition::HasSwitch(s.CommandLine, L"/ALLUSERS")) definition::ChangeLinkScope(s.items, 2, specialFolder);
     }
     if (s.InstallScope != 1 || !s.ShowLinkChangeOption) return;
     try {
@@ -139,7 +139,7 @@ void ApplyShortcutScope(Session& s) {
 // package's INITIALBASEPATH: when the user can use it.
 std::wstring StandardUserBaseFolder(Session& s) {
     s.InstallScope = 2;
-    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
+    const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     if (!session::CanInstallAsStandardUser(s) && !diagnostic) RefuseNonAdmin(s);
     const std::wstring& wanted = s.InitialBasePath;
     if (wanted.empty()) return s.PerUserBaseFolder;
@@ -160,9 +160,9 @@ bool IsDifferentUser(const Session& s) {
 
 void DecideAccounts(Session& s) {
     AccountFacts& facts = Facts(s);
-    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
+    const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     if (s.FirstAllowNonAdmin == 0) s.FirstAllowNonAdmin = s.AllowNonAdmin;
-    if (s.BypassAdminCheck || HasSwitch(s.CommandLine, L"/BYPASSADMINCHECK")) {
+    if (s.BypassAdminCheck || definition::HasSwitch(s.CommandLine, L"/BYPASSADMINCHECK")) {
         s.BypassAdminCheck = true;
         s.InstallScope = 1;
         s.IsAdmin = true;

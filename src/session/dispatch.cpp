@@ -1,7 +1,7 @@
 #include "base/exit_codes.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/diagnostic_run.h"
 #include "session/exit.h"
 #include "session/return_error.h"
@@ -42,7 +42,7 @@ void Dispatch(Session& s) {
         return;
     }
     ResolveInstallType(s);
-    if (IsDiagnosticRun(s.CommandLine)) {
+    if (definition::IsDiagnosticRun(s.CommandLine)) {
         RunDiagnosticLog(s);
         ExitSetup(s);
     }

@@ -3,9 +3,9 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "engine/run_program.h"
 #include "session/audio.h"
-#include "session/command_line.h"
 #include "session/notepad.h"
 
 namespace session {
@@ -56,7 +56,7 @@ void RunExitCleanup(Session& s) {
     Ignoring([&] { engine::ReleaseMediumIntegrityLauncher(s); });
     Ignoring([&] { s.files.CloseAll(); });
     s.log.UseSlot(0);
-    if ((HasSwitch(s.CommandLine, L"/SHOWLOG") || s.ShowLogAtExit) && !s.LogPath.empty())
+    if ((definition::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.ShowLogAtExit) && !s.LogPath.empty())
         StartNotepad(base::JoinPath(s.WindowsFolder, L"notepad.exe"), s.LogPath);
     Ignoring([&] {
         if (!s.DesignatedTempFolder.empty()) base::RemoveFolderTree(s.DesignatedTempFolder);

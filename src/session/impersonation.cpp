@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/exit_codes.h"
+#include "definition/command_line.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 
 namespace session {
 
@@ -29,7 +29,7 @@ void StartImpersonation(Session& s) {
     const bool worked = s.UserToken != nullptr && ::ImpersonateLoggedOnUser(s.UserToken);
     const DWORD error = worked ? 0 : ::GetLastError();
     s.Impersonating = worked;
-    if (worked || IsDiagnosticRun(s.CommandLine)) return;
+    if (worked || definition::IsDiagnosticRun(s.CommandLine)) return;
     FailImpersonation(s, L"Impersonate error: ", error,
                       L"Administrator account required to install this. (Impersonate error under non-admin account)");
 }
@@ -38,7 +38,7 @@ void EndImpersonation(Session& s) {
     const bool worked = ::RevertToSelf() != FALSE;
     const DWORD error = worked ? 0 : ::GetLastError();
     if (worked) s.Impersonating = false;
-    if (worked || IsDiagnosticRun(s.CommandLine)) return;
+    if (worked || definition::IsDiagnosticRun(s.CommandLine)) return;
     FailImpersonation(s, L"Revert error: ", error,
                       L"Administrator account required to install this. (Revert error under non-admin account)");
 }

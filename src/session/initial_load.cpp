@@ -2,6 +2,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "session/load_definition.h"
 #include "session/placeholders.h"
 #include "session/well_known_folders.h"
@@ -16,7 +17,6 @@
 #include "session/abort.h"
 #include "session/accounts.h"
 #include "session/audio.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/program_file.h"
 #include "session/resources.h"
@@ -41,7 +41,7 @@ bool ListHasEntry(std::wstring_view list, std::wstring_view entry) {
     return false;
 }
 
-bool Bypassed(const Session& s) { return HasSwitch(s.CommandLine, L"/BYPASSCHECKS"); }
+bool Bypassed(const Session& s) { return definition::HasSwitch(s.CommandLine, L"/BYPASSCHECKS"); }
 
 // Step 4: a Windows newer than this engine knows.
 void RefuseTooNewWindows(Session& s) {
@@ -115,7 +115,7 @@ void PlaceInternetUpdateHelper(Session& s) {
 }
 
 void InitialLoadSteps(Session& s) {
-    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
+    const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     s.EngineVersion = EngineVersionFrom(s.ExeVersion, ProgramVersionString(s, L"Comments"),
                                         ProgramVersionString(s, L"Comments2"));
     s.SetupFolder = base::WithoutTrailingBackslash(s.SourceFolder);
@@ -170,7 +170,7 @@ void InitialLoadSteps(Session& s) {
     }
     s.ProgramFolder = base::JoinPath(
         s.BaseFolder, !s.InitialFolder.empty() ? s.InitialFolder : s.ProgramName + s.VersionSuffix);
-    std::wstring chosen = InstallFolderValue(s.CommandLine);
+    std::wstring chosen = definition::InstallFolderValue(s.CommandLine);
     if (!chosen.empty()) s.ProgramFolder = chosen;
 }
 

@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/message_pump.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "definition/definition_check.h"
 #include "definition/definition_errors.h"
 #include "definition/definition_source.h"
@@ -18,7 +19,6 @@
 #include "fileio/text_encoding.h"
 #include "prerequisites/os_list.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/resources.h"
 
@@ -101,7 +101,7 @@ std::optional<std::string> ReadSourceBytes(Session& s) {
     std::optional<std::string> resource = session::LoadRcData(s.Instance, kDefinitionResourceId);
     facts.resourceExists = resource.has_value();
     facts.builderPresent = s.BuilderPresent;
-    facts.patchStub = session::HasSwitch(s.CommandLine, L"/PS");
+    facts.patchStub = definition::HasSwitch(s.CommandLine, L"/PS");
     switch (ChooseDefinitionSource(facts)) {
     case DefinitionSource::Resource:
         return resource;

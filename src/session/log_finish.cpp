@@ -4,7 +4,7 @@
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
-#include "session/command_line.h"
+#include "definition/command_line.h"
 #include "session/log.h"
 #include "session/log_locations.h"
 #include "session/log_registry.h"
@@ -83,7 +83,7 @@ void FinishLog(Session& s) {
         SetLastInstallLogPath(s, s.LogPath);
         return;
     }
-    if (HasSwitch(s.CommandLine, L"/SHOWLOG")) return;  // kept for Notepad at exit
+    if (definition::HasSwitch(s.CommandLine, L"/SHOWLOG")) return;  // kept for Notepad at exit
     CloseAndDelete(s);
     SetLastInstallLogPath(s, L"");
 }

@@ -1,8 +1,8 @@
 // The log header: what the session knows and what Windows reports, turned
 // into lines by LogHeaderLines.
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "machine/system_measurements.h"
-#include "session/command_line.h"
 #include "session/log.h"
 #include "session/log_measurements.h"
 
@@ -88,7 +88,7 @@ void GatherDiagnosticFiles(const Session& s, LogHeaderFacts& f) {
 }  // namespace
 
 void WriteLogHeader(Session& s, LogHeaderMode mode) {
-    const bool diagnostic = IsDiagnosticRun(s.CommandLine);
+    const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     LogHeaderFacts facts;
     GatherPackage(s, facts);
     GatherWindowsAndUser(s, facts);

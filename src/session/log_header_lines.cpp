@@ -1,7 +1,7 @@
 #include "session/log_header_lines.h"
 
 #include "base/text.h"
-#include "session/command_line.h"
+#include "definition/command_line.h"
 #include "session/log_texts.h"
 
 namespace session {
@@ -31,8 +31,8 @@ void StartLines(Lines& out, const LogHeaderFacts& f, bool diagnostic, LogHeaderM
     out.add(L"C run-time library (msvcrt.dll) version: " +
             (f.runtimeVersion.empty() ? std::wstring(L"Unknown") : f.runtimeVersion));
     out.empty();
-    if (HasSwitch(f.commandLine, L"/IU")) {
-        out.add(HasSwitch(f.commandLine, L"/IBS")
+    if (definition::HasSwitch(f.commandLine, L"/IU")) {
+        out.add(definition::HasSwitch(f.commandLine, L"/IBS")
                     ? L"Started by the KVX Setup Internet Update Module (with bootstrapper)"
                     : L"Started by the KVX Setup Internet Update Module");
     }
@@ -40,9 +40,9 @@ void StartLines(Lines& out, const LogHeaderFacts& f, bool diagnostic, LogHeaderM
         out.add(text);
         out.empty();
     };
-    if (HasSwitch(f.commandLine, L"/PS")) noted(L"Run via the patch setup stub");
+    if (definition::HasSwitch(f.commandLine, L"/PS")) noted(L"Run via the patch setup stub");
     if (f.runFromTemp) noted(L"Running via EXE distribution");
-    if (StartedByBootstrapper(f.commandLine) && !diagnostic) noted(L"Using the main setup bootstrapper");
+    if (definition::StartedByBootstrapper(f.commandLine) && !diagnostic) noted(L"Using the main setup bootstrapper");
     if (f.runMode == 1) noted(L"PASSIVE/SEMI-SILENT INSTALL!");
     if (f.runMode == 2) noted(L"VERY SILENT INSTALL!");
 }
@@ -160,7 +160,7 @@ std::wstring FileFactText(const FileFacts& file) {
 }  // namespace
 
 std::vector<std::wstring> LogHeaderLines(const LogHeaderFacts& f, LogHeaderMode mode) {
-    const bool diagnostic = IsDiagnosticRun(f.commandLine);
+    const bool diagnostic = definition::IsDiagnosticRun(f.commandLine);
     Lines out;
     StartLines(out, f, diagnostic, mode);
     PreliminaryInfo(out, f);

@@ -2,12 +2,12 @@
 
 #include "base/exit_codes.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "session/load_definition.h"
 #include "definition/payload_check.h"
 #include "definition/program_settings.h"
 #include "fileio/file_checks.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/log.h"
 
 namespace session {
@@ -56,7 +56,7 @@ std::vector<std::wstring> NamesToShow(const std::vector<definition::MissingPaylo
 }  // namespace
 
 void RefuseMissingPayload(Session& s) {
-    if (IsDiagnosticRun(s.CommandLine)) return;
+    if (definition::IsDiagnosticRun(s.CommandLine)) return;
     const std::wstring packageFolder = base::WithoutTrailingBackslash(s.SourceFolder);
     const std::vector<definition::MissingPayload> missing = MissingPayloadThatStops(s, packageFolder);
     if (missing.empty()) return;

@@ -5,6 +5,8 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/command_line.h"
+#include "definition/language_selection.h"
 #include "session/load_definition.h"
 #include "definition/program_settings_parser.h"
 #include "session/well_known_folders.h"
@@ -14,7 +16,6 @@
 #include "session/abort.h"
 #include "session/animation.h"
 #include "session/audio.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/help.h"
 #include "session/language_setup.h"
@@ -30,8 +31,8 @@ namespace {
 
 // Step 11: the command line, and a "KVXset.dat" named on it.
 void TakeCommandLine(Session& s) {
-    const std::wstring arguments = StripProgramPath(::GetCommandLineW(), s.ExeFolder, s.ExeName);
-    CommandLineParts parts = SplitCommandLine(arguments, s.ExeFolder);
+    const std::wstring arguments = definition::StripProgramPath(::GetCommandLineW(), s.ExeFolder, s.ExeName);
+    definition::CommandLineParts parts = definition::SplitCommandLine(arguments, s.ExeFolder);
     s.SourceFolder = parts.sourceFolder;
     s.LauncherFolder = parts.launcherFolder;
     s.CommandLine = parts.commandLine;
@@ -55,8 +56,8 @@ void DetectBuilder(Session& s) {
 
 // Step 18: a forced language, or the one the definition asks for.
 void ChooseDefinitionLanguage(Session& s) {
-    if (HasSwitch(s.CommandLine, L"/LANGFORCE:")) {
-        s.LangForce = LangForceValue(s.CommandLine);
+    if (definition::HasSwitch(s.CommandLine, L"/LANGFORCE:")) {
+        s.LangForce = definition::LangForceValue(s.CommandLine).value_or(L"");
         s.UseLanguage = s.LangForce;
         LoadLanguage(s, s.UseLanguage);
     } else if (!s.UseLanguage.empty() && !base::EqualsNoCase(s.UseLanguage, L"AUTO")) {
@@ -81,8 +82,8 @@ void StartWithoutDefinition(Session& s) {
     s.AppTitle = AppTitleFrom(ProgramVersionString(s, L"FileDescription"), s.AppTitle);
     MarkCompatibilityAssistantDone(s);
     TakeCommandLine(s);
-    if (HasSwitch(s.CommandLine, L"/LANGDIAG")) WriteLanguageDump(s);
-    if (HasSwitch(s.CommandLine, L"/?") || HasSwitch(s.CommandLine, L"/HELP")) {
+    if (definition::HasSwitch(s.CommandLine, L"/LANGDIAG")) WriteLanguageDump(s);
+    if (definition::HasSwitch(s.CommandLine, L"/?") || definition::HasSwitch(s.CommandLine, L"/HELP")) {
         ShowHelp();
         ExitSetup(s);
     }

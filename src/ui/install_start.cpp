@@ -4,11 +4,11 @@
 #include "base/file_system.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "definition/language_strings.h"
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
 #include "prerequisites/restart.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/return_error.h"
 #include "ui/dialogs.h"
@@ -22,7 +22,7 @@ using definition::LangString;
 namespace {
 
 bool RestartForbidden(const session::Session& s) {
-    return session::HasSwitch(s.CommandLine, L"/IU") || session::HasSwitch(s.CommandLine, L"/NORESTART");
+    return definition::HasSwitch(s.CommandLine, L"/IU") || definition::HasSwitch(s.CommandLine, L"/NORESTART");
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void EndWithoutFinishScreen(session::Session& s) {
         }
     }
     if (!restartNeeded && !s.RestartDeferred && !s.OpenProgram.empty() &&
-        !session::HasSwitch(s.CommandLine, L"/NOAUTORUN"))
+        !definition::HasSwitch(s.CommandLine, L"/NOAUTORUN"))
         engine::OpenAsUser(s, s.OpenProgram);
     if (s.RestartDeferred && s.ExitCode == base::kExitSuccess) s.ExitCode = base::kExitRestartNeeded;
     session::ExitSetup(s);

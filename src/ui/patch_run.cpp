@@ -5,10 +5,10 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "definition/command_line.h"
 #include "engine/install_run.h"
 #include "engine/patch_record.h"
 #include "prerequisites/restart.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
 #include "session/return_error.h"
@@ -89,7 +89,7 @@ void ApplyPatch(session::Session& s, HWND dialog) {
     if (s.RunMode == 0) {
         MsgBoxCustom(s, message);
     } else if (s.RestartWanted()) {
-        if (session::HasSwitch(s.CommandLine, L"/IU") || session::HasSwitch(s.CommandLine, L"/NORESTART"))
+        if (definition::HasSwitch(s.CommandLine, L"/IU") || definition::HasSwitch(s.CommandLine, L"/NORESTART"))
             s.RestartDeferred = true;
         else prerequisites::RestartComputer(s.os);
     }

@@ -11,12 +11,12 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "controls/animation_player.h"
+#include "definition/command_line.h"
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
 #include "machine/shell_folders.h"
 #include "prerequisites/restart.h"
 #include "session/abort.h"
-#include "session/command_line.h"
 #include "session/exit.h"
 #include "session/log.h"
 #include "session/startup.h"
@@ -207,7 +207,7 @@ void Wizard::StartInstallation() {
     s_.InstallRunning = false;
     installing_ = false;
 
-    if (session::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful) EndWithoutFinishScreen(s_);
+    if (definition::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful) EndWithoutFinishScreen(s_);
     ShowFinishScreen();
 }
 

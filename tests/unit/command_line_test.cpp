@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/command_line_text.h"
-#include "session/command_line.h"
+#include "definition/command_line.h"
+#include "definition/language_selection.h"
 
 namespace {
 
-using session::CommandLineParts;
+using definition::CommandLineParts;
 
 struct StripCase {
     const wchar_t* raw;
@@ -24,7 +25,7 @@ TEST(CommandLine, ProgramPathIsRemovedInEverySpelling) {
         {L"/SILENT", L"/SILENT"},  // no program token at all: nothing is lost
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(session::StripProgramPath(c.raw, L"C:\\Pkg Dir", L"Setup"), c.expected) << c.raw;
+        EXPECT_EQ(definition::StripProgramPath(c.raw, L"C:\\Pkg Dir", L"Setup"), c.expected) << c.raw;
     }
 }
 
@@ -40,17 +41,17 @@ TEST(CommandLine, CompanionsFindTheirArgumentsAfterTheirOwnName) {
 }
 
 TEST(CommandLine, NamedDefinitionElsewhereBecomesTheSourceFolder) {
-    CommandLineParts p = session::SplitCommandLine(L"C:\\Other\\KVXset.dat /SILENT", L"C:\\Pkg");
+    definition::CommandLineParts p = definition::SplitCommandLine(L"C:\\Other\\KVXset.dat /SILENT", L"C:\\Pkg");
     EXPECT_EQ(p.sourceFolder, L"C:\\Other");
     EXPECT_EQ(p.commandLine, L"/SILENT");
     EXPECT_EQ(p.launcherFolder, L"C:\\Pkg");
     EXPECT_TRUE(p.namedDefinition);
 
-    p = session::SplitCommandLine(L"\"C:\\With Blank\\\\kvxset.DAT\"", L"C:\\Pkg");
+    p = definition::SplitCommandLine(L"\"C:\\With Blank\\\\kvxset.DAT\"", L"C:\\Pkg");
     EXPECT_EQ(p.sourceFolder, L"C:\\With Blank");
     EXPECT_EQ(p.commandLine, L"");
 
-    p = session::SplitCommandLine(L"/PASSIVE /SHOWLOG", L"C:\\Pkg");
+    p = definition::SplitCommandLine(L"/PASSIVE /SHOWLOG", L"C:\\Pkg");
     EXPECT_EQ(p.sourceFolder, L"C:\\Pkg");
     EXPECT_EQ(p.commandLine, L"/PASSIVE /SHOWLOG");
     EXPECT_EQ(p.launcherFolder, L"");
@@ -58,30 +59,30 @@ TEST(CommandLine, NamedDefinitionElsewhereBecomesTheSourceFolder) {
 }
 
 TEST(CommandLine, SwitchesAreSubstringsButDiagnosticRunIsExact) {
-    EXPECT_TRUE(session::HasSwitch(L"/datdiag2", L"/DATDIAG"));
-    EXPECT_TRUE(session::HasSwitch(L"C:\\x\\/silent\\KVXset.dat", L"/SILENT"));  // inside a path too
-    EXPECT_FALSE(session::HasSwitch(L"/SILEN", L"/SILENT"));
-    EXPECT_TRUE(session::IsDiagnosticRun(L"/diag"));
-    EXPECT_FALSE(session::IsDiagnosticRun(L"/DIAG /SHOWLOG"));
-    EXPECT_FALSE(session::IsDiagnosticRun(L" /DIAG"));
+    EXPECT_TRUE(definition::HasSwitch(L"/datdiag2", L"/DATDIAG"));
+    EXPECT_TRUE(definition::HasSwitch(L"C:\\x\\/silent\\KVXset.dat", L"/SILENT"));  // inside a path too
+    EXPECT_FALSE(definition::HasSwitch(L"/SILEN", L"/SILENT"));
+    EXPECT_TRUE(definition::IsDiagnosticRun(L"/diag"));
+    EXPECT_FALSE(definition::IsDiagnosticRun(L"/DIAG /SHOWLOG"));
+    EXPECT_FALSE(definition::IsDiagnosticRun(L" /DIAG"));
 }
 
 TEST(CommandLine, SwitchValues) {
-    EXPECT_EQ(session::LangForceValue(L"/LANGFORCE:German /SILENT"), L"German");
-    EXPECT_EQ(session::LangForceValue(L"/langforce: CHINESE (SIMPLIFIED)"), L"CHINESE (SIMPLIFIED)");
-    EXPECT_EQ(session::LangForceValue(L"/SILENT"), L"");
+    EXPECT_EQ(definition::LangForceValue(L"/LANGFORCE:German /SILENT").value_or(L""), L"German");
+    EXPECT_EQ(definition::LangForceValue(L"/langforce: CHINESE (SIMPLIFIED)").value_or(L""), L"CHINESE (SIMPLIFIED)");
+    EXPECT_EQ(definition::LangForceValue(L"/SILENT").value_or(L""), L"");
     // Quotes around the switch or around the name, as a shortcut or a
     // script writes a name with blanks.
-    EXPECT_EQ(session::LangForceValue(L"\"/LANGFORCE:CHINESE (SIMPLIFIED)\" /SILENT"), L"CHINESE (SIMPLIFIED)");
-    EXPECT_EQ(session::LangForceValue(L"/LANGFORCE:\"CHINESE (SIMPLIFIED)\" /SILENT"), L"CHINESE (SIMPLIFIED)");
-    EXPECT_EQ(session::LangForceValue(L"/LANGFORCE: \"German\""), L"German");
-    EXPECT_EQ(session::InstallFolderValue(L"/D=\"C:\\a/b c\" /SILENT"), L"C:\\a/b c");
-    EXPECT_EQ(session::InstallFolderValue(L"/SILENT /D= C:\\a b /NORESTART"), L"C:\\a b");
-    EXPECT_EQ(session::InstallFolderValue(L"/D=C:\\x/y"), L"C:\\x");
+    EXPECT_EQ(definition::LangForceValue(L"\"/LANGFORCE:CHINESE (SIMPLIFIED)\" /SILENT").value_or(L""), L"CHINESE (SIMPLIFIED)");
+    EXPECT_EQ(definition::LangForceValue(L"/LANGFORCE:\"CHINESE (SIMPLIFIED)\" /SILENT").value_or(L""), L"CHINESE (SIMPLIFIED)");
+    EXPECT_EQ(definition::LangForceValue(L"/LANGFORCE: \"German\"").value_or(L""), L"German");
+    EXPECT_EQ(definition::InstallFolderValue(L"/D=\"C:\\a/b c\" /SILENT"), L"C:\\a/b c");
+    EXPECT_EQ(definition::InstallFolderValue(L"/SILENT /D= C:\\a b /NORESTART"), L"C:\\a b");
+    EXPECT_EQ(definition::InstallFolderValue(L"/D=C:\\x/y"), L"C:\\x");
     // The quote forms scripts write, and a stray quote at the end.
-    EXPECT_EQ(session::InstallFolderValue(L"/SILENT \"/D=C:\\x y\" /NORESTART"), L"C:\\x y");
-    EXPECT_EQ(session::InstallFolderValue(L"/SILENT /D=C:\\x y\""), L"C:\\x y");
-    EXPECT_EQ(session::InstallFolderValue(L"/SILENT"), L"");
+    EXPECT_EQ(definition::InstallFolderValue(L"/SILENT \"/D=C:\\x y\" /NORESTART"), L"C:\\x y");
+    EXPECT_EQ(definition::InstallFolderValue(L"/SILENT /D=C:\\x y\""), L"C:\\x y");
+    EXPECT_EQ(definition::InstallFolderValue(L"/SILENT"), L"");
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 // counts as "/BS".
 #include <gtest/gtest.h>
 
+#include "definition/command_line.h"
 #include "definition/definition_text.h"
 #include "engine/restore_point.h"
 #include "engine/user_launch.h"
 #include "session/accounts.h"
-#include "session/command_line.h"
 #include "session/session.h"
 
 namespace {
@@ -73,9 +73,9 @@ TEST(SwitchDecisions, ProgramToOpenIsHandedToTheBootstrapper) {
             << testing::PrintToString(std::wstring(c.commandLine)) << " elevated " << c.requiresElevation;
     }
     // "/IBS" counts as "/BS" too.
-    EXPECT_TRUE(session::StartedByBootstrapper(L"/ibs"));
-    EXPECT_TRUE(session::StartedByBootstrapper(L"/SILENT /BS"));
-    EXPECT_FALSE(session::StartedByBootstrapper(L"/SILENT /B S"));
+    EXPECT_TRUE(definition::StartedByBootstrapper(L"/ibs"));
+    EXPECT_TRUE(definition::StartedByBootstrapper(L"/SILENT /BS"));
+    EXPECT_FALSE(definition::StartedByBootstrapper(L"/SILENT /B S"));
 }
 
 TEST(SwitchDecisions, BypassAdminCheckActsAsTheSetting) {

@@ -1,9 +1,8 @@
-#include "session/command_line.h"
+#include "definition/command_line.h"
 
 #include "base/text.h"
-#include "definition/language_selection.h"
 
-namespace session {
+namespace definition {
 
 namespace {
 
@@ -82,12 +81,6 @@ bool IsDiagnosticRun(std::wstring_view commandLine) {
     return base::EqualsNoCase(commandLine, L"/DIAG");
 }
 
-std::wstring LangForceValue(std::wstring_view commandLine) {
-    // One reading of the switch for the language chosen before and after
-    // the definition.
-    return definition::LangForceValue(commandLine).value_or(L"");
-}
-
 std::wstring InstallFolderValue(std::wstring_view commandLine) {
     constexpr std::wstring_view key = L"/D=";
     std::size_t at = base::FindNoCase(commandLine, key);
@@ -106,4 +99,4 @@ std::wstring InstallFolderValue(std::wstring_view commandLine) {
     return value;
 }
 
-}  // namespace session
+}  // namespace definition

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace session {
+namespace definition {
 
 struct CommandLineParts {
     std::wstring commandLine;     // the switches left for the program
@@ -32,11 +32,8 @@ bool HasSwitch(std::wstring_view commandLine, std::wstring_view name);
 bool StartedByBootstrapper(std::wstring_view commandLine);
 bool IsDiagnosticRun(std::wstring_view commandLine);
 
-// The value after "/LANGFORCE:": trimmed text up to the next "/" or the end;
-// empty when the switch is absent.
-std::wstring LangForceValue(std::wstring_view commandLine);
 // The folder after "/D=": a quoted path up to the next double quote, else
 // the trimmed text up to the next "/" or the end.  Empty when absent.
 std::wstring InstallFolderValue(std::wstring_view commandLine);
 
-}  // namespace session
+}  // namespace definition
