@@ -4,6 +4,7 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/resources.h"
 #include "base/text.h"
 #include "base/version_compare.h"
 #include "definition/command_line.h"
@@ -14,7 +15,6 @@
 #include "records/installed_products.h"
 #include "session/abort.h"
 #include "session/exit.h"
-#include "session/resources.h"
 #include "session/return_error.h"
 
 namespace engine {
@@ -114,7 +114,7 @@ std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.rfin
 bool RepairUninstaller(session::Session& s, const InstalledProductRecord& r) {
     if (base::FileExistsPlain(r.uninstallerPath)) return true;
     const std::wstring path = base::JoinPath(r.installFolder, FileNameOf(r.uninstallerPath));
-    session::ExtractRcData(s.Instance, kUninstallerResourceId, path);
+    base::ExtractRcData(s.Instance, kUninstallerResourceId, path);
     return base::FileExistsPlain(r.uninstallerPath) || base::FileExistsPlain(path);
 }
 

@@ -2,6 +2,7 @@
 // files the driver adds, and the file phase itself.
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/resources.h"
 #include "base/text.h"
 #include "definition/command_line.h"
 #include "engine/driver_phases.h"
@@ -13,7 +14,6 @@
 #include "session/abort.h"
 #include "session/exit.h"
 #include "session/log.h"
-#include "session/resources.h"
 #include "session/return_error.h"
 
 namespace engine::phases {
@@ -61,7 +61,7 @@ void ExtractUninstaller(session::Session& s) {
     } else {
         s.log.WriteEvent(L" - Extract the uninstall program and temporarily place in user's temp folder");
         ::DeleteFileW(temp.c_str());
-        session::ExtractRcData(s.Instance, records::kUninstallerResourceId, temp);
+        base::ExtractRcData(s.Instance, records::kUninstallerResourceId, temp);
     }
     s.UninstallerPath = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
     if (s.items.UninstallerSlot && !s.items.InstallFiles.empty()) {

@@ -4,6 +4,7 @@
 
 #include "base/file_system.h"
 #include "base/handles.h"
+#include "base/resources.h"
 #include "base/text.h"
 #include "engine/create_folder.h"
 #include "engine/file_copy.h"
@@ -13,7 +14,6 @@
 #include "journal/task_service.h"
 #include "records/companions.h"
 #include "session/log.h"
-#include "session/resources.h"
 
 namespace engine {
 
@@ -192,7 +192,7 @@ void SetUpLogonHelper(session::Session& s) {
         s.log.WriteEvent(L" - Copying uninstaller to in-use folder as KVXExtraProc.exe");
         if (s.UninstallerExeName.empty() || !::CopyFileW(installed.c_str(), helper.c_str(), FALSE)) {
             s.log.WriteEvent(L" - Decompressing uninstaller to in-use folder as KVXExtraProc.exe");
-            session::ExtractRcData(s.Instance, records::kUninstallerResourceId, helper);
+            base::ExtractRcData(s.Instance, records::kUninstallerResourceId, helper);
         }
     }
     ArrangeLogonStart(s, helper);

@@ -9,13 +9,13 @@
 #include "definition/command_line.h"
 #include "engine/driver_phases.h"
 #include "fileio/code_pages.h"
+#include "fileio/log_locations.h"
 #include "fileio/text_encoding.h"
 #include "journal/account_rights.h"
 #include "journal/stored_forms.h"
 #include "records/record_digest.h"
 #include "records/uninstall_definition_layout.h"
 #include "session/abort.h"
-#include "session/log_locations.h"
 
 namespace engine {
 
@@ -170,7 +170,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.extraFiles = s.items.ExtraUninstallFiles;
     f.extraFiles.insert(f.extraFiles.end(), recorded.extraFiles.begin(), recorded.extraFiles.end());
     if (definition::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile)
-        f.keptLogCopy = base::JoinPath(s.InstallFolder, session::KeptLogName(s.InstallType, s.DeclaredInstallType));
+        f.keptLogCopy = base::JoinPath(s.InstallFolder, fileio::KeptLogName(s.InstallType, s.DeclaredInstallType));
     f.createdFolders = std::move(recorded.folders);
     f.keepFiles = s.items.KeepFiles;
 

@@ -1,9 +1,9 @@
 #include "session/animation.h"
 
 #include "base/file_system.h"
+#include "base/resources.h"
 #include "base/text.h"
 #include "engine/run_program.h"
-#include "session/resources.h"
 
 namespace session {
 
@@ -18,7 +18,7 @@ void PrepareAnimation(Session& s) {
     } else {
         const std::wstring copy = base::JoinPath(s.TempFolder, L"KVXAnimSupport.exe");
         ::DeleteFileW(copy.c_str());
-        if (ExtractRcData(s.Instance, 15, copy)) engine::RunAndWait(s, copy, L"");
+        if (base::ExtractRcData(s.Instance, 15, copy)) engine::RunAndWait(s, copy, L"");
     }
     if (!base::FileExistsPlain(base::JoinPath(s.SystemFolder, L"Gif89.dll")) ||
         !base::FileExistsPlain(base::JoinPath(s.TempFolder, L"KVXTEMP.GIF"))) {

@@ -1,6 +1,7 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/resources.h"
 #include "base/text.h"
 #include "definition/command_line.h"
 #include "session/load_definition.h"
@@ -19,7 +20,6 @@
 #include "session/audio.h"
 #include "session/exit.h"
 #include "session/program_file.h"
-#include "session/resources.h"
 #include "session/return_error.h"
 #include "session/startup.h"
 #include "session/system_facts.h"
@@ -108,7 +108,7 @@ void RefuseListedWindows(Session& s) {
 void PlaceInternetUpdateHelper(Session& s) {
     const std::wstring copy = base::JoinPath(s.TempFolder, L"KVXIU.exe");
     ::DeleteFileW(copy.c_str());
-    if (!ExtractRcData(s.Instance, 16, copy)) {
+    if (!base::ExtractRcData(s.Instance, 16, copy)) {
         const std::wstring beside = base::JoinPath(s.SetupFolder, L"KVXInternetUpdater.exe");
         if (base::FileExistsPlain(beside)) ::CopyFileW(beside.c_str(), copy.c_str(), FALSE);
     }

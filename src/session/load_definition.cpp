@@ -4,6 +4,7 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/message_pump.h"
+#include "base/resources.h"
 #include "base/text.h"
 #include "definition/command_line.h"
 #include "definition/definition_check.h"
@@ -20,7 +21,6 @@
 #include "prerequisites/os_list.h"
 #include "session/abort.h"
 #include "session/exit.h"
-#include "session/resources.h"
 
 namespace session {
 
@@ -98,7 +98,7 @@ std::optional<std::string> ReadSourceBytes(Session& s) {
     DefinitionSourceFacts facts;
     facts.fileExists = base::FileExistsPlain(base::JoinPath(s.SourceFolder, kDefinitionFileName));
     facts.flagFileExists = base::FileExistsPlain(base::JoinPath(s.SourceFolder, kBuilderFlagFileName));
-    std::optional<std::string> resource = session::LoadRcData(s.Instance, kDefinitionResourceId);
+    std::optional<std::string> resource = base::LoadRcData(s.Instance, kDefinitionResourceId);
     facts.resourceExists = resource.has_value();
     facts.builderPresent = s.BuilderPresent;
     facts.patchStub = definition::HasSwitch(s.CommandLine, L"/PS");

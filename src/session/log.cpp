@@ -3,9 +3,9 @@
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
+#include "fileio/log_locations.h"
 #include "session/abort.h"
 #include "session/exit.h"
-#include "session/log_locations.h"
 #include "session/log_measurements.h"
 #include "session/log_registry.h"
 
@@ -45,13 +45,13 @@ void CreateLog(Session& s) {
         }
         s.log.UseSlot(0);
     }
-    s.LogFileName = LogFileNameFor(s.ProgramId);
+    s.LogFileName = fileio::LogFileNameFor(s.ProgramId);
     for (const std::wstring* folder : {&s.TempFolder, &s.SetupFolder, &s.LocalAppDataFolder}) {
         if (!folder->empty()) base::DeleteFileQuietly(base::JoinPath(*folder, s.LogFileName));
     }
     const int slot = s.files.FreeSlot();
     if (slot == 0) EndNoLogLocation(s);
-    for (const std::wstring& folder : LogLocations(s.SetupFolder, s.TempFolder, s.LocalAppDataFolder)) {
+    for (const std::wstring& folder : fileio::LogLocations(s.SetupFolder, s.TempFolder, s.LocalAppDataFolder)) {
         const std::wstring path = base::JoinPath(folder, s.LogFileName);
         try {
             s.files.OpenForOutput(path, slot, fileio::kCodePageAuto, true);

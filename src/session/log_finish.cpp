@@ -5,8 +5,8 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "definition/command_line.h"
+#include "fileio/log_locations.h"
 #include "session/log.h"
-#include "session/log_locations.h"
 #include "session/log_registry.h"
 
 namespace session {
@@ -70,7 +70,7 @@ void FinishLog(Session& s) {
     ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (s.KeepLogFile) {
         const std::wstring target =
-            base::JoinPath(s.InstallFolder, KeptLogName(s.InstallType, s.DeclaredInstallType));
+            base::JoinPath(s.InstallFolder, fileio::KeptLogName(s.InstallType, s.DeclaredInstallType));
         base::DeleteFileQuietly(target);
         PumpPendingMessages();
         // A failed copy leaves the log where it was, without a message.

@@ -1,8 +1,8 @@
 // Value texts of the log header and where the log goes.
 #include <gtest/gtest.h>
 
+#include "fileio/log_locations.h"
 #include "machine/system_measurements.h"
-#include "session/log_locations.h"
 #include "session/log_texts.h"
 
 namespace {
@@ -96,16 +96,16 @@ TEST(LogLocations, SetupFolderFirstUnlessInsideTemp) {
         {L"", L"", L"", {}},
     };
     for (const LocationCase& c : cases) {
-        EXPECT_EQ(session::LogLocations(c.setup, c.temp, c.local), c.folders) << c.setup << L" / " << c.temp;
+        EXPECT_EQ(fileio::LogLocations(c.setup, c.temp, c.local), c.folders) << c.setup << L" / " << c.temp;
     }
 }
 
 TEST(LogLocations, FileNamesOfTheLogAndItsKeptCopy) {
-    EXPECT_EQ(session::LogFileNameFor(L"HelloSample"), L"Install Log-HelloSample.txt");
-    EXPECT_EQ(session::KeptLogName(L"Patch", L"Patch"), L"KVXLastInstallLog-Patch.txt");
+    EXPECT_EQ(fileio::LogFileNameFor(L"HelloSample"), L"Install Log-HelloSample.txt");
+    EXPECT_EQ(fileio::KeptLogName(L"Patch", L"Patch"), L"KVXLastInstallLog-Patch.txt");
     // An upgrade resolves to "Patch" but was not declared one.
-    EXPECT_EQ(session::KeptLogName(L"Patch", L"ApplicationWithUpgradeSupport"), L"KVXLastInstallLog.txt");
-    EXPECT_EQ(session::KeptLogName(L"Application", L"Application"), L"KVXLastInstallLog.txt");
+    EXPECT_EQ(fileio::KeptLogName(L"Patch", L"ApplicationWithUpgradeSupport"), L"KVXLastInstallLog.txt");
+    EXPECT_EQ(fileio::KeptLogName(L"Application", L"Application"), L"KVXLastInstallLog.txt");
 }
 
 }  // namespace

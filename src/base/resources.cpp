@@ -1,8 +1,8 @@
-#include "session/resources.h"
+#include "base/resources.h"
 
 #include "base/handles.h"
 
-namespace session {
+namespace base {
 
 std::optional<std::string> LoadRcData(HMODULE module, int id) {
     HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
@@ -28,4 +28,4 @@ bool ExtractRcData(HMODULE module, int id, const std::wstring& path) {
     return ok;
 }
 
-}  // namespace session
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "session/log_locations.h"
+#include "fileio/log_locations.h"
 
-namespace session {
+namespace fileio {
 
 std::wstring LogFileNameFor(std::wstring_view programId) {
     return L"Install Log-" + std::wstring(programId) + L".txt";
@@ -26,4 +26,4 @@ std::wstring KeptLogName(std::wstring_view installType, std::wstring_view declar
                : L"KVXLastInstallLog.txt";
 }
 
-}  // namespace session
+}  // namespace fileio

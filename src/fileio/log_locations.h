@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace session {
+namespace fileio {
 
 // "Install Log-" + ProgramId + ".txt".
 std::wstring LogFileNameFor(std::wstring_view programId);
@@ -23,4 +23,4 @@ std::vector<std::wstring> LogLocations(std::wstring_view setupFolder, std::wstri
 // not replace the log of the installation it patched.
 std::wstring KeptLogName(std::wstring_view installType, std::wstring_view declaredInstallType);
 
-}  // namespace session
+}  // namespace fileio
