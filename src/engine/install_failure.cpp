@@ -16,9 +16,10 @@ constexpr wchar_t kInstallErrorShort[] = L"An error occurred while trying to ins
 void EndFailedInstallation(session::Session& s, const base::RuntimeError& error, int exitCode) {
     RollBackInstallation(s);
     const std::wstring general = s.LangText(definition::LangString::InstallError);
+    const std::wstring kept = s.run.upgrade.keptForNextRun.empty() ? L"" : L"\n\n" + s.run.upgrade.keptForNextRun;
     if (error.number() == kDiskFull)
-        session::Abort(s, general + L"\n\n" + error.description(), error.description(), base::kExitNoDiskSpace);
-    session::Abort(s, error.description().empty() ? general : general + L"\n\n" + error.description(),
+        session::Abort(s, general + L"\n\n" + error.description() + kept, error.description(), base::kExitNoDiskSpace);
+    session::Abort(s, (error.description().empty() ? general : general + L"\n\n" + error.description()) + kept,
                    kInstallErrorShort, exitCode);
 }
 

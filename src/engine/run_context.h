@@ -48,6 +48,9 @@ struct UpgradeState {
     // Set when this run finishes an upgrade that an earlier run left after
     // the old version was removed: the folder that run installed into.
     std::wstring interruptedRunFolder;
+    // Set by a rollback past the old version's removal: where the user's
+    // files wait for the next run, in the words the failure notice adds.
+    std::wstring keptForNextRun;
 };
 
 struct RunContext {

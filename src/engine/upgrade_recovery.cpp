@@ -78,10 +78,10 @@ void ReverseUpgradeOnRollback(session::Session& s) {
     if (OldVersionRemovedFor(s.files, folder)) {
         s.log.WriteEvent(L" - The OLD version was already removed: the user files stay in " + folder +
                          L" until this setup is started again, which carries them to the NEW version");
-        s.PendingMessage = L"The previous version was already removed when this installation failed. Your files from "
-                           L"it are kept in " + folder + L". Start this setup again to complete the installation; it "
-                           L"will put them in place.";
-        if (s.RunMode != 2) session::ShowPendingMessage(s);
+        // Told with the failure itself, in the one notice that ends the run.
+        s.run.upgrade.keptForNextRun =
+            L"The previous version was already removed when this installation failed. Your files from it are kept in " +
+            folder + L". Start this setup again to complete the installation; it will put them in place.";
         return;
     }
     if (RestoreUpgradeItems(s, folder, true)) return;

@@ -314,6 +314,10 @@ TEST(InstalledVersions, AnUpgradeKilledAtAnyPointEndsWithTheNewVersionAndTheUser
         const e2e::RunResult cut = v2.runProgram(faulty, arguments, v2.folder());
         ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
         EXPECT_EQ(cut.exitCode, point.starts_with(L"kill:") ? 1u : 28u) << "the run did not end there";
+        // A failure says where the user's files wait and what finishes it.
+        if (!point.starts_with(L"kill:")) {
+            EXPECT_TRUE(Contains(ReportText(v2), L"Start this setup again to complete the installation")) << ReportText(v2);
+        }
         // An old uninstaller the killed run started goes on to its end.
         EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
 
