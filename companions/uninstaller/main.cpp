@@ -64,8 +64,11 @@ public:
         if (!record && RemoveEntryOfRemovedRecord()) return kRemoved;
         if (!record) return Fail(L"The uninstall information could not be found or read:\r\n" + command_.definitionPath +
                                  L"\r\n\r\nThe program may already have been removed. Nothing was changed.");
-        // From here on it speaks the language the installation spoke.
+        // From here on it speaks the language the installation spoke, and
+        // its boxes carry the program's name: a user may remove several
+        // programs one after the other.
         texts_ = &records::UninstallerTextsFor(record->languageName);
+        if (!record->name.empty()) caption_ = record->name;
         // A record cut short lists only part of what was installed; removing
         // that part would leave the rest with no record to remove it by.
         if (!record->complete)
@@ -168,26 +171,28 @@ private:
 
     int Fail(const std::wstring& message) {
         log_.Line(L"Uninstall failed: " + message);
-        if (!quiet_) ::MessageBoxW(nullptr, message.c_str(), texts_->title, MB_OK | MB_ICONERROR);
+        if (!quiet_) ::MessageBoxW(nullptr, message.c_str(), Caption(), MB_OK | MB_ICONERROR);
         return kFailed;
     }
     int Ask(const std::wstring& question) {
-        return ::MessageBoxW(nullptr, question.c_str(), texts_->title, MB_YESNO | MB_ICONQUESTION);
+        return ::MessageBoxW(nullptr, question.c_str(), Caption(), MB_YESNO | MB_ICONQUESTION);
     }
     int AskDefaultNo(const std::wstring& question) {
-        return ::MessageBoxW(nullptr, question.c_str(), texts_->title, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        return ::MessageBoxW(nullptr, question.c_str(), Caption(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     }
     static std::wstring EntryName(const records::RecordEntry& entry) {
         return (entry.root == HKEY_CURRENT_USER ? L"HKEY_CURRENT_USER\\" : L"HKEY_LOCAL_MACHINE\\") + entry.subkey;
     }
+    const wchar_t* Caption() const { return caption_.empty() ? texts_->title : caption_.c_str(); }
     void Tell(const std::wstring& message) {
-        ::MessageBoxW(nullptr, message.c_str(), texts_->title, MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(nullptr, message.c_str(), Caption(), MB_OK | MB_ICONINFORMATION);
     }
 
     records::UninstallerCommand command_;
     bool quiet_;
     // English until the uninstall definition file names the language.
     const records::UninstallerTexts* texts_ = &records::UninstallerTextsFor(L"ENGLISH");
+    std::wstring caption_;  // the program's name once its record is read
     uninstaller::UninstallLog log_;
     std::wstring ownPath_ = OwnPath();
     HANDLE mutex_ = nullptr;

@@ -41,6 +41,11 @@ std::vector<std::wstring> WithAccessKeys(const std::vector<AccessKeyCaption>& ca
     for (const AccessKeyCaption& caption : captions) {
         const std::wstring& text = caption.text;
         bool hasLetters = false;
+        // Ideographs, kana, Hangul: a caption in such a script may hold a
+        // Latin name (the product's); when its letters are taken it still
+        // gets a key after the text, as one without any Latin would.
+        bool otherScript = false;
+        for (wchar_t c : text) otherScript = otherScript || (c >= 0x1100 && !IsKeyLetter(c));
         std::size_t chosen = std::wstring::npos;
         // First pass: letters that begin a word; second: any letter.
         for (int pass = 0; pass < 2 && chosen == std::wstring::npos; ++pass) {
@@ -59,7 +64,7 @@ std::vector<std::wstring> WithAccessKeys(const std::vector<AccessKeyCaption>& ca
             result.push_back(MarkedAt(text, chosen));
             continue;
         }
-        if (hasLetters || text.empty()) {
+        if ((hasLetters && !otherScript) || text.empty()) {
             result.push_back(Escaped(text));
             continue;
         }

@@ -20,7 +20,8 @@ struct AccessKeyCaption {
 // Japanese, Korean) gets "(&X)" after it, X its hint or the first free
 // letter, as Windows shows them in those languages.  Letters are compared
 // without regard to case; a caption whose letters are all taken stays
-// without a key.  Captions earlier in the list choose first.
+// without a key, unless it is in one of those scripts and its letters come
+// from a Latin name within it.  Captions earlier in the list choose first.
 std::vector<std::wstring> WithAccessKeys(const std::vector<AccessKeyCaption>& captions);
 
 }  // namespace controls

@@ -46,6 +46,8 @@ bool EventLoop::PreTranslate(MSG& msg) {
     return used;
 }
 
+bool EventLoop::Translating(const MSG& msg) { return SameMessage(inDialogManager, msg); }
+
 void EventLoop::Handle(MSG& msg) {
     if (PreTranslate(msg)) return;
     ::TranslateMessage(&msg);
@@ -99,9 +101,11 @@ namespace {
 
 constexpr wchar_t kOldProcProperty[] = L"KVXSetupKeysOldProc";
 
+bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+
 LRESULT CALLBACK KeysToFormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     auto old = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kOldProcProperty));
-    const bool dialogKey = wp == VK_TAB || wp == VK_RETURN || wp == VK_ESCAPE;
+    const bool dialogKey = IsDialogKey(wp);
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSCHAR: {
@@ -113,6 +117,15 @@ LRESULT CALLBACK KeysToFormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
         MSG msg{hwnd, message, wp, lp, static_cast<DWORD>(::GetMessageTime()), {}};
         if (EventLoop::PreTranslate(msg)) return 0;
         break;
+    }
+    case WM_GETDLGCODE: {
+        // Asked by the system dialog's manager: the key is wanted, so it
+        // arrives here as WM_KEYDOWN and goes on to the form's manager.
+        const auto* asked = reinterpret_cast<const MSG*>(lp);
+        const LRESULT code = ::CallWindowProcW(old, hwnd, message, wp, lp);
+        if (asked && asked->message == WM_KEYDOWN && IsDialogKey(asked->wParam) && !EventLoop::Translating(*asked))
+            return code | DLGC_WANTMESSAGE;
+        return code;
     }
     case WM_CHAR:
         // The character the other loop made of Tab, Enter or Esc, which

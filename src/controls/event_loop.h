@@ -33,6 +33,9 @@ public:
     // form's key preview, Tab, Enter, Esc, access keys); true when the
     // message was used up.
     static bool PreTranslate(MSG& msg);
+    // Whether PreTranslate is handing this very message to the dialog
+    // manager just now.
+    static bool Translating(const MSG& msg);
 
 private:
     void Handle(MSG& msg);
@@ -47,7 +50,9 @@ namespace controls {
 // A control whose messages may come from a message loop that Windows runs
 // (the system's folder dialog runs its own, which knows nothing of the
 // program's forms) hands its keys to EventLoop::PreTranslate itself, so that
-// Tab, Enter, Esc and the access keys work there as everywhere.
+// Tab, Enter, Esc and the access keys work there as everywhere.  A control
+// inside that dialog (its tree) also claims Tab, Enter and Esc from the
+// dialog's own manager, which would otherwise keep Tab among its controls.
 void HandKeysToForm(HWND control);
 
 }  // namespace controls

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "controls/event_loop.h"
+
 namespace controls {
 
 namespace {
@@ -54,7 +56,12 @@ void FolderCapture::Embed(HWND dialog) {
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (child != tree) ::ShowWindow(child, SW_HIDE);
     }
-    if (tree) ::SetWindowPos(tree, nullptr, 0, 0, area.right, area.bottom, SWP_NOZORDER);
+    if (tree) {
+        ::SetWindowPos(tree, nullptr, 0, 0, area.right, area.bottom, SWP_NOZORDER);
+        // Tab leaves the tree for the form's other controls, Esc and Enter
+        // are the form's Cancel and OK.
+        HandKeysToForm(tree);
+    }
     ::ShowWindow(dialog, SW_SHOW);
     Reload(startFolder_);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/access_keys.h"
+#include "controls/line_breaks.h"
 
 namespace controls {
 
@@ -78,7 +79,24 @@ Form::~Form() {
 
 bool Form::IsForm(HWND window) { return ::GetPropW(window, kFormProperty) != nullptr; }
 
+void FocusUsableControl(HWND form, HWND preferred) {
+    const auto usable = [form](HWND control) {
+        return control && ::IsChild(form, control) && ::IsWindowVisible(control) && ::IsWindowEnabled(control);
+    };
+    if (usable(preferred)) {
+        ::SetFocus(preferred);
+        return;
+    }
+    HWND focus = ::GetFocus();
+    if (usable(focus)) return;
+    // The control that had it is gone or hidden: the first one Tab would
+    // reach, or the form itself, which still hears Esc and Enter.
+    HWND first = ::GetNextDlgTabItem(form, nullptr, FALSE);
+    ::SetFocus(usable(first) ? first : form);
+}
+
 void Form::CreateForm(const FormOptions& options) {
+    focusAtCreation_ = ::GetFocus();
     kind_ = options.kind;
     owner_ = options.owner;
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
@@ -245,7 +263,7 @@ void Form::SetDefaultButton(int id) {
     if (kind_ == FormKind::Dialog) ::SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(id), 0);
 }
 
-void Form::GiveAccessKeys(std::initializer_list<std::pair<int, wchar_t>> controls) {
+void Form::GiveAccessKeys(const std::vector<std::pair<int, wchar_t>>& controls) {
     std::vector<AccessKeyCaption> captions;
     for (const auto& [id, hint] : controls) {
         // The caption routine doubles an "&" on push buttons; it is one
@@ -282,6 +300,27 @@ int Form::FitLabelHeight(int id) {
     const int height = measure.bottom - measure.top;
     ::SetWindowPos(control, nullptr, 0, 0, rc.right - rc.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return PixelsToTwips(height, dpiY_);
+}
+
+std::wstring Form::WithLineBreaks(int id, std::wstring_view text) const {
+    HWND control = Control(id);
+    RECT rc{};
+    ::GetClientRect(control, &rc);
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    const auto measure = [dc](std::wstring_view part) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, part.data(), static_cast<int>(part.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    std::wstring joined;
+    for (const std::wstring& line : BreakLines(text, rc.right - rc.left, measure)) {
+        if (!joined.empty()) joined += L"\r\n";
+        joined += line;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return joined;
 }
 
 void Form::SetClientSizeTwips(int widthTwips, int heightTwips) {
@@ -348,6 +387,11 @@ void Form::SetBackground(COLORREF colour) {
 }
 
 void Form::ShowModal(HWND owner) {
+    // Disabling the owner takes the focus from its control; the control
+    // gets it back when the dialog ends, or the keyboard would reach
+    // nothing until Tab is pressed.  (Where it was before this form was
+    // made: making a dialog box moves the focus into it.)
+    HWND focusBefore = focusAtCreation_;
     if (owner && owner != window_) {
         owner_ = owner;
         ::EnableWindow(owner, FALSE);
@@ -362,10 +406,12 @@ void Form::ShowModal(HWND owner) {
             if (form.modal_ && form.owner_) {
                 ::EnableWindow(form.owner_, TRUE);
                 ::SetActiveWindow(form.owner_);
+                FocusUsableControl(form.owner_, focusBefore);
             }
             form.modal_ = false;
         }
-    } restore{*this};
+        HWND focusBefore;
+    } restore{*this, focusBefore};
     loop_.RunUntil([this] { return !IsShown(); });
 }
 
@@ -427,6 +473,29 @@ bool Form::Dispatch(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
         result = 0;
         return true;
     }
+    case WM_ACTIVATE:
+        // Dialog boxes keep their focused control while another window is
+        // active; the program's own windows do the same.
+        if (kind_ != FormKind::Window) return false;
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(window_, focus)) lastFocus_ = focus;
+            return false;
+        }
+        if (HIWORD(wp)) return false;  // minimised
+        FocusUsableControl(window_, lastFocus_);
+        result = 0;
+        return true;
+    case WM_SYSCOMMAND:
+        // Alt pressed and let go alone would enter the menu bar, which no
+        // form has: the next key would go to an invisible menu.  (Alt+Space
+        // still opens the window menu.)  Wine enters it even when the Alt
+        // of Alt+F4 is let go over the question that the F4 opened.
+        if ((wp & 0xFFF0) == SC_KEYMENU && lp == 0) {
+            result = 0;
+            return true;
+        }
+        return false;
     case WM_CLOSE:
         OnCloseRequest();
         result = 0;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/handles.h"
 #include "controls/event_loop.h"
@@ -23,6 +25,11 @@
 namespace controls {
 
 enum class FormKind { Dialog, Window };
+
+// Puts the keyboard focus on `preferred` when it is a visible, enabled
+// control of the form; otherwise keeps a usable focus, or moves it to the
+// first control Tab reaches (the form itself when it shows none).
+void FocusUsableControl(HWND form, HWND preferred);
 
 struct FormOptions {
     FormKind kind = FormKind::Dialog;
@@ -95,9 +102,13 @@ public:
     // Gives the controls (earlier ones choose first) access keys in their
     // current captions, which must not have any yet; the letter is used
     // when a caption has no letter of its own (see access_keys.h).
-    void GiveAccessKeys(std::initializer_list<std::pair<int, wchar_t>> controls);
+    void GiveAccessKeys(const std::vector<std::pair<int, wchar_t>>& controls);
     // Grows or shrinks a word-wrapped label's height to fit its text.
     int FitLabelHeight(int id);
+    // The text with line breaks where it must break to fit the control's
+    // width in its font, at the places the text's script allows (see
+    // line_breaks.h).
+    std::wstring WithLineBreaks(int id, std::wstring_view text) const;
 
     void SetClientSizeTwips(int widthTwips, int heightTwips);
     // Grows the client area when a visible control reaches past it (a
@@ -145,6 +156,8 @@ private:
     int dpiX_ = 96, dpiY_ = 96;
     int defaultButton_ = 0;
     bool modal_ = false;
+    HWND lastFocus_ = nullptr;  // of a window-kind form while another window is active
+    HWND focusAtCreation_ = nullptr;  // given back to the owner when a modal show ends
     COLORREF background_ = kDefaultColour;
     std::map<int, Colours> colours_;
     std::map<COLORREF, base::GdiObject> brushes_;

@@ -92,6 +92,7 @@ private:
             Compact();
         }
         if (offer.showShield) controls::SetElevationShield(Control(kInstall), true);
+        GiveAccessKeys({{kInstall, L'I'}, {kWebPage, L'G'}, {kCancel, L'C'}});
     }
 
     // Without a third line the band ends above it and the buttons move up.

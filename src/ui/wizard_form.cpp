@@ -23,6 +23,9 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPathBack = 16311512;
 constexpr COLORREF kHoverFace = RGB(229, 241, 251);
+// Right of a picture button's caption: the focus rectangle (4 pixels in)
+// and a pixel of air, so the dotted line never runs through a letter.
+constexpr int kCaptionRightPad = 6;
 
 // The client areas as designed: the compact layout, and the large one.
 constexpr int kCompactWidth = 8295, kCompactHeight = 5385;
@@ -184,6 +187,8 @@ void Wizard::SetWizardCaptions() {
     SetCaption(Control(kNext), s_.LangText(LangString::Next) + (arrows ? L" >" : L""));
     SetCaption(Control(kOk), s_.LangText(LangString::Ok));
     SetCaption(Control(kFinish), s_.FillLangText(LangString::OpenProgramOnOk, s_.ProgramName, L""));
+    for (std::size_t i = 0; i < s_.FileTypeAssociations.size() && i < 8; ++i)
+        SetCaption(Control(kFileType1 + static_cast<int>(i)), s_.FileTypeAssociations[i].Extension);
 
     if (s_.InstallType == L"Patch") {
         const std::wstring found = s_.FillLangText(LangString::InstalledProductFound, s_.FoundProduct, L"");
@@ -205,19 +210,28 @@ void Wizard::ApplyAccessKeys() {
     // The buttons choose first and keep the letters people know from other
     // programs (in Chinese, Japanese and Korean the letter of the English
     // caption, added after the text).
-    GiveAccessKeys({{kNext, L'N'}, {kBack, L'B'}, {kCancel, L'C'}, {kOk, L'O'}, {kChangeFolder, L'H'},
-                    {kAgree, L'A'}, {kDisagree, L'D'}, {kAllUsers, L'L'}, {kCurrentUser, L'M'}, {kPrograms, L'P'},
-                    {kStartMenu, L'S'}, {kDesktop, L'D'}, {kFinish, L'R'}, {kReadme, L'E'}, {kReboot, L'W'}});
+    std::vector<std::pair<int, wchar_t>> controls{
+        {kNext, L'N'},     {kBack, L'B'},        {kCancel, L'C'},   {kOk, L'O'},       {kChangeFolder, L'H'},
+        {kAgree, L'A'},    {kDisagree, L'D'},    {kAllUsers, L'L'}, {kCurrentUser, L'M'}, {kPrograms, L'P'},
+        {kStartMenu, L'S'}, {kDesktop, L'D'},    {kFinish, L'R'},   {kReadme, L'E'},   {kReboot, L'W'}};
+    // The document types last: their captions are extensions, whose
+    // letters are free for them once the rest have chosen.
+    for (std::size_t i = 0; i < s_.FileTypeAssociations.size() && i < 8; ++i)
+        controls.push_back({kFileType1 + static_cast<int>(i), 0});
+    GiveAccessKeys(controls);
 }
 
 void Wizard::SetTitle(const std::wstring& text) {
+    // The title's lines are broken here rather than by the label: its wrap
+    // breaks Korean words apart and leaves a Japanese stop alone on a line.
     fonts_.Apply(Control(kTitle), TitleIsShort(text, s_.language.FontMode(), scale_) ? 14 : 12, true);
-    SetCaption(Control(kTitle), text);
     TwipsRect place = PlaceOf(kTitle);
     place.height = 840;
     Place(kTitle, place);
+    SetCaption(Control(kTitle), WithLineBreaks(kTitle, text));
     if (FitLabelHeight(kTitle) > 900) {
         fonts_.Apply(Control(kTitle), 12, true);
+        SetCaption(Control(kTitle), WithLineBreaks(kTitle, text));
         FitLabelHeight(kTitle);
     }
 }
@@ -337,7 +351,8 @@ int Wizard::PictureButtonWidth() const {
         ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
         ::SelectObject(dc, old);
         ::ReleaseDC(button, dc);
-        widest = std::max(widest, static_cast<int>(needed.right - needed.left) + 5 * unit + 3 + 2 * unit / 3);
+        widest = std::max(widest, static_cast<int>(needed.right - needed.left) + 5 * unit + kCaptionRightPad +
+                                      2 * unit / 3);
     }
     return std::max(1155, controls::PixelsToTwips(widest, dpiX()));
 }
@@ -511,7 +526,7 @@ void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
     ::SetTextColor(dc, ink);
     RECT textRect = face;
     textRect.left = cx + unit * 2;
-    textRect.right -= 3;
+    textRect.right -= kCaptionRightPad;
     // A caption longer than the button (a longer translation, a larger
     // screen font) is drawn in a smaller size of its font instead of being
     // cut off at both ends.

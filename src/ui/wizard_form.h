@@ -120,6 +120,7 @@ private:
     void OnCommand(int id, int notification) override;
     void OnCloseRequest() override;
     void OnEscape() override;
+    void AskToCancelInstallation();
     bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
     void OnKeyDown(WPARAM key);
 
@@ -138,6 +139,7 @@ private:
     bool finishing_ = false;
     bool installing_ = false;
     bool cancelRequested_ = false;  // Cancel while installing: taken at the driver's next safe point
+    bool askingToCancel_ = false;   // the question is open; a second close request waits for its answer
     bool classicBar_ = false;
     bool animation_ = false;  // the player was made and plays while installing
     controls::ClassicBarState classic_;

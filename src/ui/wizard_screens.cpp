@@ -108,11 +108,13 @@ void Wizard::ShowInfoScreen() {
     Show(kInfoText, true);
     Show(kAgree, true);
     Show(kDisagree, true);
+    // Next is drawn disabled while locked in every look: a Next that looks
+    // ready and does nothing leaves the user guessing why.
     nextLocked_ = true;
-    if (TextButtons() || s_.GuiType == L"WIZARD2") Enable(kNext, false);
+    Enable(kNext, false);
     PlaceButtons(2);
     Show(kBack, true);
-    if (s_.GuiType != L"WIZARD1") Focus(kDisagree);
+    Focus(kDisagree);
     SetDefaultButton(0);
     ::InvalidateRect(hwnd(), nullptr, TRUE);
 }
@@ -132,7 +134,6 @@ void Wizard::ShowSettingsScreen() {
     }
     for (std::size_t i = 0; i < types.size() && i < 8; ++i) {
         const int id = kFileType1 + static_cast<int>(i);
-        SetCaption(Control(id), types[i].Extension);
         SetChecked(id, true);
         Show(id, true);
     }
@@ -147,7 +148,7 @@ void Wizard::ShowSettingsScreen() {
 void Wizard::ChooseAgreement(bool agree) {
     if (whichScreen_ != 2) return;
     nextLocked_ = !agree;
-    if (TextButtons() || s_.GuiType == L"WIZARD2") Enable(kNext, agree);
+    Enable(kNext, agree);
     if (agree) {
         Focus(kNext);
         SetDefaultButton(kNext);
@@ -246,17 +247,29 @@ void Wizard::OnCommand(int id, int notification) {
     }
 }
 
-void Wizard::OnCloseRequest() { GoCancel(); }
+void Wizard::OnCloseRequest() {
+    // The Cancel button is gone while the files are installed; the close
+    // box and Alt+F4 are then the only way out, and they ask first.
+    if (installing_) return AskToCancelInstallation();
+    GoCancel();
+}
 
 void Wizard::OnEscape() {
     if (finishing_) return;
     // On the finish screen Esc leaves, as the close box does; before that
     // it would end the installation, so it asks first.
-    if (!Visible(kOk)) {
-        if (installing_ && !s_.CancelAllowed) return;
-        if (!ConfirmCancel(s_)) return;
-    }
+    if (installing_) return AskToCancelInstallation();
+    if (!Visible(kOk) && !ConfirmCancel(s_)) return;
     GoCancel();
+}
+
+void Wizard::AskToCancelInstallation() {
+    // While the records are written a cancel is refused without a word.
+    if (!s_.CancelAllowed || askingToCancel_ || cancelRequested_) return;
+    askingToCancel_ = true;
+    const bool cancel = ConfirmCancel(s_);
+    askingToCancel_ = false;
+    if (cancel) GoCancel();
 }
 
 void Wizard::OnKeyDown(WPARAM key) {

@@ -377,8 +377,9 @@ TEST(InstalledVersions, TheOfferToRemoveTheSameVersionFirst) {
     e2e::Settle();
     e2e::Screenshot(L"installed-versions-offer-en");
     e2e::Click(yes);
-    EXPECT_TRUE(AnswerSystemBox(L"Uninstall", L"Yes")) << "the old version's uninstaller asks first";
-    EXPECT_TRUE(AnswerSystemBox(L"Uninstall", L"OK")) << "and says it removed it";
+    // Its boxes carry the program's name, not a bare "Uninstall".
+    EXPECT_TRUE(AnswerSystemBox(p.name(), L"Yes")) << "the old version's uninstaller asks first";
+    EXPECT_TRUE(AnswerSystemBox(p.name(), L"OK")) << "and says it removed it";
     // The splash comes back first; the wizard is the window with a Next.
     HWND wizard = nullptr, next = nullptr;
     for (int i = 0; i < 600 && next == nullptr; ++i) {

@@ -4,6 +4,9 @@
 // installer started by its button.  Pictures go to the screenshot folder.
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <string>
+
 #include "fixture/gui.h"
 #include "fixture/package.h"
 
@@ -50,7 +53,12 @@ TEST(MissingRequirementDialog, CancelEndsTheRunInEnglishAndGerman) {
         e2e::Screenshot(std::wstring(L"missing-requirement-installer-") + (*c.language ? L"de" : L"en"));
         HWND cancel = e2e::FindChildByCaption(dialog, c.cancel);
         ASSERT_NE(cancel, nullptr) << c.cancel;
-        e2e::Click(cancel);
+        // Both buttons have their keys, different ones; Cancel is pressed by its own.
+        const wchar_t installKey = e2e::AccessKey(install), cancelKey = e2e::AccessKey(cancel);
+        EXPECT_NE(installKey, 0);
+        ASSERT_NE(cancelKey, 0);
+        EXPECT_NE(installKey, cancelKey);
+        e2e::PressKey(dialog, static_cast<WORD>(::VkKeyScanW(static_cast<wchar_t>(std::towlower(cancelKey))) & 0xFF), true);
         EXPECT_EQ(setup.waitForExit(), 17u) << c.caption;
         EXPECT_TRUE(Contains(e2e::ReadUtf16File(d.pkg.path(L"Install Log-DialogProbe.txt")),
                              L"A required component, Probe Runtime 2.0, does not exist on the machine and was not "

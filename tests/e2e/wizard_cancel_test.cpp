@@ -46,6 +46,17 @@ bool WaitFor(const std::wstring& path, DWORD milliseconds) {
     return e2e::PathExists(path);
 }
 
+// The installation asks before it stops: true when the question came and
+// was answered.
+bool AnswerCancelQuestion(const RunningSetup& setup, bool cancel) {
+    HWND question = setup.waitForWindow(L"Question", std::chrono::seconds(30));
+    if (!question || !e2e::WaitForChild(question, L"Do you want to cancel the installation?", std::chrono::seconds(5)))
+        return false;
+    e2e::Click(e2e::WaitForChild(question, cancel ? L"Yes" : L"No"));
+    for (int i = 0; i < 50 && ::IsWindowVisible(question); ++i) ::Sleep(100);
+    return true;
+}
+
 // Answers the end-of-run notice and returns its text.
 std::wstring AnswerNotice(const RunningSetup& setup) {
     HWND notice = setup.waitForWindow(L"Notice", std::chrono::seconds(60));
@@ -114,6 +125,7 @@ TEST(WizardCancel, DuringTheFilesRollsTheRunBack) {
     }
     ASSERT_GT(copied, 0) << "the files never started";
 
+    ASSERT_TRUE(AnswerCancelQuestion(setup, true));
     EXPECT_EQ(AnswerNotice(setup), kCancelled);
     EXPECT_EQ(setup.waitForExit(), 22u);
     EXPECT_FALSE(e2e::PathExists(target + L"\\data")) << "files and the folder the run made are gone";
@@ -145,6 +157,7 @@ TEST(WizardCancel, AfterTheUninstallFileRunsTheNewUninstaller) {
     ASSERT_TRUE(e2e::PathExists(target + L"\\KVXun.dat"));
     ASSERT_TRUE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, arpKey, L"DisplayName", false).has_value());
     e2e::CloseWindow(wizard);
+    ASSERT_TRUE(AnswerCancelQuestion(setup, true));
 
     EXPECT_EQ(AnswerNotice(setup), kCancelled);
     // The run ends at once; it does not wait for the program any longer.
@@ -158,5 +171,51 @@ TEST(WizardCancel, AfterTheUninstallFileRunsTheNewUninstaller) {
     EXPECT_FALSE(e2e::ReadRegString(HKEY_LOCAL_MACHINE, arpKey, L"DisplayName", false).has_value())
         << "the Add/Remove Programs entry is gone";
 }
+
+// The keyboard's ways out while the wizard installs (the Cancel button is
+// gone by then): each asks first; No goes on, Yes stops the run.
+struct CloseRequest {
+    const char* name;
+    WORD key;
+    bool alt;
+};
+
+class KeyboardCancel : public ::testing::TestWithParam<CloseRequest> {};
+
+TEST_P(KeyboardCancel, AsksAndYesRunsTheNewUninstaller) {
+    const CloseRequest& request = GetParam();
+    Package pkg(std::wstring(L"cancel-key-") + (request.alt ? L"altf4" : L"esc"));
+    const std::wstring target = pkg.path(L"Key Probe");
+    WaitProbe probe(pkg);
+    ASSERT_TRUE(probe.copied);
+    pkg.writeFile(L"app.exe", "MZ");
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Key Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                        L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n<RUNPROGRAMS>\r\n" +
+                            probe.RunProgramLine() + L"</RUNPROGRAMS>\r\n",
+                        true);
+    RunningSetup setup(pkg.path(L"Setup.exe"), L"/D=\"" + target + L"\"", pkg.folder(), pkg.tempFolder());
+    HWND wizard = setup.waitForWindow(L"Key Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    ::Sleep(2500);  // the splash fades first
+    e2e::PressKey(wizard, VK_RETURN);
+    ASSERT_TRUE(WaitFor(probe.started, 60000)) << "the run-program phase was never reached";
+
+    e2e::PressKey(wizard, request.key, request.alt);
+    ASSERT_TRUE(AnswerCancelQuestion(setup, false)) << "the request asks first";
+    EXPECT_FALSE(setup.exited()) << "No goes on";
+    EXPECT_TRUE(e2e::WaitForKeyboard(wizard)) << "the keyboard reaches the wizard again";
+
+    e2e::PressKey(wizard, request.key, request.alt);
+    ASSERT_TRUE(AnswerCancelQuestion(setup, true)) << "a second request asks again";
+    EXPECT_EQ(AnswerNotice(setup), kCancelled);
+    EXPECT_EQ(setup.waitForExit(std::chrono::seconds(30)), 22u);
+    probe.Release();
+    for (int i = 0; i < 100 && e2e::PathExists(target); ++i) ::Sleep(100);
+    EXPECT_FALSE(e2e::PathExists(target)) << "the new uninstaller took the installation away";
+}
+
+INSTANTIATE_TEST_SUITE_P(WizardCancel, KeyboardCancel,
+                         ::testing::Values(CloseRequest{"Esc", VK_ESCAPE, false}, CloseRequest{"AltF4", VK_F4, true}),
+                         [](const ::testing::TestParamInfo<CloseRequest>& param) { return std::string(param.param.name); });
 
 }  // namespace

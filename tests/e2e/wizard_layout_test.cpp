@@ -1,11 +1,14 @@
 // The wizard's layout in every language and at larger screen settings, with
 // a product name of 60 characters: on each screen every visible label,
 // button and check box has the room its text needs, measured with its own
-// font, and no two controls cover each other.  Each screen is also saved as
+// font, no two controls cover each other, and every button and box has an
+// access key of its own on its screen.  Each screen is also saved as
 // a picture (layout-<language>-<dpi>-<screen>) for a look by eye.
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +191,31 @@ void ExpectFits(const std::vector<Box>& boxes, const std::wstring& where) {
     }
 }
 
+// The letter after the single "&" of a caption, upper case; 0 without one.
+wchar_t AccessKeyOf(const std::wstring& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(text[i + 1]));
+        ++i;
+    }
+    return 0;
+}
+
+// Every button, box and option of the screen has an access key, and no two
+// have the same one.
+void ExpectAccessKeys(const std::vector<Box>& boxes, const std::wstring& where) {
+    std::map<wchar_t, std::wstring> taken;
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        const Box& box = boxes[i];
+        if (_wcsicmp(box.kind.c_str(), L"Button") != 0 || box.text.empty()) continue;
+        const wchar_t key = AccessKeyOf(box.text);
+        EXPECT_NE(key, 0) << Narrow(where + L": no access key: " + Describe(box));
+        if (key == 0) continue;
+        const auto [other, fresh] = taken.emplace(key, box.text);
+        EXPECT_TRUE(fresh) << Narrow(where + L": the same key as \"" + other->second + L"\": " + Describe(box));
+    }
+}
+
 // The button Enter presses on the current screen.
 HWND DefaultButton(HWND wizard) {
     const auto id = ::SendMessageW(wizard, DM_GETDEFID, 0, 0);
@@ -271,7 +299,9 @@ TEST_P(EveryScreen, FitsItsTextInThisLanguageAndScreenSetting) {
     const auto look = [&](const wchar_t* screen) {
         e2e::Settle();
         e2e::Screenshot(L"layout-" + tag + L"-" + screen);
-        ExpectFits(probe.Measure(wizard), tag + L" " + screen);
+        const std::vector<Box> boxes = probe.Measure(wizard);
+        ExpectFits(boxes, tag + L" " + screen);
+        ExpectAccessKeys(boxes, tag + L" " + screen);
     };
     look(L"1-folder");
     e2e::Click(DefaultButton(wizard));

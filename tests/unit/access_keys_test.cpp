@@ -41,6 +41,9 @@ TEST(AccessKeys, EachCaptionGetsALetterNoOtherUses) {
         {"a caption whose letters are all taken stays without a key",
          {{L"Ab", 0}, {L"Ba", 0}, {L"ab", 0}},
          {L"&Ab", L"&Ba", L"ab"}},
+        {"a Chinese caption whose Latin name has only taken letters gets its hint after the text",
+         {{L"Ab", 0}, {L"Ba", 0}, {L"\x6253\x5F00 ab", L'R'}},
+         {L"&Ab", L"&Ba", L"\x6253\x5F00 ab(&R)"}},
         {"an empty caption stays empty", {{L"", L'X'}}, {L""}},
     };
     for (const Case& c : cases) {

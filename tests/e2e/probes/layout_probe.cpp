@@ -10,6 +10,8 @@
 // with "..." by design (a path) reports a need of 0.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -38,6 +40,7 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
     int roomW = rc.right - rc.left, roomH = rc.bottom - rc.top;
     UINT format = DT_CALCRECT | DT_EXPANDTABS;
     bool elided = false;
+    bool pictured = false;
     if (_wcsicmp(kind.c_str(), L"Static") == 0) {
         const DWORD type = style & SS_TYPEMASK;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
@@ -63,6 +66,7 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
         } else if (type == BS_OWNERDRAW) {
             // Drawn by the form on one line.
             format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE;
+            pictured = true;
         } else {
             // The push button's frame.
             roomW -= 6;
@@ -81,6 +85,11 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
         ::ReleaseDC(control, dc);
         needW = need.right - need.left;
         needH = need.bottom - need.top;
+        // A drawn button taller than two lines of its text is a picture
+        // button: the caption stands right of the picture (five sixths of
+        // the height) and inside the focus rectangle.  The "Change" link
+        // is drawn too, as high as its text and without a picture.
+        if (pictured && roomH >= 2 * needH) roomW -= 5 * std::max(3, roomH / 6) + 6;
     }
     for (wchar_t& c : text)
         if (c == L'\r' || c == L'\n' || c == L'\t') c = L' ';
