@@ -50,6 +50,14 @@ public:
     // digest) and the file it happened at.
     bool Unpack(const std::wstring& folder, const ProgressFn& progress, DWORD& error, std::wstring& failedFile);
 
+    // Unpacks the one file of that relative path (any letter case) to
+    // target, checked against its digest: the package tool reads a
+    // package's Setup.exe without unpacking the rest.  On failure: false,
+    // with the Windows error (ERROR_FILE_NOT_FOUND when no entry has the
+    // path, 0 when the bytes did not match).  Not part of the bootstrapper,
+    // which always unpacks everything (archive_entry.cpp).
+    bool UnpackFile(const std::wstring& path, const std::wstring& target, DWORD& error);
+
 private:
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
     bool UnpackOne(const ArchiveEntry& entry, std::uint64_t& offset, const std::wstring& target,

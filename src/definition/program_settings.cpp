@@ -10,4 +10,8 @@ std::wstring MakeProgramId(std::wstring_view programName) {
     return id;
 }
 
+std::wstring DefaultProgramFolderName(const ProgramSettings& settings) {
+    return !settings.InitialFolder.empty() ? settings.InitialFolder : settings.ProgramName + settings.VersionSuffix;
+}
+
 }  // namespace definition

@@ -161,4 +161,9 @@ struct ProgramSettings {
 // removed.
 std::wstring MakeProgramId(std::wstring_view programName);
 
+// The program folder's name under the base folder when nobody chooses
+// another: "INITIALFOLDER:", else the name and version.  A deployment
+// tool's uninstall command line is written from it ahead of time.
+std::wstring DefaultProgramFolderName(const ProgramSettings& settings);
+
 }  // namespace definition

@@ -53,7 +53,7 @@ LONG SetValue(HKEY key, const ArpValue& value) {
 void WriteAddRemoveProgramsEntry(session::Session& s) {
     if (s.UninstallerExeName.empty()) return;
     const bool perUser = s.InstallScope == 2;
-    const std::wstring keyName = s.ProgramName + s.VersionSuffix;
+    const std::wstring keyName = records::AddRemoveProgramsKeyName(s.ProgramName, s.VersionSuffix);
     const std::wstring subkey = std::wstring(records::kUninstallKeyPath) + L"\\" + keyName;
     // Recorded first: an entry half written is still taken away again.
     const journal::Journal::Id record =

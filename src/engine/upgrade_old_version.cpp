@@ -99,7 +99,7 @@ bool MutexHeld() {
 // would name one program.
 void RemoveOldEntry(session::Session& s) {
     if (s.old.entryKeyName.empty() || s.old.hive == nullptr) return;
-    if (base::EqualsNoCase(s.old.entryKeyName, s.ProgramName + s.VersionSuffix)) return;
+    if (base::EqualsNoCase(s.old.entryKeyName, records::AddRemoveProgramsKeyName(s.ProgramName, s.VersionSuffix))) return;
     const std::wstring key = std::wstring(records::kUninstallKeyPath) + L"\\" + s.old.entryKeyName;
     const REGSAM view = s.old.entryView == 64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     using DeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);

@@ -39,6 +39,11 @@ struct ArpFacts {
     std::wstring loggedOnUser;
 };
 
+// The entry's key under the Uninstall key: the program's name and version.
+// Deployment tools know the installation by it (winget's product code, the
+// key path of a detection rule), so it is made in this one place.
+std::wstring AddRemoveProgramsKeyName(std::wstring_view programName, std::wstring_view versionSuffix);
+
 // "<uninstaller>" "<definition>": both quoted, so that blanks in Program
 // Files cannot make Windows start another program than the uninstaller.
 std::wstring UninstallCommand(std::wstring_view uninstallerPath, std::wstring_view definitionPath);

@@ -22,6 +22,10 @@ bool IsWebAddress(std::wstring_view text) {
 
 }  // namespace
 
+std::wstring AddRemoveProgramsKeyName(std::wstring_view programName, std::wstring_view versionSuffix) {
+    return std::wstring(programName) + std::wstring(versionSuffix);
+}
+
 std::wstring UninstallCommand(std::wstring_view uninstallerPath, std::wstring_view definitionPath) {
     return L"\"" + std::wstring(uninstallerPath) + L"\" \"" + std::wstring(definitionPath) + L"\"";
 }

@@ -168,8 +168,7 @@ void InitialLoadSteps(Session& s) {
               L"Administrator account.",
               base::kExitAdminRequired);
     }
-    s.ProgramFolder = base::JoinPath(
-        s.BaseFolder, !s.InitialFolder.empty() ? s.InitialFolder : s.ProgramName + s.VersionSuffix);
+    s.ProgramFolder = base::JoinPath(s.BaseFolder, definition::DefaultProgramFolderName(s));
     std::wstring chosen = definition::InstallFolderValue(s.CommandLine);
     if (!chosen.empty()) s.ProgramFolder = chosen;
 }

@@ -15,6 +15,7 @@
 #include "fixture/gui.h"
 #include "fixture/installed_programs.h"
 #include "fixture/package.h"
+#include "fixture/package_tool.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ std::wstring TestProgramDir() {
 }
 
 DWORD PackageTool(const Package& pkg, const std::wstring& arguments) {
-    const auto r = pkg.runProgram(e2e::ShippedDir() + L"\\package-tool.exe", arguments, pkg.folder(),
-                                  std::chrono::seconds(120));
-    return r.timedOut ? 999 : r.exitCode;
+    return e2e::RunPackageTool(pkg, arguments).exitCode;
 }
 
 // Everything under a folder, as relative paths.
@@ -54,21 +53,6 @@ std::set<std::wstring> Tree(const std::wstring& folder) {
     std::set<std::wstring> names;
     ListTree(folder, L"", names);
     return names;
-}
-
-// The sample as its author ships it: a package folder with a Setup.exe
-// that carries the definition, and the application's files; then bundled
-// into <package folder>\..\HelloSample-1.0-Setup.exe.
-std::wstring BuildSampleBundle(const Package& pkg) {
-    const std::wstring package = pkg.path(L"package");
-    e2e::CopyTree(e2e::SamplePackageDir() + L"\\files", package + L"\\files");
-    EXPECT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\HelloApp.exe").c_str(), (package + L"\\files\\HelloApp.exe").c_str(),
-                            FALSE));
-    EXPECT_EQ(PackageTool(pkg, L"embed --setup \"" + e2e::ShippedDir() + L"\\Setup.exe\" --out \"" + package +
-                                   L"\\Setup.exe\" --definition \"" + e2e::SamplePackageDir() + L"\\KVXset.dat\""),
-              0u);
-    EXPECT_EQ(PackageTool(pkg, L"bundle \"" + package + L"\""), 0u);
-    return pkg.path(kBundleName);
 }
 
 // The log a successful run keeps in the installation folder; the one it
@@ -142,7 +126,7 @@ TEST(Bundle, SampleInstallsSilentlyFromOneFileAndItsProgramStartsThroughTheHandO
     Package pkg(L"bundle-silent");
     // A file over the 30 MB threshold, to be moved into place rather than copied.
     pkg.writeFile(L"package\\files\\docs\\large.md", std::string(31 * 1024 * 1024, 'x'));
-    const std::wstring bundle = BuildSampleBundle(pkg);
+    const std::wstring bundle = e2e::BuildSampleBundle(pkg);
     ASSERT_TRUE(e2e::PathExists(bundle));
     // The bundle alone is the download: the package folder goes.
     e2e::RemoveTree(pkg.path(L"package"));
@@ -202,7 +186,7 @@ void WizardToFinishScreen(HWND wizard, const std::wstring& target, HWND& ok) {
 
 TEST(Bundle, SampleInstallsThroughItsWizardFromOneFile) {
     Package pkg(L"bundle-wizard");
-    const std::wstring bundle = BuildSampleBundle(pkg);
+    const std::wstring bundle = e2e::BuildSampleBundle(pkg);
     e2e::RemoveTree(pkg.path(L"package"));
     e2e::RunningSetup run(bundle, L"", pkg.folder(), pkg.tempFolder());
     HWND wizard = WaitForTopWindow(L"Hello Sample Install", 40);
@@ -245,7 +229,7 @@ class BundleTemp : public testing::TestWithParam<TempMode> {};
 TEST_P(BundleTemp, InstallLeavesNothingInTheTemporaryFolder) {
     const TempMode& mode = GetParam();
     Package pkg(L"bundle-temp");
-    const std::wstring bundle = BuildSampleBundle(pkg);
+    const std::wstring bundle = e2e::BuildSampleBundle(pkg);
     e2e::RemoveTree(pkg.path(L"package"));
     const std::set<std::wstring> before = Tree(pkg.tempFolder());
     std::wstring target;

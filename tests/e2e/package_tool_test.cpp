@@ -7,6 +7,7 @@
 
 #include "definition/stored_definition.h"
 #include "fixture/package.h"
+#include "fixture/package_tool.h"
 
 namespace {
 
@@ -79,44 +80,6 @@ TEST(PackageTool, TheEmbeddedDefinitionIsTheOneRead) {
     EXPECT_NE((*report)[0].find(L"missing the <PROGRAMINFO> and/or <INSTALL>"), std::wstring::npos);
 }
 
-// The tool's printed report and exit code.
-struct ToolReport {
-    DWORD exitCode = 0;
-    std::string output;
-};
-
-ToolReport ToolWithOutput(const Package& pkg, const std::wstring& arguments) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!::CreatePipe(&read, &write, &inherit, 0)) return {999, {}};
-    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    const std::wstring program = e2e::ShippedDir() + L"\\package-tool.exe";
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = write;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                          nullptr, pkg.folder().c_str(), &startup, &process);
-    ::CloseHandle(write);
-    ToolReport report;
-    if (!started) {
-        ::CloseHandle(read);
-        return {999, {}};
-    }
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) report.output.append(buffer, got);
-    ::WaitForSingleObject(process.hProcess, 60000);
-    ::GetExitCodeProcess(process.hProcess, &report.exitCode);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(read);
-    return report;
-}
-
 // "check" on the mistakes authors make: each printed with its line, and the
 // exit code tells a build script whether Setup.exe would stop.
 TEST(PackageTool, CheckNamesEachMistakeWithItsLine) {
@@ -158,14 +121,14 @@ TEST(PackageTool, CheckNamesEachMistakeWithItsLine) {
         Package pkg(L"tool-check");
         pkg.writeFile(L"app.exe", "MZ");
         pkg.writeFile(L"KVXset.dat", c.definition);
-        const ToolReport folder = ToolWithOutput(pkg, L"check \"" + pkg.folder() + L"\"");
+        const e2e::ToolReport folder = e2e::RunPackageTool(pkg, L"check \"" + pkg.folder() + L"\"");
         EXPECT_EQ(folder.exitCode, c.exitCode) << folder.output;
         for (const std::string& line : c.lines) EXPECT_NE(folder.output.find(line), std::string::npos) << folder.output;
         // The same definition carried by Setup.exe, as it ships.
         ::DeleteFileW(pkg.path(L"bp-kvxsetflag.dat").c_str());
         ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --definition KVXset.dat --force"), 0u);
         ::DeleteFileW(pkg.path(L"KVXset.dat").c_str());
-        const ToolReport program = ToolWithOutput(pkg, L"check \"" + pkg.path(L"Packaged.exe") + L"\"");
+        const e2e::ToolReport program = e2e::RunPackageTool(pkg, L"check \"" + pkg.path(L"Packaged.exe") + L"\"");
         EXPECT_EQ(program.exitCode, c.exitCode) << program.output;
         for (const std::string& line : c.lines)
             EXPECT_NE(program.output.find(line), std::string::npos) << program.output;

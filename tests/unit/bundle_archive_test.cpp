@@ -109,6 +109,27 @@ TEST_F(BundleArchive, GoodArchiveUnpacksEveryFileIntoItsFolder) {
     EXPECT_TRUE(Exists(out_ + L"\\app\\a.txt"));
 }
 
+// The package tool reads a package's Setup.exe alone: the file that comes
+// out is the one of that name, whatever the letter case asked for and
+// however many files come before it.
+TEST_F(BundleArchive, OneNamedFileUnpacksAloneAndAnUnknownNameIsRefused) {
+    Write(Bundle({{L"app\\a.txt", "hello"}, {L"Setup.exe", "MZ setup"}, {L"app\\b.txt", "bye"}}));
+    bundle::Archive archive;
+    ASSERT_EQ(archive.Open(bundlePath(), nullptr), bundle::ArchiveState::Good);
+    DWORD error = 1;
+    ASSERT_TRUE(archive.UnpackFile(L"SETUP.EXE", out_ + L"\\Setup.exe", error));
+    HANDLE file = ::CreateFileW((out_ + L"\\Setup.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    char bytes[32] = {};
+    DWORD got = 0;
+    ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+    ::CloseHandle(file);
+    EXPECT_EQ(std::string(bytes, got), "MZ setup");
+    EXPECT_FALSE(Exists(out_ + L"\\app"));
+    EXPECT_FALSE(archive.UnpackFile(L"KVXset.dat", root_ + L"\\evil.txt", error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(Exists(root_ + L"\\evil.txt"));
+}
+
 // Each refusal names the entry and what is wrong with it: the digest
 // matched, so the bundle was made this way and "download it again" would
 // not help.

@@ -7,6 +7,9 @@
 //   package-tool check <package folder or Setup.exe>
 //   package-tool bundle <package folder> [--out Name-Version-Setup.exe]
 //                       [--stub KVXBootstrap.exe] [--level 0-9] [--force]
+//   package-tool manifest --bundle Name-Version-Setup.exe --id Publisher.Package
+//                         --url https://... --out <folder> --license <text>
+//                         --description <text> [--publisher <text>] [--intune <folder>]
 //
 // "check" reads the definition as Setup.exe does and prints every problem
 // with its line; it ends with 1 when one would stop Setup.exe.  "embed"
@@ -21,6 +24,10 @@
 // bootstrapper (KVXBootstrap.exe beside the tool unless --stub names one)
 // with every file of the folder appended, compressed and checked.  Sign
 // the result afterwards, never before (see the README).
+//
+// "manifest" describes a bundle for deployment systems, from its definition:
+// the Windows Package Manager's manifest, and with --intune the Win32 app
+// as Intune takes it.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,6 +40,7 @@
 #include "definition/stored_definition.h"
 #include "embed.h"
 #include "file_bytes.h"
+#include "manifest.h"
 
 namespace {
 
@@ -50,7 +58,10 @@ int Usage() {
                   L"                     [--language file] [--uninstaller file] [--force]\n"
                   L"  package-tool check <package folder or Setup.exe>\n"
                   L"  package-tool bundle <package folder> [--out Name-Version-Setup.exe]\n"
-                  L"                      [--stub KVXBootstrap.exe] [--level 0-9] [--force]\n");
+                  L"                      [--stub KVXBootstrap.exe] [--level 0-9] [--force]\n"
+                  L"  package-tool manifest --bundle Name-Version-Setup.exe --id Publisher.Package\n"
+                  L"                        --url https://... --out <folder> --license <text>\n"
+                  L"                        --description <text> [--publisher <text>] [--intune <folder>]\n");
     return kExitUsage;
 }
 
@@ -149,6 +160,18 @@ int wmain(int argc, wchar_t** argv) {
             options[name] = argv[i + 1];
         }
         return BundlePackage(options);
+    }
+    if (command == L"manifest") {
+        std::map<std::wstring, std::wstring> options;
+        for (int i = 2; i < argc; i += 2) {
+            const std::wstring name = argv[i];
+            if (i + 1 >= argc ||
+                (name != L"--bundle" && name != L"--id" && name != L"--url" && name != L"--out" &&
+                 name != L"--publisher" && name != L"--license" && name != L"--description" && name != L"--intune"))
+                return Usage();
+            options[name] = argv[i + 1];
+        }
+        return WriteManifests(options);
     }
     return Usage();
 }
