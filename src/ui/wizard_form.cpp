@@ -280,6 +280,7 @@ void Wizard::ApplyGeometry() {
     Place(kRestartLabel, {left, large ? 2700 : 2160, finishWidth, large ? 1100 : 960});
     Place(kReboot, {left, large ? 3900 : 3240, finishWidth, large ? 540 : 480});
     for (int id : {kAgree, kDisagree, kFinish, kReadme, kReboot}) FitBoxHeight(id);
+    KeepInfoTextAboveOptions();
     KeepInOrder({kAgree, kDisagree});
     KeepInOrder({kFinish, kReadme});
     KeepInOrder({kRestartLabel, kReboot});
@@ -311,6 +312,25 @@ void Wizard::FitBoxHeight(int id) {
     ::ReleaseDC(box, dc);
     const int height = controls::PixelsToTwips(needed.bottom - needed.top, dpiY()) + 30;
     if (height > place.height) Place(id, {place.left, place.top, place.width, height});
+}
+
+void Wizard::KeepInfoTextAboveOptions() {
+    // The agree option's text needs its font's leading of air above it
+    // (and a pixel for rounding); the text box ends higher rather than
+    // move the options off their places.
+    HWND option = Control(kAgree);
+    HDC dc = ::GetDC(option);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(option, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(option, dc);
+    const int air = controls::PixelsToTwips(metrics.tmInternalLeading + 1, dpiY());
+    TwipsRect text = PlaceOf(kInfoText);
+    const int limit = PlaceOf(kAgree).top - air;
+    if (text.top + text.height <= limit) return;
+    text.height = limit - text.top;
+    Place(kInfoText, text);
 }
 
 void Wizard::KeepInfoTextBelowTitle() {

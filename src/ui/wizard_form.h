@@ -86,6 +86,7 @@ private:
     // 0: where designed).
     void PlaceFileTypeBoxes(int below);
     void KeepInfoTextBelowTitle();
+    void KeepInfoTextAboveOptions();
     // Grows a check box or option button to the lines its text takes.
     void FitBoxHeight(int id);
     int PictureButtonWidth() const;

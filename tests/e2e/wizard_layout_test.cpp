@@ -1,4 +1,5 @@
-// The wizard's layout in every language and at larger screen settings, with
+// The wizard's layout in every language and at larger screen settings (125,
+// 150 and 200 per cent), in the picture-button and the text-button looks, with
 // a product name of 60 characters: on each screen every visible label,
 // button and check box has the room its text needs, measured with its own
 // font, no two controls cover each other, and every button and box has an
@@ -7,6 +8,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <sstream>
@@ -86,6 +88,7 @@ struct Box {
     std::wstring kind, text;
     RECT rect{};
     int roomW = 0, roomH = 0, needW = 0, needH = 0;
+    int leading = 0;  // of its font; 0 for a control without text
 };
 
 // The layout probe, loaded into the running wizard: a font is the process's
@@ -144,14 +147,15 @@ private:
         std::vector<std::wstring> fields;
         std::wistringstream in(line);
         for (std::wstring field; std::getline(in, field, L'\t');) fields.push_back(field);
-        fields.resize(6);
+        fields.resize(7);
         Box box;
         box.id = _wtoi(fields[0].c_str());
         box.kind = fields[1];
         swscanf(fields[2].c_str(), L"%ld,%ld,%ld,%ld", &box.rect.left, &box.rect.top, &box.rect.right, &box.rect.bottom);
         swscanf(fields[3].c_str(), L"%d,%d", &box.roomW, &box.roomH);
         swscanf(fields[4].c_str(), L"%d,%d", &box.needW, &box.needH);
-        box.text = fields[5];
+        box.leading = _wtoi(fields[5].c_str());
+        box.text = fields[6];
         return box;
     }
 
@@ -187,6 +191,25 @@ void ExpectFits(const std::vector<Box>& boxes, const std::wstring& where) {
             RECT common{};
             EXPECT_FALSE(::IntersectRect(&common, &box.rect, &boxes[j].rect))
                 << Narrow(where + L": " + Describe(box) + L" covers " + Describe(boxes[j]));
+        }
+    }
+}
+
+// Texts one above the other (side by side in part) leave at least their
+// fonts' internal leading between them, so that no descender of the upper
+// line touches the lower text or its box.
+void ExpectAir(const std::vector<Box>& boxes, const std::wstring& where) {
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        for (std::size_t j = 1; j < boxes.size(); ++j) {
+            const Box &upper = boxes[i], &lower = boxes[j];
+            if (i == j || (upper.text.empty() && lower.text.empty())) continue;
+            const bool sideBySide = upper.rect.left < lower.rect.right && lower.rect.left < upper.rect.right;
+            if (!sideBySide || upper.rect.bottom > lower.rect.top || upper.rect.top >= lower.rect.top) continue;
+            const int air = lower.rect.top - upper.rect.bottom;
+            const int needed = std::max(upper.leading, lower.leading);
+            EXPECT_GE(air, needed) << Narrow(where + L": " + std::to_wstring(air) + L" px between " + Describe(upper) +
+                                             L" and " + Describe(lower) + L", its font needs " +
+                                             std::to_wstring(needed));
         }
     }
 }
@@ -243,6 +266,7 @@ bool ShowsCheckBox(HWND wizard) {
 struct LayoutCase {
     const wchar_t* language;
     int dpi;
+    const wchar_t* look = L"WIZARD";  // the picture buttons; WIZARD3 has text buttons
 };
 
 std::vector<LayoutCase> LayoutCases() {
@@ -251,8 +275,11 @@ std::vector<LayoutCase> LayoutCases() {
                                     L"GERMAN", L"ITALIAN", L"JAPANESE", L"KOREAN", L"PORTUGUESE", L"RUSSIAN",
                                     L"SPANISH"})
         cases.push_back({language, 96});
-    for (int dpi : {144, 192})
+    for (int dpi : {120, 144, 192})
         for (const wchar_t* language : {L"ENGLISH", L"GERMAN", L"JAPANESE"}) cases.push_back({language, dpi});
+    for (const wchar_t* language : {L"ENGLISH", L"RUSSIAN", L"CHINESE (TRADITIONAL)"})
+        cases.push_back({language, 96, L"WIZARD3"});
+    cases.push_back({L"GERMAN", 144, L"WIZARD3"});
     return cases;
 }
 
@@ -261,7 +288,7 @@ std::wstring Tag(const LayoutCase& c) {
     std::wstring tag = c.language;
     for (wchar_t& ch : tag)
         if (ch == L' ' || ch == L'(' || ch == L')') ch = L'_';
-    return tag + L"-" + std::to_wstring(c.dpi);
+    return tag + L"-" + std::to_wstring(c.dpi) + (std::wstring(c.look) == L"WIZARD" ? L"" : L"-" + std::wstring(c.look));
 }
 
 // One language and screen setting a case: each walks the whole wizard, so
@@ -279,7 +306,7 @@ TEST_P(EveryScreen, FitsItsTextInThisLanguageAndScreenSetting) {
     pkg.writeFile(L"app.exe", "MZ");
     pkg.writeFile(L"readme.txt", "read me");
     pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:") + kProduct +
-                            L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:WIZARD\r\nDESKTOPCHECKVISIBLE:1\r\n"
+                            L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<GUI>\r\nGUITYPE:" + c.look + L"\r\nDESKTOPCHECKVISIBLE:1\r\n"
                             L"</GUI>\r\n<DISCLAIMER>\r\nLicence\r\n\r\nUse it anywhere.\r\n</DISCLAIMER>\r\n"
                             L"<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n"
                             L"\\readme.txt<TO><PROGRAMFOLDER>\\readme.txt\r\n</INSTALL>\r\n"
@@ -302,6 +329,7 @@ TEST_P(EveryScreen, FitsItsTextInThisLanguageAndScreenSetting) {
         const std::vector<Box> boxes = probe.Measure(wizard);
         ExpectFits(boxes, tag + L" " + screen);
         ExpectAccessKeys(boxes, tag + L" " + screen);
+        ExpectAir(boxes, tag + L" " + screen);
     };
     look(L"1-folder");
     e2e::Click(DefaultButton(wizard));

@@ -91,12 +91,23 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
         // is drawn too, as high as its text and without a picture.
         if (pictured && roomH >= 2 * needH) roomW -= 5 * std::max(3, roomH / 6) + 6;
     }
+    // The font's internal leading: the least air a line of it needs
+    // above or below another text.
+    int leading = 0;
+    if (!text.empty()) {
+        HDC dc = ::GetDC(control);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        if (::GetTextMetricsW(dc, &metrics)) leading = metrics.tmInternalLeading;
+        ::SelectObject(dc, old);
+        ::ReleaseDC(control, dc);
+    }
     for (wchar_t& c : text)
         if (c == L'\r' || c == L'\n' || c == L'\t') c = L' ';
     lines += std::to_wstring(::GetDlgCtrlID(control)) + L"\t" + kind + L"\t" + std::to_wstring(rc.left) + L"," +
              std::to_wstring(rc.top) + L"," + std::to_wstring(rc.right) + L"," + std::to_wstring(rc.bottom) + L"\t" +
              std::to_wstring(roomW) + L"," + std::to_wstring(roomH) + L"\t" + std::to_wstring(needW) + L"," +
-             std::to_wstring(needH) + L"\t" + text + L"\n";
+             std::to_wstring(needH) + L"\t" + std::to_wstring(leading) + L"\t" + text + L"\n";
 }
 
 BOOL CALLBACK EachChild(HWND child, LPARAM param) {
@@ -111,7 +122,7 @@ DWORD WriteReport(HWND form) {
     RECT client{};
     ::GetClientRect(report.form, &client);
     report.lines = L"0\tclient\t0,0," + std::to_wstring(client.right) + L"," + std::to_wstring(client.bottom) +
-                   L"\t0,0\t0,0\t\n";
+                   L"\t0,0\t0,0\t0\t\n";
     ::EnumChildWindows(report.form, EachChild, reinterpret_cast<LPARAM>(&report));
     const std::wstring name = L"wizard-layout-" + std::to_wstring(::GetCurrentProcessId());
     HANDLE mapping = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
