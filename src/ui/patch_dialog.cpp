@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "session/exit.h"
 #include "session/log.h"
+#include "ui/hidden_keys.h"
 #include "ui/patch_run.h"
 #include "ui/wizard.h"
 
@@ -33,6 +34,7 @@ void PatchDialog::SetPatchCaptions() {
     SetCaption(Control(kDescriptionTitle), s_.LangText(LangString::Description));
     SetCaption(Control(kCancel), s_.LangText(LangString::Cancel));
     SetCaption(Control(kNext), s_.LangText(LangString::Next) + L" >");
+    GiveAccessKeys({{kNext, L'N'}, {kCancel, L'C'}});
 }
 
 void PatchDialog::ShowOnlyCancel(const std::wstring& title) {
@@ -42,6 +44,7 @@ void PatchDialog::ShowOnlyCancel(const std::wstring& title) {
     for (int id : {kInfo, kInstructions, kNext}) Show(id, false);
     MoveLeft(kCancel, kNextPlace.left);
     SetDefaultButton(kCancel);
+    Focus(kCancel);
 }
 
 void PatchDialog::Load() {
@@ -65,6 +68,7 @@ void PatchDialog::Load() {
     SetPatchCaptions();
     SetCaption(Control(kTitle), options.caption);
     SetDefaultButton(kNext);
+    Focus(kNext);
     CentreOnScreen();
 
     switch (CheckPatchReadiness(s_)) {
@@ -101,6 +105,12 @@ void PatchDialog::OnCommand(int id, int notification) {
     if (notification != BN_CLICKED) return;
     if (id == kNext) PressNext();
     else if (id == kCancel) OnCloseRequest();
+}
+
+bool PatchDialog::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (message != controls::kKeyPreviewMessage) return false;
+    result = HandleHiddenKey(s_, hwnd(), wp, lp == 1) ? 1 : 0;
+    return true;
 }
 
 void PatchDialog::OnCloseRequest() {

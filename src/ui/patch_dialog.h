@@ -23,6 +23,7 @@ private:
     void ShowOnlyCancel(const std::wstring& title);
     void OnCommand(int id, int notification) override;
     void OnCloseRequest() override;
+    bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     session::Session& s_;
     LanguageFonts fonts_;

@@ -123,7 +123,6 @@ private:
     void OnEscape() override;
     void AskToCancelInstallation();
     bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
-    void OnKeyDown(WPARAM key);
 
     session::Session& s_;
     LanguageFonts fonts_;

@@ -10,6 +10,7 @@
 #include "session/exit.h"
 #include "ui/dialogs.h"
 #include "ui/notice.h"
+#include "ui/hidden_keys.h"
 #include "ui/wizard_form.h"
 #include "ui/wizard_layout.h"
 
@@ -272,40 +273,6 @@ void Wizard::AskToCancelInstallation() {
     if (cancel) GoCancel();
 }
 
-void Wizard::OnKeyDown(WPARAM key) {
-    if (key == VK_F12) {
-        const bool patch = s_.InstallType == L"Patch" && s_.DeclaredInstallType == L"Patch";
-        ::MessageBoxW(hwnd(),
-                      (L"The installation log file will be preserved and will be opened when the installer closes. "
-                       L"Upon a seemingly successful install, it will be located in the folder you choose to install "
-                       L"to as filename KVXLastInstallLog" +
-                       std::wstring(patch ? L"-Patch" : L"") +
-                       L".txt. If install fails, you will find the log in either the temp folder, the folder where "
-                       L"Setup.exe is located, or the program folder, named as Install Log-" +
-                       s_.ProgramName + L".txt.")
-                          .c_str(),
-                      L"Information", MB_OK | MB_ICONINFORMATION);
-        s_.KeepLogFile = true;
-        s_.ShowLogAtExit = true;
-    } else if (key == VK_F11) {
-        const wchar_t* text;
-        if (s_.os.OsMajor > 6 || (s_.os.OsMajor == 6 && s_.os.OsMinor >= 2)) {
-            text = L"An attempt will be made to create a System Restore point prior to install, but note that it "
-                   L"may not be created if one was previously created within the last 24 hours. This is 'by design' "
-                   L"functionality of Windows 8 and greater OS's.";
-            s_.RestorePointRequested = true;
-        } else if (s_.os.OsMajor > 4 && !(s_.os.OsMajor == 5 && s_.os.OsMinor == 0)) {
-            text = L"An attempt will be made to create a System Restore point prior to install.";
-            s_.RestorePointRequested = true;
-        } else {
-            text = L"Your version of Windows does not support System Restore.";
-            s_.RestorePointRequested = false;
-            s_.RestorePointRefused = true;
-        }
-        ::MessageBoxW(hwnd(), text, L"Information", MB_OK | MB_ICONINFORMATION);
-    }
-}
-
 bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (message) {
     case WM_ERASEBKGND:
@@ -348,12 +315,7 @@ bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
         }
         return false;
     case controls::kKeyPreviewMessage:
-        if (lp == 1 && (wp == VK_F11 || wp == VK_F12)) {
-            OnKeyDown(wp);
-            result = 1;
-            return true;
-        }
-        result = 0;
+        result = HandleHiddenKey(s_, hwnd(), wp, lp == 1) ? 1 : 0;
         return true;
     default:
         return false;

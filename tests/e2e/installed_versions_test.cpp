@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -426,8 +427,19 @@ TEST(InstalledVersions, ThePatchDialogInEnglishAndGerman) {
         ASSERT_NE(next, nullptr) << c.shot;
         e2e::Settle();
         e2e::Screenshot(std::wstring(L"patch-dialog-") + c.shot);
+        // The keyboard: it starts on Next, both buttons have their keys,
+        // and Alt+F12 keeps the patch's log (opened at the end) as in the wizard.
+        EXPECT_EQ(e2e::FocusedControl(dialog), next) << c.shot;
+        HWND cancel = e2e::FindChildByCaption(dialog, c.cancel);
+        ASSERT_NE(cancel, nullptr) << c.shot;
+        EXPECT_NE(e2e::AccessKey(next), 0) << c.shot;
+        const wchar_t cancelKey = e2e::AccessKey(cancel);
+        ASSERT_NE(cancelKey, 0) << c.shot;
         if (*c.language == 0) {
-            e2e::Click(next);
+            e2e::PressKey(dialog, VK_F12, true);
+            EXPECT_TRUE(AnswerSystemBox(L"Information", L"OK")) << "Alt+F12 tells where the log will be";
+            ASSERT_TRUE(e2e::WaitForKeyboard(dialog));
+            e2e::PressKey(dialog, VK_RETURN);
             HWND done = setup.waitForWindow(L"Notice", std::chrono::seconds(60));
             ASSERT_NE(done, nullptr);
             e2e::Settle();
@@ -435,8 +447,10 @@ TEST(InstalledVersions, ThePatchDialogInEnglishAndGerman) {
             e2e::Click(e2e::WaitForChild(done, L"OK"));
             EXPECT_EQ(setup.waitForExit(), 0u);
             EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\fix.txt"));
+            EXPECT_TRUE(e2e::NotepadShowedAndClosed(L"KVXLastInstallLog-Patch")) << "the kept log is shown";
         } else {
-            e2e::Click(e2e::FindChildByCaption(dialog, c.cancel));
+            e2e::PressKey(dialog, static_cast<WORD>(::VkKeyScanW(static_cast<wchar_t>(std::towlower(cancelKey))) & 0xFF),
+                          true);
             EXPECT_EQ(setup.waitForExit(), 22u);
             EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt"));
         }
