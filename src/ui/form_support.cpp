@@ -1,6 +1,7 @@
 #include "ui/form_support.h"
 
 #include "controls/picture.h"
+#include "ui/hidden_keys.h"
 
 namespace ui {
 
@@ -35,6 +36,22 @@ controls::Pixels SignPicture(const session::Session& s, Sign sign) {
 HWND ActiveFormWindow() {
     HWND active = ::GetActiveWindow();
     return active && controls::Form::IsForm(active) && ::IsWindowVisible(active) ? active : nullptr;
+}
+
+bool AnswerHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt) {
+    const HiddenKeyFacts facts{s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch", s.ProgramName,
+                               s.os.OsMajor, s.os.OsMinor};
+    const std::optional<HiddenKeyRequest> request = HandleHiddenKey(owner, key, alt, facts);
+    if (!request) return false;
+    if (request->keepLog) {
+        s.KeepLogFile = true;
+        s.ShowLogAtExit = true;
+    }
+    if (request->restorePoint) {
+        s.RestorePointRequested = *request->restorePoint;
+        s.RestorePointRefused = !*request->restorePoint;
+    }
+    return true;
 }
 
 }  // namespace ui

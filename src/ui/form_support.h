@@ -41,4 +41,8 @@ inline void SetCaption(HWND window, const std::wstring& text) { definition::SetU
 // The window of the program's forms that is active now, to own a new one.
 HWND ActiveFormWindow();
 
+// The wizard's and the patch dialog's hidden keys (see hidden_keys.h), taken
+// into the session; false for any other key.
+bool AnswerHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt);
+
 }  // namespace ui

@@ -5,12 +5,25 @@
 
 #include <windows.h>
 
-#include "session/session.h"
+#include <optional>
+#include <string>
 
 namespace ui {
 
-// Acts on Alt+F12 or Alt+F11 with its message box owned by `owner`; false
-// for any other key.
-bool HandleHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt);
+struct HiddenKeyFacts {
+    bool patch = false;  // a patch applied as a patch: its log has its own name
+    std::wstring programName;
+    int osMajor = 0, osMinor = 0;
+};
+
+// What the user asked for with a hidden key.
+struct HiddenKeyRequest {
+    bool keepLog = false;                 // keep the log and open it at the end
+    std::optional<bool> restorePoint;     // a restore point wanted (false: this Windows has none)
+};
+
+// Acts on Alt+F12 or Alt+F11, telling the user in a message box owned by
+// `owner`; nothing for any other key.
+std::optional<HiddenKeyRequest> HandleHiddenKey(HWND owner, WPARAM key, bool alt, const HiddenKeyFacts& facts);
 
 }  // namespace ui

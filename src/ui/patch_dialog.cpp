@@ -4,7 +4,6 @@
 #include "base/text.h"
 #include "session/exit.h"
 #include "session/log.h"
-#include "ui/hidden_keys.h"
 #include "ui/patch_run.h"
 #include "ui/wizard.h"
 
@@ -109,7 +108,7 @@ void PatchDialog::OnCommand(int id, int notification) {
 
 bool PatchDialog::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     if (message != controls::kKeyPreviewMessage) return false;
-    result = HandleHiddenKey(s_, hwnd(), wp, lp == 1) ? 1 : 0;
+    result = AnswerHiddenKey(s_, hwnd(), wp, lp == 1) ? 1 : 0;
     return true;
 }
 

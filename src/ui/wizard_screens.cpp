@@ -10,7 +10,6 @@
 #include "session/exit.h"
 #include "ui/dialogs.h"
 #include "ui/notice.h"
-#include "ui/hidden_keys.h"
 #include "ui/wizard_form.h"
 #include "ui/wizard_layout.h"
 
@@ -315,7 +314,7 @@ bool Wizard::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
         }
         return false;
     case controls::kKeyPreviewMessage:
-        result = HandleHiddenKey(s_, hwnd(), wp, lp == 1) ? 1 : 0;
+        result = AnswerHiddenKey(s_, hwnd(), wp, lp == 1) ? 1 : 0;
         return true;
     default:
         return false;
