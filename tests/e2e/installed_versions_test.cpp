@@ -363,6 +363,21 @@ bool AnswerSystemBox(const std::wstring& title, const std::wstring& button) {
     return false;
 }
 
+// Answers the next system message box with this title by a key, as a
+// person at the keyboard does; false when none came.
+bool AnswerSystemBoxByKey(const std::wstring& title, WORD key) {
+    for (int i = 0; i < 200; ++i) {
+        if (HWND box = ::FindWindowW(L"#32770", title.c_str())) {
+            e2e::Settle();
+            e2e::PressKey(box, key);
+            for (int j = 0; j < 50 && ::IsWindow(box) && ::IsWindowVisible(box); ++j) ::Sleep(100);
+            return !::IsWindow(box) || !::IsWindowVisible(box);
+        }
+        ::Sleep(100);
+    }
+    return false;
+}
+
 // The same version started interactively: the offer to remove it first
 // (pictured), Yes runs its uninstaller, and the wizard then installs anew.
 TEST(InstalledVersions, TheOfferToRemoveTheSameVersionFirst) {
@@ -377,10 +392,14 @@ TEST(InstalledVersions, TheOfferToRemoveTheSameVersionFirst) {
     ASSERT_NE(yes, nullptr);
     e2e::Settle();
     e2e::Screenshot(L"installed-versions-offer-en");
-    e2e::Click(yes);
+    // With the keyboard: the offer's Yes by its access key, the
+    // uninstaller's question and its report by Enter.
+    const wchar_t yesKey = e2e::AccessKey(yes);
+    ASSERT_NE(yesKey, 0);
+    e2e::PressKey(notice, static_cast<WORD>(::VkKeyScanW(static_cast<wchar_t>(std::towlower(yesKey))) & 0xFF), true);
     // Its boxes carry the program's name, not a bare "Uninstall".
-    EXPECT_TRUE(AnswerSystemBox(p.name(), L"Yes")) << "the old version's uninstaller asks first";
-    EXPECT_TRUE(AnswerSystemBox(p.name(), L"OK")) << "and says it removed it";
+    EXPECT_TRUE(AnswerSystemBoxByKey(p.name(), VK_RETURN)) << "the old version's uninstaller asks first";
+    EXPECT_TRUE(AnswerSystemBoxByKey(p.name(), VK_RETURN)) << "and says it removed it";
     // The splash comes back first; the wizard is the window with a Next.
     HWND wizard = nullptr, next = nullptr;
     for (int i = 0; i < 600 && next == nullptr; ++i) {
