@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 
 #include "fixture/gui.h"
@@ -101,6 +102,39 @@ TEST(ClosePrograms, WizardNamesTheProgramAndClosesItOnYes) {
     const std::wstring log = p.log();
     EXPECT_TRUE(Contains(log, L" - Interferring Process: " + p.app())) << log;
     EXPECT_TRUE(Contains(log, L" - Processes killed successfully - now continuing")) << log;
+}
+
+// "No", by its access key: the program keeps running and the new file
+// waits for the next start of Windows.
+TEST(ClosePrograms, WizardLeavesTheProgramAloneOnNo) {
+    ConflictPackage p(L"close-wizard-no", L"");
+    HoldingProgram holder(p.app(), false);
+    ASSERT_TRUE(holder.holding());
+    e2e::RunningSetup setup(p.pkg.path(L"Setup.exe"), L"/D=\"" + p.target + L"\"", p.pkg.folder(),
+                            p.pkg.tempFolder());
+    HWND wizard = setup.waitForWindow(L"Close Probe Install");
+    ASSERT_NE(wizard, nullptr);
+    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
+    HWND question = setup.waitForWindow(L"Question", std::chrono::seconds(60));
+    ASSERT_NE(question, nullptr) << p.log();
+    HWND no = e2e::WaitForChild(question, L"No");
+    ASSERT_NE(no, nullptr);
+    const wchar_t key = e2e::AccessKey(no);
+    ASSERT_NE(key, 0);
+    e2e::Settle();
+    e2e::PressKey(question, static_cast<WORD>(::VkKeyScanW(static_cast<wchar_t>(std::towlower(key))) & 0xFF), true);
+    HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr) << p.log();
+    EXPECT_TRUE(holder.running()) << "the program the user kept is still running";
+    // The restart the file needs is the user's to choose: not now.
+    if (HWND later = e2e::FindChildByCaption(wizard, L"Do not restart now - I will restart later"))
+        e2e::SetCheck(later, true);
+    e2e::Click(ok);
+    const DWORD code = setup.waitForExit();
+    EXPECT_TRUE(code == 0u || code == 3010u) << code << p.log();
+    const std::wstring log = p.log();
+    EXPECT_TRUE(Contains(log, L" - User doesn't want them to end, so we'll leave the processes alone")) << log;
+    EXPECT_NE(e2e::PendingFileRenames().find(p.app()), std::wstring::npos) << "replaced when Windows starts again";
 }
 
 // Unattended runs: what each mode does with the program in the way.
