@@ -13,17 +13,23 @@ namespace setacl {
 
 namespace {
 
+// What the owner of a user profile has: everything but changing the
+// permissions and the owner.
+constexpr ACCESS_MASK kNotSecurity = ~static_cast<ACCESS_MASK>(WRITE_DAC | WRITE_OWNER);
+
 // The access mask a permission word stands for, by object type; nothing for
 // a word without meaning for that type.
 std::optional<ACCESS_MASK> MaskOf(const std::wstring& word, ObjectType type) {
     if (type == ObjectType::Registry) {
         if (word == L"full") return KEY_ALL_ACCESS;
+        if (word == L"profile") return KEY_ALL_ACCESS & kNotSecurity;
         if (word == L"read" || word == L"read_ex") return KEY_READ;
         if (word == L"write") return KEY_WRITE;
         if (word == L"change") return KEY_READ | KEY_WRITE | DELETE;
         return std::nullopt;
     }
     if (word == L"full") return FILE_ALL_ACCESS;
+    if (word == L"profile") return FILE_ALL_ACCESS & kNotSecurity;
     if (word == L"read") return FILE_GENERIC_READ;
     if (word == L"read_ex") return FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
     if (word == L"write") return FILE_GENERIC_WRITE;

@@ -89,6 +89,10 @@ TEST_F(PermissionTool, RegistryKeyEntriesAreChangedAndWineKeepsThem) {
     EXPECT_EQ(Run(on + Ace(L"Users", L"write", L"deny", false)), 0u) << output;
     EXPECT_TRUE(Has(KeyDacl(), L"(D;CI;DCLC;;;BU)")) << KeyDacl();
 
+    // A profile's owner has everything but the permissions and the owner.
+    EXPECT_EQ(Run(on + Ace(L"S-1-1-0", L"profile", L"grant", true)), 0u) << output;
+    EXPECT_TRUE(Has(KeyDacl(), L"(A;CI;CCDCLCSWRPWPSDRC;;;WD)")) << KeyDacl();
+
     EXPECT_EQ(Run(on + Ace(L"S-1-1-0", L"full", L"set", true) + L" -rec yes"), 0u) << output;
     EXPECT_TRUE(Has(KeyDacl(), L"(A;CI;KA;;;WD)")) << KeyDacl();
     EXPECT_TRUE(Has(KeyDacl(L"\\Child"), L"(A;CI;KA;;;WD)")) << "recursion reaches the child key";
