@@ -74,16 +74,23 @@ struct ConflictPackage {
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
+// Next on the wizard's first screen, then the question that names the
+// programs in the way; null when either did not come.
+HWND InstallUntilTheQuestion(const e2e::RunningSetup& setup, HWND& wizard) {
+    wizard = setup.waitForWindow(L"Close Probe Install");
+    if (!wizard) return nullptr;
+    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
+    return setup.waitForWindow(L"Question", std::chrono::seconds(60));
+}
+
 TEST(ClosePrograms, WizardNamesTheProgramAndClosesItOnYes) {
     ConflictPackage p(L"close-wizard", L"");
     HoldingProgram holder(p.app(), false);
     ASSERT_TRUE(holder.holding());
     e2e::RunningSetup setup(p.pkg.path(L"Setup.exe"), L"/D=\"" + p.target + L"\"", p.pkg.folder(),
                             p.pkg.tempFolder());
-    HWND wizard = setup.waitForWindow(L"Close Probe Install");
-    ASSERT_NE(wizard, nullptr);
-    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
-    HWND question = setup.waitForWindow(L"Question", std::chrono::seconds(60));
+    HWND wizard = nullptr;
+    HWND question = InstallUntilTheQuestion(setup, wizard);
     ASSERT_NE(question, nullptr) << p.log();
     HWND list = e2e::FindChildByClass(question, L"Edit");
     ASSERT_NE(list, nullptr);
@@ -112,10 +119,8 @@ TEST(ClosePrograms, WizardLeavesTheProgramAloneOnNo) {
     ASSERT_TRUE(holder.holding());
     e2e::RunningSetup setup(p.pkg.path(L"Setup.exe"), L"/D=\"" + p.target + L"\"", p.pkg.folder(),
                             p.pkg.tempFolder());
-    HWND wizard = setup.waitForWindow(L"Close Probe Install");
-    ASSERT_NE(wizard, nullptr);
-    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
-    HWND question = setup.waitForWindow(L"Question", std::chrono::seconds(60));
+    HWND wizard = nullptr;
+    HWND question = InstallUntilTheQuestion(setup, wizard);
     ASSERT_NE(question, nullptr) << p.log();
     HWND no = e2e::WaitForChild(question, L"No");
     ASSERT_NE(no, nullptr);

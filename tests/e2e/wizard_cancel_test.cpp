@@ -53,7 +53,11 @@ bool AnswerCancelQuestion(const RunningSetup& setup, bool cancel) {
     if (!question || !e2e::WaitForChild(question, L"Do you want to cancel the installation?", std::chrono::seconds(5)))
         return false;
     e2e::Click(e2e::WaitForChild(question, cancel ? L"Yes" : L"No"));
-    for (int i = 0; i < 50 && ::IsWindowVisible(question); ++i) ::Sleep(100);
+    // Gone, not only hidden: until the question is taken down the wizard
+    // is still answering it, and a key pressed meanwhile would be lost.
+    // (Without a window manager Wine takes up to two seconds to hide it.)
+    for (int i = 0; i < 100 && ::IsWindow(question); ++i) ::Sleep(100);
+    e2e::Settle();
     return true;
 }
 
@@ -88,6 +92,18 @@ struct WaitProbe {
     std::wstring program, started, release;
     bool copied = false;
 };
+
+// One program file, and the probe run after the records are written: the
+// setup waits there for as long as the test holds the probe.
+void WriteHeldPackage(const Package& pkg, const std::wstring& name, const std::wstring& version,
+                      const WaitProbe& probe) {
+    pkg.writeFile(L"app.exe", "MZ");
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + name + L"\r\nVERSION:" + version +
+                            L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n"
+                            L"<RUNPROGRAMS>\r\n" +
+                            probe.RunProgramLine() + L"</RUNPROGRAMS>\r\n",
+                        true);
+}
 
 TEST(WizardCancel, DuringTheFilesRollsTheRunBack) {
     Package pkg(L"cancel-files");
@@ -141,11 +157,7 @@ TEST(WizardCancel, AfterTheUninstallFileRunsTheNewUninstaller) {
     const std::wstring arpKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Undo Probe 2.0";
     WaitProbe probe(pkg);
     ASSERT_TRUE(probe.copied);
-    pkg.writeFile(L"app.exe", "MZ");
-    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Undo Probe\r\nVERSION:2.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
-                        L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n<RUNPROGRAMS>\r\n" +
-                            probe.RunProgramLine() + L"</RUNPROGRAMS>\r\n",
-                        true);
+    WriteHeldPackage(pkg, L"Undo Probe", L"2.0", probe);
     RunningSetup setup(pkg.path(L"Setup.exe"), L"/D=\"" + target + L"\"", pkg.folder(), pkg.tempFolder());
     HWND wizard = setup.waitForWindow(L"Undo Probe Install");
     ASSERT_NE(wizard, nullptr);
@@ -188,11 +200,7 @@ TEST_P(KeyboardCancel, AsksAndYesRunsTheNewUninstaller) {
     const std::wstring target = pkg.path(L"Key Probe");
     WaitProbe probe(pkg);
     ASSERT_TRUE(probe.copied);
-    pkg.writeFile(L"app.exe", "MZ");
-    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:Key Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
-                        L"\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n<RUNPROGRAMS>\r\n" +
-                            probe.RunProgramLine() + L"</RUNPROGRAMS>\r\n",
-                        true);
+    WriteHeldPackage(pkg, L"Key Probe", L"1.0", probe);
     RunningSetup setup(pkg.path(L"Setup.exe"), L"/D=\"" + target + L"\"", pkg.folder(), pkg.tempFolder());
     HWND wizard = setup.waitForWindow(L"Key Probe Install");
     ASSERT_NE(wizard, nullptr);

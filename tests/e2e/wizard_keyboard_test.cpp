@@ -50,7 +50,7 @@ HWND VisitedOfClass(const std::vector<HWND>& controls, const std::wstring& class
 }
 
 bool WaitHidden(HWND window) {
-    for (int i = 0; i < 50 && ::IsWindow(window) && ::IsWindowVisible(window); ++i) ::Sleep(100);
+    for (int i = 0; i < 100 && ::IsWindow(window) && ::IsWindowVisible(window); ++i) ::Sleep(100);
     return !::IsWindow(window) || !::IsWindowVisible(window);
 }
 
@@ -80,6 +80,7 @@ TEST(WizardKeyboard, TheFolderBrowserAndTheCancelQuestionKeepTheKeyboard) {
     ASSERT_NE(question, nullptr);
     e2e::PressKey(question, VK_RETURN);
     ASSERT_TRUE(WaitHidden(question));
+    for (int i = 0; i < 100 && ::IsWindow(question); ++i) ::Sleep(100);
     ASSERT_TRUE(e2e::WaitForKeyboard(wizard));
     EXPECT_EQ(e2e::FocusedControl(wizard), next) << "the focus comes back after No";
 
