@@ -314,7 +314,7 @@ TEST(Uninstaller, SpeaksTheLanguageTheInstallationUsed) {
     ASSERT_EQ(r.dialogTexts.size(), 2u);
     EXPECT_EQ(r.dialogTexts[0], L"Möchten Sie App 1.0 und alle zugehörigen Komponenten wirklich vollständig entfernen?");
     EXPECT_EQ(r.dialogTexts[1], L"App 1.0 wurde erfolgreich von Ihrem Computer entfernt.");
-    EXPECT_EQ(r.dialogTitles[0], L"Deinstallation");
+    EXPECT_EQ(r.dialogTitles[0], L"App") << "titled with the program's name, which says which removal asks";
     EXPECT_FALSE(e2e::PathExists(program + L"\\a.txt"));
 }
 
