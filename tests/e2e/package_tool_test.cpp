@@ -137,7 +137,10 @@ TEST(PackageTool, CheckNamesEachMistakeWithItsLine) {
 
 TEST(PackageTool, ScrambledDefinitionBesideTheProgramIsRead) {
     Package pkg(L"tool-loose");
-    pkg.writeFile(L"plain.txt", kDefinition);
+    // A name of its own: the embedded-definition test installs "Tool Probe"
+    // too, and in the same prefix the second would find the first installed.
+    pkg.writeFile(L"plain.txt", "<PROGRAMINFO>\r\nNAME:Loose Tool Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+                                "<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n");
     pkg.writeFile(L"bp-kvxsetflag.dat", "");
     ASSERT_EQ(Tool(pkg, L"scramble plain.txt KVXset.dat"), 0u);
     const std::string stored = e2e::ReadFileBytes(pkg.path(L"KVXset.dat"));
