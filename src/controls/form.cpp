@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/access_keys.h"
+#include "controls/control_font_dc.h"
 #include "controls/line_breaks.h"
 
 namespace controls {
@@ -291,12 +292,9 @@ int Form::FitLabelHeight(int id) {
     ::GetWindowRect(control, &rc);
     ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rc), 2);
     const std::wstring text = Text(id);
-    HDC dc = ::GetDC(control);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
     RECT measure{0, 0, rc.right - rc.left, 0};
-    ::DrawTextW(dc, text.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(control, dc);
+    ::DrawTextW(ControlFontDc(control).get(), text.c_str(), -1, &measure,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
     const int height = measure.bottom - measure.top;
     ::SetWindowPos(control, nullptr, 0, 0, rc.right - rc.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return PixelsToTwips(height, dpiY_);
@@ -306,11 +304,10 @@ std::wstring Form::WithLineBreaks(int id, std::wstring_view text) const {
     HWND control = Control(id);
     RECT rc{};
     ::GetClientRect(control, &rc);
-    HDC dc = ::GetDC(control);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
-    const auto measure = [dc](std::wstring_view part) {
+    const ControlFontDc dc(control);
+    const auto measure = [&dc](std::wstring_view part) {
         SIZE size{};
-        ::GetTextExtentPoint32W(dc, part.data(), static_cast<int>(part.size()), &size);
+        ::GetTextExtentPoint32W(dc.get(), part.data(), static_cast<int>(part.size()), &size);
         return static_cast<int>(size.cx);
     };
     std::wstring joined;
@@ -318,8 +315,6 @@ std::wstring Form::WithLineBreaks(int id, std::wstring_view text) const {
         if (!joined.empty()) joined += L"\r\n";
         joined += line;
     }
-    ::SelectObject(dc, old);
-    ::ReleaseDC(control, dc);
     return joined;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "controls/animation_player.h"
+#include "controls/control_font_dc.h"
 #include "controls/picture.h"
 #include "ui/install_start.h"
 #include "ui/wizard_layout.h"
@@ -302,14 +303,11 @@ void Wizard::FitBoxHeight(int id) {
     HWND box = Control(id);
     const TwipsRect place = PlaceOf(id);
     const std::wstring text = Text(id);
-    HDC dc = ::GetDC(box);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    const controls::ControlFontDc dc(box);
     SIZE zero{};
-    ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    ::GetTextExtentPoint32W(dc.get(), L"0", 1, &zero);
     RECT needed{0, 0, ToPixelsX(place.width) - ::MulDiv(13, dpiX(), 96) - zero.cx / 2, 0};
-    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(box, dc);
+    ::DrawTextW(dc.get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
     const int height = controls::PixelsToTwips(needed.bottom - needed.top, dpiY()) + 30;
     if (height > place.height) Place(id, {place.left, place.top, place.width, height});
 }
@@ -318,13 +316,8 @@ void Wizard::KeepInfoTextAboveOptions() {
     // The agree option's text needs its font's leading of air above it
     // (and a pixel for rounding); the text box ends higher rather than
     // move the options off their places.
-    HWND option = Control(kAgree);
-    HDC dc = ::GetDC(option);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(option, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics{};
-    ::GetTextMetricsW(dc, &metrics);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(option, dc);
+    ::GetTextMetricsW(controls::ControlFontDc(Control(kAgree)).get(), &metrics);
     const int air = controls::PixelsToTwips(metrics.tmInternalLeading + 1, dpiY());
     TwipsRect text = PlaceOf(kInfoText);
     const int limit = PlaceOf(kAgree).top - air;
@@ -363,14 +356,9 @@ int Wizard::PictureButtonWidth() const {
     const int unit = std::max(3, height / 6);
     int widest = 0;
     for (int id : {kCancel, kBack, kNext, kOk}) {
-        HWND button = Control(id);
         const std::wstring text = Text(id);
-        HDC dc = ::GetDC(button);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
         RECT needed{0, 0, 0, 0};
-        ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(button, dc);
+        ::DrawTextW(controls::ControlFontDc(Control(id)).get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
         widest = std::max(widest, static_cast<int>(needed.right - needed.left) + 5 * unit + kCaptionRightPad +
                                       2 * unit / 3);
     }
