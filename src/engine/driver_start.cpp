@@ -128,7 +128,7 @@ void Prerequisites(session::Session& s) {
     TurnRedirectionOff(s);
     AdvanceProgress(s);
     RunLauncher launcher(s);
-    prerequisites::RunPreinstallPrerequisites(s, launcher);
+    prerequisites::RunPreinstallPrerequisites(s.requirements, launcher);
 }
 
 void AccessFolder(session::Session& s) { InsertAccessFolder(s); }

@@ -6,7 +6,6 @@
 #include "fileio/file_version.h"
 #include "prerequisites/check_rules.h"
 #include "prerequisites/prerequisite_checks.h"
-#include "session/abort.h"
 
 namespace prerequisites {
 
@@ -29,10 +28,13 @@ constexpr wchar_t kCannotReenable[] =
 // redirection off, the 32-bit one needs it on.
 enum class View { AsFound, System64, System32 };
 
-void SwitchTo(session::Session& s, bool off, const wchar_t* failure, ResultLines lines) {
-    if (s.redirection.off() == off) return;
+void SwitchTo(RequirementContext& c, bool off, const wchar_t* failure, ResultLines lines) {
+    if (c.redirection.off() == off) return;
     // 32-bit Windows has no redirection to switch.
-    if (s.os.OsIs64Bit && !s.redirection.SetOff(off)) session::AbortWithSystemBox(s, failure, L"Error", base::kExitRedirectionBroken);
+    if (c.os.OsIs64Bit && !c.redirection.SetOff(off)) {
+        c.host.ReportInSystemBox(failure, L"Error");
+        EndRun(c, base::kExitRedirectionBroken);
+    }
     AddLine(lines, off ? L"64-bit filesystem redirection is off." : L"64-bit filesystem redirection is on.");
 }
 
@@ -92,26 +94,26 @@ bool TryFile(const std::wstring& rawPath, const FileCondition& condition, Result
     return passed;
 }
 
-bool TryInView(session::Session& s, const std::wstring& path, const FileCondition& condition, View view,
+bool TryInView(RequirementContext& c, const std::wstring& path, const FileCondition& condition, View view,
                ResultLines lines) {
-    const bool wasOff = s.redirection.off();
-    if (view == View::System64) SwitchTo(s, true, kCannotDisable, lines);
-    if (view == View::System32) SwitchTo(s, false, kCannotEnable, lines);
+    const bool wasOff = c.redirection.off();
+    if (view == View::System64) SwitchTo(c, true, kCannotDisable, lines);
+    if (view == View::System32) SwitchTo(c, false, kCannotEnable, lines);
     const bool passed = TryFile(path, condition, lines);
-    SwitchTo(s, wasOff, wasOff ? kCannotRedisable : kCannotReenable, lines);
+    SwitchTo(c, wasOff, wasOff ? kCannotRedisable : kCannotReenable, lines);
     return passed;
 }
 
 }  // namespace
 
-std::optional<bool> CheckFileCondition(session::Session& s, const definition::CustomPrerequisite& block,
+std::optional<bool> CheckFileCondition(RequirementContext& c, const definition::CustomPrerequisite& block,
                                        const std::wstring& line, ResultLines lines) {
     FileCondition condition = ParseFileCondition(line);
     std::wstring path = condition.path;
-    const bool is64 = s.os.OsIs64Bit;
+    const bool is64 = c.os.OsIs64Bit;
     View view = View::AsFound;
     bool systemFolder = true;
-    if (base::ReplaceAllNoCase(path, L"<SYSTEMFOLDER32BIT>", s.SystemFolder) > 0) {
+    if (base::ReplaceAllNoCase(path, L"<SYSTEMFOLDER32BIT>", c.folders.system) > 0) {
         view = View::System32;
     } else if (base::ContainsNoCase(path, L"<SYSTEMFOLDER64BIT>")) {
         if (!is64 && block.SysFolderMode != 1) {
@@ -122,11 +124,11 @@ std::optional<bool> CheckFileCondition(session::Session& s, const definition::Cu
         if (!is64)
             AddLine(lines, L"This is a 32-bit OS which does not have a 64-bit system folder, but the 32-bit folder "
                            L"will be used to test this condition instead.");
-        base::ReplaceAllNoCase(path, L"<SYSTEMFOLDER64BIT>", s.SystemFolder);
+        base::ReplaceAllNoCase(path, L"<SYSTEMFOLDER64BIT>", c.folders.system);
         view = is64 ? View::System64 : View::System32;
-    } else if (base::ReplaceAllNoCase(path, L"<SYSTEMFOLDER>", s.SystemFolder) > 0 ||
-               base::IsPathInside(path, s.SystemFolder)) {
-        view = s.InstallAs64Bit && is64 ? View::System64 : View::System32;
+    } else if (base::ReplaceAllNoCase(path, L"<SYSTEMFOLDER>", c.folders.system) > 0 ||
+               base::IsPathInside(path, c.folders.system)) {
+        view = c.settings.InstallAs64Bit && is64 ? View::System64 : View::System32;
     } else {
         systemFolder = false;
     }
@@ -134,12 +136,12 @@ std::optional<bool> CheckFileCondition(session::Session& s, const definition::Cu
         AddLine(lines, (view == View::System64 ? L"64-bit system folder will be used. (Line: "
                                                : L"32-bit system folder will be used. (Line: ") +
                            line + L")");
-    if (TryInView(s, path, condition, view, lines)) return true;
+    if (TryInView(c, path, condition, view, lines)) return true;
     if (!(systemFolder && is64 && block.SysFolderMode == 1)) return false;
     const View other = view == View::System64 ? View::System32 : View::System64;
     AddLine(lines, other == View::System64 ? L"Attempting re-try of file condition in 64-bit system folder."
                                            : L"Attempting re-try of file condition in 32-bit system folder.");
-    return TryInView(s, path, condition, other, lines);
+    return TryInView(c, path, condition, other, lines);
 }
 
 }  // namespace prerequisites

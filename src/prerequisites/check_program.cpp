@@ -17,10 +17,10 @@ namespace {
 constexpr wchar_t kFailureReport[] = L"kvxsetup-ret1.dat";
 constexpr wchar_t kDetailReport[] = L"kvxsetup-ret2.dat";
 
-std::vector<std::wstring> ReportLines(session::Session& s, const std::wstring& path) {
+std::vector<std::wstring> ReportLines(RequirementContext& c, const std::wstring& path) {
     std::vector<std::wstring> lines;
     try {
-        const std::wstring text = s.files.GetContents(path, -1).text;
+        const std::wstring text = c.files.GetContents(path, -1).text;
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find(L'\n', start);
@@ -41,7 +41,7 @@ std::wstring LineOr(const std::vector<std::wstring>& lines, std::size_t n) {
     return n < lines.size() ? base::TrimmedCopy(lines[n]) : std::wstring();
 }
 
-void NoteOfficeVersions(session::Session& s, const std::vector<std::wstring>& lines) {
+void NoteOfficeVersions(RequirementContext& c, const std::vector<std::wstring>& lines) {
     constexpr std::wstring_view kLabel = L"office version: ";
     for (const std::wstring& line : lines) {
         for (std::size_t at = base::FindNoCase(line, kLabel); at != std::wstring::npos;
@@ -49,29 +49,29 @@ void NoteOfficeVersions(session::Session& s, const std::vector<std::wstring>& li
             std::wstring_view rest = std::wstring_view(line).substr(at + kLabel.size());
             const std::wstring word(rest.substr(0, rest.find_first_of(L" \t,;")));
             if (word.empty()) continue;
-            const bool known = std::any_of(s.OfficeVersionsFound.begin(), s.OfficeVersionsFound.end(),
+            const bool known = std::any_of(c.state.OfficeVersionsFound.begin(), c.state.OfficeVersionsFound.end(),
                                            [&](const std::wstring& v) { return base::EqualsNoCase(v, word); });
-            if (!known) s.OfficeVersionsFound.push_back(word);
+            if (!known) c.state.OfficeVersionsFound.push_back(word);
         }
     }
 }
 
 }  // namespace
 
-bool RunCheckerProgram(session::Session& s, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, const std::wstring& command,
+bool RunCheckerProgram(RequirementContext& c, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, const std::wstring& command,
                        bool first, ResultLines lines) {
-    const std::wstring failureReport = base::JoinPath(s.TempFolder, kFailureReport);
-    const std::wstring detailReport = base::JoinPath(s.TempFolder, kDetailReport);
+    const std::wstring failureReport = base::JoinPath(c.folders.temp, kFailureReport);
+    const std::wstring detailReport = base::JoinPath(c.folders.temp, kDetailReport);
     // A report left by an earlier run that was interrupted must not speak
     // for this checker.
     base::DeleteFileQuietly(failureReport);
     base::DeleteFileQuietly(detailReport);
 
-    const machine::SplitCommandText split = machine::SplitCommand(machine::AbsoluteCommand(command, s.SetupFolder));
+    const machine::SplitCommandText split = machine::SplitCommand(machine::AbsoluteCommand(command, c.folders.setup));
     machine::LaunchRequest request;
     request.program = split.program;
     request.arguments = split.arguments;
-    const machine::LaunchResult result = RunInProgramFolder(s, launcher, request);
+    const machine::LaunchResult result = RunInProgramFolder(c, launcher, request);
     if (!result.started) {
         AddLine(lines, L"Failed RunCheckEXE: '" + command + L"'. Could not run this program.");
         return false;
@@ -79,13 +79,13 @@ bool RunCheckerProgram(session::Session& s, machine::ProgramLauncher& launcher, 
     std::int32_t exitCode = static_cast<std::int32_t>(result.exitCode);
     const bool officeChecker = block.SpecialFlag == 2 || block.SpecialFlag == 3;
     const bool failed = base::FileExistsPlain(failureReport);
-    const std::vector<std::wstring> failure = failed ? ReportLines(s, failureReport) : std::vector<std::wstring>{};
+    const std::vector<std::wstring> failure = failed ? ReportLines(c, failureReport) : std::vector<std::wstring>{};
     if (officeChecker && base::FileExistsPlain(detailReport)) {
-        const std::vector<std::wstring> detail = ReportLines(s, detailReport);
-        if (!LineOr(detail, 0).empty()) s.CheckerAccessFolder = LineOr(detail, 0);
-        if (!LineOr(detail, 1).empty()) s.CheckerAccessBits = LineOr(detail, 1);
+        const std::vector<std::wstring> detail = ReportLines(c, detailReport);
+        if (!LineOr(detail, 0).empty()) c.state.CheckerAccessFolder = LineOr(detail, 0);
+        if (!LineOr(detail, 1).empty()) c.state.CheckerAccessBits = LineOr(detail, 1);
         for (std::size_t n = 2; n < detail.size(); ++n) AddLine(lines, detail[n]);
-        if (failed) NoteOfficeVersions(s, detail);
+        if (failed) NoteOfficeVersions(c, detail);
     }
     base::DeleteFileQuietly(failureReport);
     base::DeleteFileQuietly(detailReport);

@@ -132,10 +132,10 @@ bool CheckValue(const definition::RegistryCheck& check, REGSAM view, ResultLines
 
 }  // namespace
 
-bool CheckRegistry(session::Session& s, const definition::CustomPrerequisite& block,
+bool CheckRegistry(RequirementContext& c, const definition::CustomPrerequisite& block,
                    const definition::RegistryCheck& check, ResultLines lines) {
     std::vector<REGSAM> views{0};
-    if (s.os.OsIs64Bit) {
+    if (c.os.OsIs64Bit) {
         if (block.RegistryView == 1) views = {KEY_WOW64_64KEY};
         else if (block.RegistryView == 2) views = {KEY_WOW64_32KEY};
         else views = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};

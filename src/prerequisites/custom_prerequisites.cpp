@@ -7,7 +7,6 @@
 #include "definition/command_line.h"
 #include "prerequisites/missing_requirement.h"
 #include "prerequisites/prerequisite_checks.h"
-#include "session/abort.h"
 
 namespace prerequisites {
 
@@ -16,7 +15,7 @@ namespace {
 // Of each kind of check a block holds, this many are looked at.
 constexpr std::size_t kChecksPerKind = 18;
 
-bool EvaluateBlock(session::Session& s, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, bool keepText) {
+bool EvaluateBlock(RequirementContext& c, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, bool keepText) {
     std::vector<std::wstring> text;
     ResultLines lines = keepText ? &text : nullptr;
     const bool orMode = block.ModeToUse == 1;
@@ -33,16 +32,16 @@ bool EvaluateBlock(session::Session& s, machine::ProgramLauncher& launcher, defi
     };
     const std::size_t checkers = std::min(block.RunCheckExe.size(), kChecksPerKind);
     for (std::size_t n = 0; n < checkers && !decided; ++n)
-        take(RunCheckerProgram(s, launcher, block, block.RunCheckExe[n], n == 0, lines));
+        take(RunCheckerProgram(c, launcher, block, block.RunCheckExe[n], n == 0, lines));
     const std::size_t files = std::min(block.Files.size(), kChecksPerKind);
-    for (std::size_t n = 0; n < files && !decided; ++n) take(CheckFileCondition(s, block, block.Files[n], lines));
+    for (std::size_t n = 0; n < files && !decided; ++n) take(CheckFileCondition(c, block, block.Files[n], lines));
     const std::size_t keys = std::min(block.RegistryChecks.size(), kChecksPerKind);
-    for (std::size_t n = 0; n < keys && !decided; ++n) take(CheckRegistry(s, block, block.RegistryChecks[n], lines));
+    for (std::size_t n = 0; n < keys && !decided; ++n) take(CheckRegistry(c, block, block.RegistryChecks[n], lines));
     const bool passed = decided ? *decided : (!anyCheck || !orMode);
     if (block.SpecialFlag == 3) {
         AddLine(lines, L"Special Flag 3 encountered - Will add Access Trusted Location info to registry during "
                        L"install");
-        s.AddAccessTrustedLocations = true;
+        c.state.AddAccessTrustedLocations = true;
     }
     AddLine(lines, passed ? L"Prerequisite passed." : L"Prerequisite failed.");
     block.Failed = !passed;
@@ -52,28 +51,28 @@ bool EvaluateBlock(session::Session& s, machine::ProgramLauncher& launcher, defi
 
 }  // namespace
 
-bool EvaluatePrerequisite(session::Session& s, machine::ProgramLauncher& launcher, int index) {
+bool EvaluatePrerequisite(RequirementContext& c, machine::ProgramLauncher& launcher, int index) {
     try {
-        if (index > 0) return EvaluateBlock(s, launcher, s.CustomPrerequisites.at(index - 1), false);
+        if (index > 0) return EvaluateBlock(c, launcher, c.settings.CustomPrerequisites.at(index - 1), false);
         bool failed = false;
-        for (auto& block : s.CustomPrerequisites) failed = EvaluateBlock(s, launcher, block, true);
+        for (auto& block : c.settings.CustomPrerequisites) failed = EvaluateBlock(c, launcher, block, true);
         return failed;
     } catch (const base::RuntimeError& e) {
-        session::Abort(s,
+        StopRun(c,
                        L"An unknown error occurred while processing custom prerequisites. The program cannot be "
                        L"installed. Error #" + std::to_wstring(e.number()) + L".",
                        L"An unknown error occurred while processing custom prerequisites.", base::kExitPrerequisiteError);
     }
 }
 
-void EvaluateCustomPrerequisites(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
-    if (s.CustomPrerequisites.empty()) return;
-    const bool off = s.InstallAs64Bit && s.os.OsIs64Bit;
-    const bool wasOff = s.redirection.off();
-    if (off) s.redirection.Ensure(true);
-    EvaluatePrerequisite(s, launcher, 0);
-    if (!definition::IsDiagnosticRun(s.CommandLine)) HandleFailedPrerequisites(s, launcher, dialog);
-    if (off) s.redirection.Ensure(wasOff);
+void EvaluateCustomPrerequisites(RequirementContext& c, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
+    if (c.settings.CustomPrerequisites.empty()) return;
+    const bool off = c.settings.InstallAs64Bit && c.os.OsIs64Bit;
+    const bool wasOff = c.redirection.off();
+    if (off) c.redirection.Ensure(true);
+    EvaluatePrerequisite(c, launcher, 0);
+    if (!definition::IsDiagnosticRun(c.commandLine)) HandleFailedPrerequisites(c, launcher, dialog);
+    if (off) c.redirection.Ensure(wasOff);
 }
 
 }  // namespace prerequisites

@@ -9,9 +9,6 @@
 #include "prerequisites/requirement_actions.h"
 #include "prerequisites/requirement_rights.h"
 #include "prerequisites/web_link.h"
-#include "session/abort.h"
-#include "session/exit.h"
-#include "session/log.h"
 
 namespace prerequisites {
 
@@ -25,48 +22,46 @@ constexpr std::size_t kRequiresFollowed = 18;
 
 bool IsOfficeChecker(const CustomPrerequisite& block) { return block.SpecialFlag == 2 || block.SpecialFlag == 3; }
 
-std::wstring StopTitle(const session::Session& s) { return s.ProgramName + L" - " + s.LangText(LangString::Notice); }
+std::wstring StopTitle(const RequirementContext& c) { return c.settings.ProgramName + L" - " + c.LangText(LangString::Notice); }
 
-[[noreturn]] void OfficeStop(session::Session& s, const std::wstring& message, const std::wstring& silent,
+[[noreturn]] void OfficeStop(RequirementContext& c, const std::wstring& message, const std::wstring& silent,
                              const std::wstring& abortText) {
-    s.PendingMessage = message;
-    session::ReportPendingMessage(s, silent, message, StopTitle(s));
-    session::WriteAbortLog(s, abortText);
-    session::ExitWith(s, base::kExitComponentMissing);
+    c.host.Report(message, silent, message, StopTitle(c));
+    c.host.WriteAbortLog(abortText);
+    EndRun(c, base::kExitComponentMissing);
 }
 
-void OfficeStops(session::Session& s, machine::ProgramLauncher& launcher, const CustomPrerequisite& block) {
+void OfficeStops(RequirementContext& c, machine::ProgramLauncher& launcher, const CustomPrerequisite& block) {
     if (!IsOfficeChecker(block)) return;
     const std::wstring& name = block.Name;
     switch (block.CheckerExitCode) {
     case 1:
-        OfficeStop(s, s.FillLangText(LangString::Needs32BitOffice, name, L""),
+        OfficeStop(c, c.FillLangText(LangString::Needs32BitOffice, name, L""),
                    L"32-bit " + name + L" is required, but a 64-bit version of Office or Acccess Runtime is installed.",
                    L"This program requires 32-bit " + name + L". A 64-bit version of MS Office or the Access Runtime "
                    L"is installed. This program requires the 32-bit version of Office or the Access Runtime. Program "
                    L"installation cannot proceed and will now end.");
     case 4:
-        OfficeStop(s, s.FillLangText(LangString::Needs64BitOffice, name, L""),
+        OfficeStop(c, c.FillLangText(LangString::Needs64BitOffice, name, L""),
                    L"64-bit " + name + L" is required, but a 32-bit version of Office or Acccess Runtime is installed.",
                    L"This program requires 64-bit " + name + L". A 32-bit version of MS Office or the Access Runtime "
                    L"is installed. This program requires the 64-bit version of Office or the Access Runtime. Program "
                    L"installation cannot proceed and will now end.");
     case 5: {
         const std::wstring message =
-            s.LangText(LangString::OfficeServicePackRequired) + L" " +
-            s.FillLangText(LangString::OfficeServicePackLevel, block.ServicePackOffice, block.ServicePackLevel);
-        s.PendingMessage = message;
-        session::ReportPendingMessage(s,
+            c.LangText(LangString::OfficeServicePackRequired) + L" " +
+            c.FillLangText(LangString::OfficeServicePackLevel, block.ServicePackOffice, block.ServicePackLevel);
+        c.host.Report(message,
                                       L"A Microsoft Office Service Pack is required to install. Microsoft Office " +
                                           block.ServicePackOffice + L" SP " + block.ServicePackLevel +
                                           L" or greater is required.",
-                                      message, StopTitle(s));
-        if (s.RunMode != 2)
-            OpenWebPage(launcher, s.ProvidedUrlAccessWebRoot + L"/" + block.ServicePackPage, s.TempFolder, false);
-        session::WriteAbortLog(s, L"A Microsoft Office Service Pack is required to install. Service Pack " +
+                                      message, StopTitle(c));
+        if (!c.Silent())
+            OpenWebPage(launcher, c.settings.ProvidedUrlAccessWebRoot + L"/" + block.ServicePackPage, c.folders.temp, false);
+        c.host.WriteAbortLog(L"A Microsoft Office Service Pack is required to install. Service Pack " +
                                       block.ServicePackLevel + L" or higher of Office " + block.ServicePackOffice +
                                       L" is required. Program installation cannot proceed and will now end.");
-        session::ExitWith(s, base::kExitComponentMissing);
+        EndRun(c, base::kExitComponentMissing);
     }
     default: return;
     }
@@ -84,25 +79,25 @@ std::wstring CommandVersion(const CustomPrerequisite& block) {
 
 }  // namespace
 
-void StandardStop(session::Session& s, const std::wstring& name) {
-    s.PendingMessage = s.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
-    session::ReportPendingMessage(s, name + L" is required but has not been installed on this system.",
-                                  s.PendingMessage, StopTitle(s));
-    session::WriteAbortLog(s, L"A required component, " + name +
+void StandardStop(RequirementContext& c, const std::wstring& name) {
+    const std::wstring message = c.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
+    c.host.Report(message, name + L" is required but has not been installed on this system.", message,
+                  StopTitle(c));
+    c.host.WriteAbortLog(L"A required component, " + name +
                                   L", does not exist on the machine. Therefore program installation cannot proceed "
                                   L"and will now end.");
-    session::ExitWith(s, base::kExitComponentMissing);
+    EndRun(c, base::kExitComponentMissing);
 }
 
-void PrepareRequirement(session::Session& s, machine::ProgramLauncher& launcher, int index) {
-    CustomPrerequisite& block = s.CustomPrerequisites.at(index - 1);
-    OfficeStops(s, launcher, block);
+void PrepareRequirement(RequirementContext& c, machine::ProgramLauncher& launcher, int index) {
+    CustomPrerequisite& block = c.settings.CustomPrerequisites.at(index - 1);
+    OfficeStops(c, launcher, block);
     if (block.ActionToTake == kActionStop) return;
-    s.RequirementName = block.Name;
-    s.RequirementAction = block.ActionToTake;
-    s.RequirementLongerWait = block.IuLongerWait;
-    s.RequirementWebPage = block.WebPage;
-    s.RequirementWebPage64 = block.WebPage64;
+    c.state.RequirementName = block.Name;
+    c.state.RequirementAction = block.ActionToTake;
+    c.state.RequirementLongerWait = block.IuLongerWait;
+    c.state.RequirementWebPage = block.WebPage;
+    c.state.RequirementWebPage64 = block.WebPage64;
 
     const bool office = IsOfficeChecker(block);
     std::wstring iuName = block.IuName, iuName64 = block.IuName64, servicePack;
@@ -114,117 +109,117 @@ void PrepareRequirement(session::Session& s, machine::ProgramLauncher& launcher,
         else if (base::EqualsNoCase(version, L"2010SP2A")) version = L"2010SP2";
         else if (base::EqualsNoCase(version, L"2010SP1B")) version = L"2010", servicePack = L"2010SP1";
         else if (base::EqualsNoCase(version, L"2010SP2B")) version = L"2010", servicePack = L"2010SP2";
-        s.RequiredAccessVersion = block.ActionToTake == kActionInstallers ? requested : version;
+        c.state.RequiredAccessVersion = block.ActionToTake == kActionInstallers ? requested : version;
         if (base::ContainsNoCase(iuName, L"KVX SETUP")) iuName = L"ACCESS" + version;
         if (base::ContainsNoCase(iuName64, L"KVX SETUP")) iuName64 = L"ACCESS" + version + L"-64";
     }
-    s.RequirementListUrl = base::ContainsNoCase(block.IuFile, L"KVX SETUP")
-                               ? (office ? s.ProvidedUrlAccess : s.ProvidedUrlMain)
+    c.state.RequirementListUrl = base::ContainsNoCase(block.IuFile, L"KVX SETUP")
+                               ? (office ? c.settings.ProvidedUrlAccess : c.settings.ProvidedUrlMain)
                                : block.IuFile;
-    const std::wstring& root = office ? s.ProvidedUrlAccessWebRoot : s.ProvidedUrlWebRoot;
+    const std::wstring& root = office ? c.settings.ProvidedUrlAccessWebRoot : c.settings.ProvidedUrlWebRoot;
     const auto lower = [](const std::wstring& text) {
         std::wstring out = base::TrimmedCopy(text);
-        for (wchar_t& c : out) c = static_cast<wchar_t>(::towlower(c));
+        for (wchar_t& ch : out) ch = static_cast<wchar_t>(::towlower(ch));
         return out;
     };
     if (base::ContainsNoCase(block.WebPage, L"KVX SETUP") && !iuName.empty())
-        s.RequirementWebPage = root + L"/req" + lower(iuName) + L".html";
+        c.state.RequirementWebPage = root + L"/req" + lower(iuName) + L".html";
     if (base::ContainsNoCase(block.WebPage64, L"KVX SETUP")) {
-        if (!iuName64.empty()) s.RequirementWebPage64 = root + L"/req" + lower(iuName64) + L".html";
-        else if (!iuName.empty()) s.RequirementWebPage64 = root + L"/req" + lower(iuName) + L"-64.html";
+        if (!iuName64.empty()) c.state.RequirementWebPage64 = root + L"/req" + lower(iuName64) + L".html";
+        else if (!iuName.empty()) c.state.RequirementWebPage64 = root + L"/req" + lower(iuName) + L"-64.html";
     }
-    s.RequirementDownloads = s.os.OsIs64Bit && !iuName64.empty() ? iuName64 : iuName;
-    s.RequirementIndex = index;
+    c.state.RequirementDownloads = c.os.OsIs64Bit && !iuName64.empty() ? iuName64 : iuName;
+    c.state.RequirementIndex = index;
 
-    if (s.os.OsIs64Bit && !block.WebPage64.empty() && iuName64.empty()) s.RequirementAction = kActionWebPage;
-    if (!s.IsAdmin && s.AllowNonAdmin == 1 && s.os.OsMajor < 6) s.RequirementAction = kActionWebPage;
+    if (c.os.OsIs64Bit && !block.WebPage64.empty() && iuName64.empty()) c.state.RequirementAction = kActionWebPage;
+    if (!c.isAdmin && c.settings.AllowNonAdmin == 1 && c.os.OsMajor < 6) c.state.RequirementAction = kActionWebPage;
     if (iuName.empty() || block.IuFile.empty()) {
-        if (!block.WebPage.empty()) s.RequirementAction = kActionWebPage;
-        else if (block.ActionToTake != kActionInstallers) StandardStop(s, block.Name);
+        if (!block.WebPage.empty()) c.state.RequirementAction = kActionWebPage;
+        else if (block.ActionToTake != kActionInstallers) StandardStop(c, block.Name);
     }
     if (office && block.CheckerExitCode == base::kExitDefinitionError && !iuName.empty()) {
-        s.RequirementDownloads = servicePack.empty() ? iuName : iuName + L" /DL:ACCESS" + servicePack;
-        s.RequirementWebPage64.clear();
+        c.state.RequirementDownloads = servicePack.empty() ? iuName : iuName + L" /DL:ACCESS" + servicePack;
+        c.state.RequirementWebPage64.clear();
     } else if (office && block.CheckerExitCode == base::kExitInstallError && !iuName64.empty()) {
-        s.RequirementDownloads = servicePack.empty() ? iuName64 : iuName64 + L" /DL:ACCESS" + servicePack + L"-64";
+        c.state.RequirementDownloads = servicePack.empty() ? iuName64 : iuName64 + L" /DL:ACCESS" + servicePack + L"-64";
     }
-    if (block.ActionToTake == kActionInstallers) s.RequirementAction = kActionInstallers;
+    if (block.ActionToTake == kActionInstallers) c.state.RequirementAction = kActionInstallers;
 }
 
-void ShowRequirementDialog(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
-    CheckAdminForRequirement(s);
+void ShowRequirementDialog(RequirementContext& c, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
+    CheckAdminForRequirement(c);
     const ConnectionState connection = GetConnectionState();
-    const bool helper = base::FileExistsPlain(base::JoinPath(s.TempFolder, L"KVXIU.exe"));
+    const bool helper = base::FileExistsPlain(base::JoinPath(c.folders.temp, L"KVXIU.exe"));
     RequirementOffer offer;
-    offer.action = SettleRequirementAction(s.RequirementAction, connection.connected, connection.type, helper);
-    offer.showShield = (offer.action == kActionHelper || offer.action == kActionInstallers) && s.os.OsMajor >= 6 &&
-                       InstallNeedsElevation(s);
+    offer.action = SettleRequirementAction(c.state.RequirementAction, connection.connected, connection.type, helper);
+    offer.showShield = (offer.action == kActionHelper || offer.action == kActionInstallers) && c.os.OsMajor >= 6 &&
+                       InstallNeedsElevation(c);
     // Nobody sees a silent run: what the install button would start runs at
     // once, and a web page, which needs a person, ends the run.
-    if (s.RunMode == 2) {
-        if (offer.action == kActionInstallers) InstallWithInstallers(s, launcher);
-        else if (offer.action == kActionHelper) InstallWithHelper(s, launcher);
-        else FollowWebPagePath(s, launcher);
+    if (c.Silent()) {
+        if (offer.action == kActionInstallers) InstallWithInstallers(c, launcher);
+        else if (offer.action == kActionHelper) InstallWithHelper(c, launcher);
+        else FollowWebPagePath(c, launcher);
         return;
     }
-    dialog.Show(s, offer);
+    dialog.Show(c, offer);
 }
 
-void HandleFailedPrerequisites(session::Session& s, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
-    s.RequiredAccessVersion.clear();
-    for (std::size_t j = 0; j < s.CustomPrerequisites.size(); ++j) {
-        if (!s.CustomPrerequisites[j].Failed) continue;
+void HandleFailedPrerequisites(RequirementContext& c, machine::ProgramLauncher& launcher, RequirementDialog& dialog) {
+    c.state.RequiredAccessVersion.clear();
+    for (std::size_t j = 0; j < c.settings.CustomPrerequisites.size(); ++j) {
+        if (!c.settings.CustomPrerequisites[j].Failed) continue;
         const int index = static_cast<int>(j) + 1;
-        PrepareRequirement(s, launcher, index);
-        CustomPrerequisite& block = s.CustomPrerequisites[j];
+        PrepareRequirement(c, launcher, index);
+        CustomPrerequisite& block = c.settings.CustomPrerequisites[j];
         if (block.ActionToTake == kActionInstallers) {
             if (IsOfficeChecker(block)) {
                 if (block.CheckerExitCode == base::kExitDefinitionError && !block.RunFile.empty()) {
-                    s.RequirementRunList = block.RunFile;
+                    c.state.RequirementRunList = block.RunFile;
                     block.RunFile64.clear();
                 } else if (block.CheckerExitCode == base::kExitInstallError) {
                     if (!block.RunFile64.empty()) block.RunFile = block.RunFile64;
-                    if (!block.RunFile.empty()) s.RequirementRunList = block.RunFile;
+                    if (!block.RunFile.empty()) c.state.RequirementRunList = block.RunFile;
                 }
             } else {
-                if (s.os.OsIs64Bit && !block.RunFile64.empty()) block.RunFile = block.RunFile64;
-                if (!block.RunFile.empty()) s.RequirementRunList = block.RunFile;
+                if (c.os.OsIs64Bit && !block.RunFile64.empty()) block.RunFile = block.RunFile64;
+                if (!block.RunFile.empty()) c.state.RequirementRunList = block.RunFile;
             }
         }
         // Components this one needs come first: their installers and download
         // names go in front of its own, or they are handled on their own.
         const std::size_t followed = std::min(block.Requires.size(), kRequiresFollowed);
         for (std::size_t r = 0; r < followed; ++r) {
-            const std::wstring required = s.CustomPrerequisites[j].Requires[r];
+            const std::wstring required = c.settings.CustomPrerequisites[j].Requires[r];
             if (base::Trim(required).empty()) break;
-            for (std::size_t i = 0; i < s.CustomPrerequisites.size(); ++i) {
-                CustomPrerequisite& other = s.CustomPrerequisites[i];
+            for (std::size_t i = 0; i < c.settings.CustomPrerequisites.size(); ++i) {
+                CustomPrerequisite& other = c.settings.CustomPrerequisites[i];
                 if (!other.Failed || !base::EqualsNoCase(base::Trim(other.Name), base::Trim(required))) continue;
                 const auto handleAlone = [&](bool withRunList) {
-                    const int savedAction = s.RequirementAction;
-                    const std::wstring savedDownloads = s.RequirementDownloads, savedRunList = s.RequirementRunList;
-                    PrepareRequirement(s, launcher, static_cast<int>(i) + 1);
-                    if (withRunList) s.RequirementRunList = other.RunFile;
-                    ShowRequirementDialog(s, launcher, dialog);
-                    PrepareRequirement(s, launcher, index);
-                    s.RequirementAction = savedAction;
-                    s.RequirementDownloads = savedDownloads;
-                    s.RequirementRunList = savedRunList;
+                    const int savedAction = c.state.RequirementAction;
+                    const std::wstring savedDownloads = c.state.RequirementDownloads, savedRunList = c.state.RequirementRunList;
+                    PrepareRequirement(c, launcher, static_cast<int>(i) + 1);
+                    if (withRunList) c.state.RequirementRunList = other.RunFile;
+                    ShowRequirementDialog(c, launcher, dialog);
+                    PrepareRequirement(c, launcher, index);
+                    c.state.RequirementAction = savedAction;
+                    c.state.RequirementDownloads = savedDownloads;
+                    c.state.RequirementRunList = savedRunList;
                 };
                 if (other.ActionToTake == kActionInstallers && !other.RunFile.empty()) {
-                    if (s.RequirementAction == kActionInstallers) {
-                        s.RequirementRunList = s.RequirementRunList.empty() ? other.RunFile
-                                                                            : other.RunFile + L"<RUN>" + s.RequirementRunList;
-                        if (other.RunFileNow) s.CustomPrerequisites[j].RunFileNow = true;
+                    if (c.state.RequirementAction == kActionInstallers) {
+                        c.state.RequirementRunList = c.state.RequirementRunList.empty() ? other.RunFile
+                                                                            : other.RunFile + L"<RUN>" + c.state.RequirementRunList;
+                        if (other.RunFileNow) c.settings.CustomPrerequisites[j].RunFileNow = true;
                     } else {
                         handleAlone(true);
                     }
                 } else if (other.ActionToTake == kActionHelperOnLan || other.ActionToTake == kActionHelper) {
                     if (!other.IuName.empty() && !other.IuFile.empty()) {
-                        if (s.RequirementAction == kActionHelperOnLan || s.RequirementAction == kActionHelper) {
+                        if (c.state.RequirementAction == kActionHelperOnLan || c.state.RequirementAction == kActionHelper) {
                             const std::wstring name =
-                                s.os.OsIs64Bit && !other.IuName64.empty() ? other.IuName64 : other.IuName;
-                            s.RequirementDownloads = name + L" /DL:" + s.RequirementDownloads;
+                                c.os.OsIs64Bit && !other.IuName64.empty() ? other.IuName64 : other.IuName;
+                            c.state.RequirementDownloads = name + L" /DL:" + c.state.RequirementDownloads;
                         } else {
                             handleAlone(false);
                         }
@@ -232,27 +227,27 @@ void HandleFailedPrerequisites(session::Session& s, machine::ProgramLauncher& la
                 } else if (other.ActionToTake == kActionWebPage) {
                     handleAlone(false);
                 } else if (other.ActionToTake == kActionStop) {
-                    StandardStop(s, other.Name);
+                    StandardStop(c, other.Name);
                 }
                 other.Failed = false;
             }
         }
-        CustomPrerequisite& current = s.CustomPrerequisites[j];
-        if (current.ActionToTake != kActionInstallers && s.RequirementAction == kActionWebPage &&
+        CustomPrerequisite& current = c.settings.CustomPrerequisites[j];
+        if (current.ActionToTake != kActionInstallers && c.state.RequirementAction == kActionWebPage &&
             current.WebPage.empty())
-            StandardStop(s, current.Name);
+            StandardStop(c, current.Name);
         if (current.ActionToTake == kActionInstallers && !current.RunFile.empty()) {
             if (current.RunFileNow) {
-                ShowRequirementDialog(s, launcher, dialog);
-                s.RequirementRunList.clear();
+                ShowRequirementDialog(c, launcher, dialog);
+                c.state.RequirementRunList.clear();
                 current.RunFile.clear();
             } else {
-                current.RunFile = s.RequirementRunList;
+                current.RunFile = c.state.RequirementRunList;
             }
             continue;
         }
-        if (current.ActionToTake == kActionStop) StandardStop(s, current.Name);
-        ShowRequirementDialog(s, launcher, dialog);
+        if (current.ActionToTake == kActionStop) StandardStop(c, current.Name);
+        ShowRequirementDialog(c, launcher, dialog);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "definition/definition_blocks.h"
 #include "machine/program_launch.h"
-#include "session/session.h"
+#include "prerequisites/requirement_context.h"
 
 namespace prerequisites {
 
@@ -25,16 +25,16 @@ inline void AddLine(ResultLines lines, std::wstring line) {
 // A checker program: started and waited for; it passes when it leaves no
 // "kvxsetup-ret1.dat" in the temporary folder.  `first` keeps its exit code
 // (and an Office/Access checker's report) in the block.
-bool RunCheckerProgram(session::Session& s, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, const std::wstring& command,
+bool RunCheckerProgram(RequirementContext& c, machine::ProgramLauncher& launcher, definition::CustomPrerequisite& block, const std::wstring& command,
                        bool first, ResultLines lines);
 
 // A "FILE:" condition.  Nothing when the condition does not apply here (a
 // 64-bit system folder on 32-bit Windows with SYSFOLDERMODE: other than 1).
-std::optional<bool> CheckFileCondition(session::Session& s, const definition::CustomPrerequisite& block,
+std::optional<bool> CheckFileCondition(RequirementContext& c, const definition::CustomPrerequisite& block,
                                        const std::wstring& line, ResultLines lines);
 
 // A "REGISTRY:" check in the views REGISTRYVIEW: chooses.
-bool CheckRegistry(session::Session& s, const definition::CustomPrerequisite& block,
+bool CheckRegistry(RequirementContext& c, const definition::CustomPrerequisite& block,
                    const definition::RegistryCheck& check, ResultLines lines);
 
 }  // namespace prerequisites

@@ -9,9 +9,6 @@
 #include "prerequisites/requirement_commands.h"
 #include "prerequisites/requirement_rights.h"
 #include "prerequisites/web_link.h"
-#include "session/abort.h"
-#include "session/exit.h"
-#include "session/log.h"
 
 namespace prerequisites {
 
@@ -29,25 +26,24 @@ std::wstring IsRequired(const std::wstring& name) {
     return name + L" is required but has not been installed on this system.";
 }
 
-[[noreturn]] void EndWithoutComponent(session::Session& s, int exitCode) {
+[[noreturn]] void EndWithoutComponent(RequirementContext& c, int exitCode) {
     // During the installation the log is open and tells what was tried; the
     // reason goes below it rather than into a new log that replaces it.
-    if (s.log.IsOpen()) {
-        s.log.Write(NotInstalledText(s.RequirementName));
-        s.log.FlushQuietly();
+    if (c.log.IsOpen()) {
+        c.log.Write(NotInstalledText(c.state.RequirementName));
+        c.log.FlushQuietly();
     } else {
-        session::WriteAbortLog(s, NotInstalledText(s.RequirementName));
+        c.host.WriteAbortLog(NotInstalledText(c.state.RequirementName));
     }
-    session::ExitWith(s, exitCode);
+    EndRun(c, exitCode);
 }
 
 // The component was fetched or installed but is still missing.
-[[noreturn]] void FailureEnd(session::Session& s, machine::ProgramLauncher& launcher, const std::wstring& message, const std::wstring& silent) {
-    s.PendingMessage = message;
-    session::ReportPendingMessage(s, silent, message);
-    s.ExitCode = base::kExitComponentInstallFailed;
-    if (GetConnectionState().connected) FollowWebPagePath(s, launcher);
-    EndWithoutComponent(s, 18);
+[[noreturn]] void FailureEnd(RequirementContext& c, machine::ProgramLauncher& launcher, const std::wstring& message, const std::wstring& silent) {
+    c.host.Report(message, silent, message);
+    c.state.exitCode = base::kExitComponentInstallFailed;
+    if (GetConnectionState().connected) FollowWebPagePath(c, launcher);
+    EndWithoutComponent(c, 18);
 }
 
 struct Started {
@@ -59,38 +55,38 @@ struct Started {
     std::wstring LastProgramText() const { return lastCommand.empty() ? L"(none given)" : lastCommand; }
 };
 
-Started RunCommands(session::Session& s, machine::ProgramLauncher& launcher, const std::wstring& runList, bool elevate, bool log) {
+Started RunCommands(RequirementContext& c, machine::ProgramLauncher& launcher, const std::wstring& runList, bool elevate, bool log) {
     Started started;
     for (const std::wstring& command : SplitRunList(runList)) {
         const machine::SplitCommandText split =
-            machine::SplitCommand(machine::AbsoluteCommand(command, s.SetupFolder));
-        if (log) s.log.WriteEvent(L" - Running " + command);
+            machine::SplitCommand(machine::AbsoluteCommand(command, c.folders.setup));
+        if (log) c.log.WriteEvent(L" - Running " + command);
         machine::LaunchRequest request;
         request.program = split.program;
         request.arguments = split.arguments;
         request.elevate = elevate;
-        started.last = RunInProgramFolder(s, launcher, request).started;
+        started.last = RunInProgramFolder(c, launcher, request).started;
         started.lastCommand = command;
-        if (log) s.log.WriteEvent(started.last ? L" - Success" : L" - Failed");
+        if (log) c.log.WriteEvent(started.last ? L" - Success" : L" - Failed");
     }
     return started;
 }
 
-bool AdminWithToken(const session::Session& s) {
-    const int code = s.ElevationCode;
-    return s.IsAdmin && code != 0 && code != 3 && code != 6;
+bool AdminWithToken(const RequirementContext& c) {
+    const int code = c.elevationCode;
+    return c.isAdmin && code != 0 && code != 3 && code != 6;
 }
 
 }  // namespace
 
-void FollowWebPagePath(session::Session& s, machine::ProgramLauncher& launcher) {
+void FollowWebPagePath(RequirementContext& c, machine::ProgramLauncher& launcher) {
     const std::wstring page =
-        s.os.OsIs64Bit && !s.RequirementWebPage64.empty() ? s.RequirementWebPage64 : s.RequirementWebPage;
+        c.os.OsIs64Bit && !c.state.RequirementWebPage64.empty() ? c.state.RequirementWebPage64 : c.state.RequirementWebPage;
     // A silent run opens no browser: nobody is there to read the page.
-    if (!page.empty() && s.RunMode != 2) {
+    if (!page.empty() && !c.Silent()) {
         bool opened = false;
-        if (base::ContainsNoCase(s.RequirementName, L"FLASH")) {
-            const std::wstring folder = base::JoinPath(s.ProgramFilesFolder, L"Internet Explorer");
+        if (base::ContainsNoCase(c.state.RequirementName, L"FLASH")) {
+            const std::wstring folder = base::JoinPath(c.folders.programFiles, L"Internet Explorer");
             machine::LaunchRequest request;
             request.program = ::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES
                                   ? base::JoinPath(folder, L"IExplore.exe")
@@ -99,36 +95,34 @@ void FollowWebPagePath(session::Session& s, machine::ProgramLauncher& launcher) 
             request.wait = false;
             opened = launcher.Launch(request).started;
         }
-        if (!opened) OpenWebPage(launcher, page, s.TempFolder, false);
+        if (!opened) OpenWebPage(launcher, page, c.folders.temp, false);
     }
-    EndWithoutComponent(s, s.ExitCode != 0 ? s.ExitCode : 17);
+    EndWithoutComponent(c, c.state.exitCode != 0 ? c.state.exitCode : 17);
 }
 
-void CancelRequirement(session::Session& s, bool closeBox) {
-    EndWithoutComponent(s, closeBox && s.ExitCode != 0 ? s.ExitCode : 17);
+void CancelRequirement(RequirementContext& c, bool closeBox) {
+    EndWithoutComponent(c, closeBox && c.state.exitCode != 0 ? c.state.exitCode : 17);
 }
 
-void InstallWithInstallers(session::Session& s, machine::ProgramLauncher& launcher) {
-    const bool elevate = InstallNeedsElevation(s);
-    if (elevate && s.os.OsMajor < 6 && s.RunMode != 2) {
-        s.PendingMessage = s.LangText(LangString::AdminCredentialsPrompt);
-        session::ShowPendingMessage(s);
+void InstallWithInstallers(RequirementContext& c, machine::ProgramLauncher& launcher) {
+    const bool elevate = InstallNeedsElevation(c);
+    if (elevate && c.os.OsMajor < 6 && !c.Silent()) {
+        c.host.Show(c.LangText(LangString::AdminCredentialsPrompt));
     }
-    const Started started = RunCommands(s, launcher, s.RequirementRunList, elevate, false);
-    const std::wstring& name = s.RequirementName;
+    const Started started = RunCommands(c, launcher, c.state.RequirementRunList, elevate, false);
+    const std::wstring& name = c.state.RequirementName;
     if (!started.last) {
-        s.PendingMessage = L"Error: The installation program " + started.LastProgramText() +
-                           L" could not be started. The component was not installed and thus this program can not be "
-                           L"installed.";
-        session::ReportPendingMessage(s, IsRequired(name) + L" The included installation program could not be run.",
-                                      s.PendingMessage);
-        EndWithoutComponent(s, 19);
+        const std::wstring message = L"Error: The installation program " + started.LastProgramText() +
+                                     L" could not be started. The component was not installed and thus this program "
+                                     L"can not be installed.";
+        c.host.Report(message, IsRequired(name) + L" The included installation program could not be run.", message);
+        EndWithoutComponent(c, 19);
     }
-    if (!EvaluatePrerequisite(s, launcher, s.RequirementIndex)) return;
-    FailureEnd(s, launcher,
-               s.LanguageIsEnglish() ? L"ERROR: For some reason, the installation did not succeed or there is some "
+    if (!EvaluatePrerequisite(c, launcher, c.state.RequirementIndex)) return;
+    FailureEnd(c, launcher,
+               c.LanguageIsEnglish() ? L"ERROR: For some reason, the installation did not succeed or there is some "
                                        L"other problem.  Installation will now end."
-                                     : s.FillLangText(LangString::ComponentInstallFailed, name, L""),
+                                     : c.FillLangText(LangString::ComponentInstallFailed, name, L""),
                IsRequired(name) + L" Installation from included installation program was attempted but was not "
                                   L"successful.");
 }
@@ -138,103 +132,100 @@ std::wstring HelperInstructions(const std::wstring& listUrl, const std::wstring&
     return L"/URL:" + listUrl + separator + downloads;
 }
 
-void InstallWithHelper(session::Session& s, machine::ProgramLauncher& launcher) {
-    const std::wstring instructions = HelperInstructions(s.RequirementListUrl, s.RequirementDownloads);
+void InstallWithHelper(RequirementContext& c, machine::ProgramLauncher& launcher) {
+    const std::wstring instructions = HelperInstructions(c.state.RequirementListUrl, c.state.RequirementDownloads);
     machine::LaunchRequest request;
-    request.program = base::JoinPath(s.TempFolder, L"KVXIU.exe");
-    if (AdminWithToken(s)) {
+    request.program = base::JoinPath(c.folders.temp, L"KVXIU.exe");
+    if (AdminWithToken(c)) {
         request.arguments = instructions;
     } else {
         // An elevated helper may not see this account's command line
         // quoting intact; it reads its instructions from a file instead.
         bool written = false;
         try {
-            const int slot = s.files.FreeSlot();
+            const int slot = c.files.FreeSlot();
             if (slot != 0) {
-                s.files.OpenForOutput(base::JoinPath(s.TempFolder, L"kvxiuinterproc.dat"), slot,
-                                      s.DefinitionCodePage, true);
-                s.files.WriteText(slot, instructions, s.DefinitionCodePage, true);
-                s.files.Close(slot);
+                c.files.OpenForOutput(base::JoinPath(c.folders.temp, L"kvxiuinterproc.dat"), slot,
+                                      c.definitionCodePage, true);
+                c.files.WriteText(slot, instructions, c.definitionCodePage, true);
+                c.files.Close(slot);
                 written = true;
             }
         } catch (const base::RuntimeError&) {
         }
         request.arguments = written ? L"/DEV" : instructions + L" /DEV";
         request.elevate = true;
-        request.folder = s.TempFolder;
+        request.folder = c.folders.temp;
     }
     request.wait = true;
     request.show = machine::kShowAutomatic;
     request.method = machine::LaunchMethod::ShellWithHandle;
-    const std::wstring& name = s.RequirementName;
-    const std::wstring failed = s.FillLangText(LangString::ComponentInstallFailed, name, L"");
+    const std::wstring& name = c.state.RequirementName;
+    const std::wstring failed = c.FillLangText(LangString::ComponentInstallFailed, name, L"");
     if (!launcher.Launch(request).started) {
-        s.PendingMessage = s.LanguageIsEnglish() ? L"Error: Could not run the downloader.  You must manually "
-                                                   L"download and install this component."
-                                                 : failed;
-        session::ReportPendingMessage(s, IsRequired(name) + L" The internet update helper could not be run.",
-                                      s.PendingMessage);
-        s.ExitCode = base::kExitComponentMissing;
-        FollowWebPagePath(s, launcher);
+        const std::wstring message = c.LanguageIsEnglish() ? L"Error: Could not run the downloader.  You must "
+                                                             L"manually download and install this component."
+                                                           : failed;
+        c.host.Report(message, IsRequired(name) + L" The internet update helper could not be run.", message);
+        c.state.exitCode = base::kExitComponentMissing;
+        FollowWebPagePath(c, launcher);
     }
-    if (!EvaluatePrerequisite(s, launcher, s.RequirementIndex)) {
-        if (s.RunMode != 2) {
-            s.PendingMessage = s.LangText(LangString::ComponentInstalled);
-            session::ShowPendingMessage(s);
-        }
+    if (!EvaluatePrerequisite(c, launcher, c.state.RequirementIndex)) {
+        if (!c.Silent()) c.host.Show(c.LangText(LangString::ComponentInstalled));
         return;
     }
-    FailureEnd(s, launcher, failed,
+    FailureEnd(c, launcher, failed,
                IsRequired(name) + L" Download and installation through the internet update helper was attempted "
                                   L"but was not successful.");
 }
 
-void RunPreinstallPrerequisites(session::Session& s, machine::ProgramLauncher& launcher) {
+void RunPreinstallPrerequisites(RequirementContext& c, machine::ProgramLauncher& launcher) {
     bool any = false;
-    for (std::size_t n = 0; n < s.CustomPrerequisites.size(); ++n) {
-        auto& block = s.CustomPrerequisites[n];
+    for (std::size_t n = 0; n < c.settings.CustomPrerequisites.size(); ++n) {
+        auto& block = c.settings.CustomPrerequisites[n];
         if (!block.Failed || block.ActionToTake != 4 || block.RunFile.empty()) continue;
-        if (!any) s.log.WriteEvent(L" - BEGIN Preinstall Prerequisite installations");
+        if (!any) c.log.WriteEvent(L" - BEGIN Preinstall Prerequisite installations");
         any = true;
         const std::wstring name = block.Name;
-        s.log.WriteEvent(L" - Running all .EXE's needed to install " + name);
-        const Started started = RunCommands(s, launcher, block.RunFile, false, true);
+        c.log.WriteEvent(L" - Running all .EXE's needed to install " + name);
+        const Started started = RunCommands(c, launcher, block.RunFile, false, true);
         if (!started.last) {
-            s.log.WriteEvent(L" - Failure on " + name +
+            c.log.WriteEvent(L" - Failure on " + name +
                                           L" - it was NOT successfully installed because the .EXE program could not "
                                           L"be run.");
-            s.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
-            session::CloseLog(s);
-            s.PendingMessage = L"Error: The installation program " + started.LastProgramText() +
-                               L" could not be started. This was needed to install the " + name +
-                               L" missing requirement. Because it could not run, this program can not be installed.";
-            session::ReportPendingMessage(s, IsRequired(name) + L" The included installation program could not be run.",
-                                          s.PendingMessage, s.ProgramName + L" - " + s.LangText(LangString::Notice));
-            session::ExitWith(s, base::kExitComponentInstallerNotRun);
+            c.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
+            c.host.CloseLog();
+            const std::wstring message =
+                L"Error: The installation program " + started.LastProgramText() +
+                L" could not be started. This was needed to install the " + name +
+                L" missing requirement. Because it could not run, this program can not be installed.";
+            c.host.Report(message, IsRequired(name) + L" The included installation program could not be run.", message,
+                          c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
+            EndRun(c, base::kExitComponentInstallerNotRun);
         }
-        s.log.WriteEvent(L" - Now retrying " + name + L" to see if it now exists.");
-        if (!EvaluatePrerequisite(s, launcher, static_cast<int>(n) + 1)) {
-            s.log.WriteEvent(L" - Success on " + name + L" - it was successfully installed and now exists.");
+        c.log.WriteEvent(L" - Now retrying " + name + L" to see if it now exists.");
+        if (!EvaluatePrerequisite(c, launcher, static_cast<int>(n) + 1)) {
+            c.log.WriteEvent(L" - Success on " + name + L" - it was successfully installed and now exists.");
             continue;
         }
-        s.log.WriteEvent(L" - Failure on " + name + L" - it was NOT successfully installed and does NOT exist.");
-        s.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
-        session::CloseLog(s);
-        s.PendingMessage = s.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
-        session::ReportPendingMessage(s,
-                                      IsRequired(name) + L" Installation from included installation program was "
-                                                         L"attempted but was not successful.",
-                                      s.PendingMessage, s.ProgramName + L" - " + s.LangText(LangString::Notice));
-        s.ExitCode = base::kExitComponentInstallFailed;
+        c.log.WriteEvent(L" - Failure on " + name + L" - it was NOT successfully installed and does NOT exist.");
+        c.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
+        c.host.CloseLog();
+        const std::wstring message = c.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
+        c.host.Report(message,
+                      IsRequired(name) + L" Installation from included installation program was attempted but was "
+                                         L"not successful.",
+                      message, c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
+        c.state.exitCode = base::kExitComponentInstallFailed;
         if (GetConnectionState().connected) {
-            PrepareRequirement(s, launcher, static_cast<int>(n) + 1);
-            FollowWebPagePath(s, launcher);
+            PrepareRequirement(c, launcher, static_cast<int>(n) + 1);
+            FollowWebPagePath(c, launcher);
         }
-        session::ExitSetup(s);
+        EndRun(c, c.state.exitCode);
     }
     if (any) {
-        s.log.WriteEvent(L" - END Preinstall Prerequisite installations");
-        s.log.Write(L"");
+        c.log.WriteEvent(L" - END Preinstall Prerequisite installations");
+        c.log.Write(L"");
     }
 }
 

@@ -4,7 +4,7 @@
 
 namespace prerequisites {
 
-machine::LaunchResult RunInProgramFolder(session::Session& s, machine::ProgramLauncher& launcher, machine::LaunchRequest request) {
+machine::LaunchResult RunInProgramFolder(RequirementContext& c, machine::ProgramLauncher& launcher, machine::LaunchRequest request) {
     const std::size_t slash = request.program.rfind(L'\\');
     if (request.folder.empty() && slash != std::wstring::npos) request.folder = request.program.substr(0, slash);
     if (!request.folder.empty()) ::SetCurrentDirectoryW(request.folder.c_str());
@@ -12,7 +12,7 @@ machine::LaunchResult RunInProgramFolder(session::Session& s, machine::ProgramLa
     request.show = machine::kShowAutomatic;
     request.method = machine::LaunchMethod::ShellWithHandle;
     const machine::LaunchResult result = launcher.Launch(request);
-    ::SetCurrentDirectoryW(s.SetupFolder.c_str());
+    ::SetCurrentDirectoryW(c.folders.setup.c_str());
     return result;
 }
 

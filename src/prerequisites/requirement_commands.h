@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "machine/program_launch.h"
-#include "session/session.h"
+#include "prerequisites/requirement_context.h"
 
 namespace prerequisites {
 
 // Waits for the program (show automatic, ShellExecuteEx) in its folder.
-machine::LaunchResult RunInProgramFolder(session::Session& s, machine::ProgramLauncher& launcher, machine::LaunchRequest request);
+machine::LaunchResult RunInProgramFolder(RequirementContext& c, machine::ProgramLauncher& launcher, machine::LaunchRequest request);
 
 // The commands of a run list ("<RUN>" between them), trimmed, empty ones
 // left out.

@@ -3,7 +3,7 @@
 // (requirement_actions.h).
 #pragma once
 
-#include "session/session.h"
+#include "prerequisites/requirement_context.h"
 
 namespace prerequisites {
 
@@ -17,7 +17,7 @@ public:
     virtual ~RequirementDialog() = default;
     // Modal; returns only when the component was installed and its block now
     // passes.  Every other way out ends the run.
-    virtual void Show(session::Session& s, const RequirementOffer& offer) = 0;
+    virtual void Show(RequirementContext& c, const RequirementOffer& offer) = 0;
 };
 
 }  // namespace prerequisites

@@ -2,24 +2,23 @@
 
 #include "base/exit_codes.h"
 #include "prerequisites/requirement_state.h"
-#include "session/abort.h"
 
 namespace prerequisites {
 
-bool InstallNeedsElevation(const session::Session& s) {
-    if (!s.IsAdmin) return true;
-    const int code = s.ElevationCode;
+bool InstallNeedsElevation(const RequirementContext& c) {
+    if (!c.isAdmin) return true;
+    const int code = c.elevationCode;
     return code == 0 || code == 3 || code == 6;
 }
 
-void CheckAdminForRequirement(session::Session& s) {
-    if (s.os.OsMajor < 6 || s.IsAdmin || s.ElevationCode != 0) return;
-    if (s.RequirementAction == kActionStop || s.RequirementAction == kActionWebPage) return;
-    if (!s.RequirementWebPage.empty() || !s.RequirementWebPage64.empty()) {
-        s.RequirementAction = kActionWebPage;
+void CheckAdminForRequirement(RequirementContext& c) {
+    if (c.os.OsMajor < 6 || c.isAdmin || c.elevationCode != 0) return;
+    if (c.state.RequirementAction == kActionStop || c.state.RequirementAction == kActionWebPage) return;
+    if (!c.state.RequirementWebPage.empty() || !c.state.RequirementWebPage64.empty()) {
+        c.state.RequirementAction = kActionWebPage;
         return;
     }
-    session::Abort(s, s.LangText(definition::LangString::AdministratorRequired),
+    StopRun(c, c.LangText(definition::LangString::AdministratorRequired),
                    L"Administrator account required to install this.", base::kExitAdminRequired);
 }
 

@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "prerequisites/requirement_context.h"
 
 namespace prerequisites {
 
 // Something the handling starts must be elevated: a standard user, or an
 // administrator without an administrator token (the account decision's
 // elevation codes 0, 3 and 6).
-bool InstallNeedsElevation(const session::Session& s);
+bool InstallNeedsElevation(const RequirementContext& c);
 
 // Before the dialog: a standard user without UAC cannot install the
 // component; the web page is offered instead, or the run ends (exit 30).
-void CheckAdminForRequirement(session::Session& s);
+void CheckAdminForRequirement(RequirementContext& c);
 
 // The offer the dialog makes for an action, given the connection and
 // whether the internet-update helper is there: 1 becomes 3 on a LAN with

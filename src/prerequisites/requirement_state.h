@@ -1,5 +1,6 @@
 // What the run knows about the missing component being handled, and what
-// the custom prerequisites told the installation.  Part of the session.
+// the custom prerequisites told the installation.  The application keeps it for the
+// whole run.
 #pragma once
 
 #include <string>
@@ -26,6 +27,9 @@ struct RequirementState {
     std::wstring RequirementListUrl;
     int RequirementIndex = 0;           // 1-based block number
     std::wstring RequirementRunList;    // installer commands joined by "<RUN>"
+    // The exit code the handling has settled on for the end it is heading
+    // to (0: none yet; the end then takes its own).
+    int exitCode = 0;
 
     // For the installation: the Access version a prerequisite asked for, the
     // Access trusted locations (special flag 3), the Office versions the

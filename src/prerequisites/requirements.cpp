@@ -3,7 +3,6 @@
 #include "base/exit_codes.h"
 #include "base/text.h"
 #include "prerequisites/size_rules.h"
-#include "session/abort.h"
 #include "machine/system_measurements.h"
 
 namespace prerequisites {
@@ -19,13 +18,13 @@ struct Measurements {
     int width = 0, height = 0, bits = -1;
 };
 
-Measurements Measure(const session::Session& s) {
+Measurements Measure(const RequirementContext& c) {
     Measurements m;
     const std::wstring separator = machine::DecimalSeparator();
-    if (!s.RamRequired.empty()) m.memoryTotal = SnapMemoryText(machine::MeasureMemory().total, separator);
-    if (!s.CpuRequired.empty() || s.CpuCount > 0) {
+    if (!c.settings.RamRequired.empty()) m.memoryTotal = SnapMemoryText(machine::MeasureMemory().total, separator);
+    if (!c.settings.CpuRequired.empty() || c.settings.CpuCount > 0) {
         m.processors = machine::MeasureProcessors();
-        m.measuredMegahertz = s.CpuAll || m.processors.firstMegahertz == 0 ? m.processors.totalMegahertz
+        m.measuredMegahertz = c.settings.CpuAll || m.processors.firstMegahertz == 0 ? m.processors.totalMegahertz
                                                                            : m.processors.firstMegahertz;
     }
     machine::MeasureDisplay(m.width, m.height, m.bits);
@@ -34,85 +33,85 @@ Measurements Measure(const session::Session& s) {
 
 // English texts name both sides; other languages say what is needed with
 // the translated "must have" and "or greater".
-std::wstring Needed(const session::Session& s, const std::wstring& english, const std::wstring& item) {
-    if (s.LanguageIsEnglish()) return english;
-    return s.LangText(LangString::ComputerMustHave) + L" " +
-           s.FillLangText(LangString::OrGreater, item, L"");
+std::wstring Needed(const RequirementContext& c, const std::wstring& english, const std::wstring& item) {
+    if (c.LanguageIsEnglish()) return english;
+    return c.LangText(LangString::ComputerMustHave) + L" " +
+           c.FillLangText(LangString::OrGreater, item, L"");
 }
 
-[[noreturn]] void Fail(session::Session& s, const std::wstring& english, const std::wstring& item,
+[[noreturn]] void Fail(RequirementContext& c, const std::wstring& english, const std::wstring& item,
                        const std::wstring& silent, int exitCode) {
-    session::Abort(s, Needed(s, english, item), silent, exitCode);
+    StopRun(c, Needed(c, english, item), silent, exitCode);
 }
 
-void CheckMemory(session::Session& s, const Measurements& m) {
-    if (s.RamRequired.empty()) return;
-    if (MemoryMeetsRequirement(m.memoryTotal, s.RamRequired, machine::DecimalSeparator())) return;
-    const std::wstring ram = base::TrimmedCopy(s.RamRequired);
+void CheckMemory(RequirementContext& c, const Measurements& m) {
+    if (c.settings.RamRequired.empty()) return;
+    if (MemoryMeetsRequirement(m.memoryTotal, c.settings.RamRequired, machine::DecimalSeparator())) return;
+    const std::wstring ram = base::TrimmedCopy(c.settings.RamRequired);
     const std::wstring tail = L"your computer must have " + ram + L"B of memory (RAM). Your computer only has " +
                               m.memoryTotal + L"B of memory.";
-    Fail(s, L"Error: To install this program, " + tail, ram + L"B RAM (memory)",
+    Fail(c, L"Error: To install this program, " + tail, ram + L"B RAM (memory)",
          L"Not enough memory (RAM). Your computer must have " + ram + L"B of memory (RAM). Your computer only has " +
              m.memoryTotal + L"B of memory.",
          31);
 }
 
-void CheckSpeed(session::Session& s, const Measurements& m) {
-    if (s.CpuRequired.empty() || m.measuredMegahertz == 0) return;  // no speed known: cannot tell
-    if (m.measuredMegahertz >= RequiredMegahertz(s.CpuRequired)) return;
-    const std::wstring required = RequiredSpeedText(s.CpuRequired);
-    const std::wstring which = s.CpuAll ? L"CPU speed (total of all processors/cores)" : L"CPU speed";
+void CheckSpeed(RequirementContext& c, const Measurements& m) {
+    if (c.settings.CpuRequired.empty() || m.measuredMegahertz == 0) return;  // no speed known: cannot tell
+    if (m.measuredMegahertz >= RequiredMegahertz(c.settings.CpuRequired)) return;
+    const std::wstring required = RequiredSpeedText(c.settings.CpuRequired);
+    const std::wstring which = c.settings.CpuAll ? L"CPU speed (total of all processors/cores)" : L"CPU speed";
     const std::wstring tail = L"your computer's " + which + L" must be at least " + required +
                               L". Your computer's CPU speed is " + std::to_wstring(m.measuredMegahertz) + L" Mhz.";
-    Fail(s, L"Error: To install this program, " + tail, required + L" CPU",
+    Fail(c, L"Error: To install this program, " + tail, required + L" CPU",
          L"Not enough CPU speed. Your computer's " + which + L" must be at least " + required +
              L". Your computer's CPU speed is " + std::to_wstring(m.measuredMegahertz) + L" Mhz.",
          32);
 }
 
-void CheckCores(session::Session& s, const Measurements& m) {
+void CheckCores(RequirementContext& c, const Measurements& m) {
     const int found = m.processors.count;
-    if (s.CpuCount <= 0 || found <= 0 || found >= s.CpuCount) return;
-    const std::wstring required = std::to_wstring(s.CpuCount);
-    session::Abort(s, s.FillLangText(LangString::NotEnoughProcessors, required, std::to_wstring(found)),
+    if (c.settings.CpuCount <= 0 || found <= 0 || found >= c.settings.CpuCount) return;
+    const std::wstring required = std::to_wstring(c.settings.CpuCount);
+    StopRun(c, c.FillLangText(LangString::NotEnoughProcessors, required, std::to_wstring(found)),
                    L"Not enough CPU cores/processors. You must have at least " + required + L". You only have " +
                        std::to_wstring(found) + L".",
                    base::kExitProcessorTooSlow);
 }
 
-void CheckResolution(session::Session& s, const Measurements& m) {
-    if (s.VideoResWidth <= 0) return;
-    if (m.width >= s.VideoResWidth && m.height >= s.VideoResHeight) return;
-    const std::wstring needed = std::to_wstring(s.VideoResWidth) + L"x" + std::to_wstring(s.VideoResHeight);
+void CheckResolution(RequirementContext& c, const Measurements& m) {
+    if (c.settings.VideoResWidth <= 0) return;
+    if (m.width >= c.settings.VideoResWidth && m.height >= c.settings.VideoResHeight) return;
+    const std::wstring needed = std::to_wstring(c.settings.VideoResWidth) + L"x" + std::to_wstring(c.settings.VideoResHeight);
     const std::wstring actual = std::to_wstring(m.width) + L"x" + std::to_wstring(m.height);
     const std::wstring tail = L"a display resolution of at least " + needed +
                               L". Your computer's display resolution is " + actual + L".";
-    Fail(s, L"Error: To install this program, your computer must have " + tail,
-         needed + L" " + s.LangText(LangString::DisplayResolution),
+    Fail(c, L"Error: To install this program, your computer must have " + tail,
+         needed + L" " + c.LangText(LangString::DisplayResolution),
          L"Display resolution inadequate. Your computer must have " + tail, 33);
 }
 
-void CheckColourDepth(session::Session& s, const Measurements& m) {
-    if (s.VideoBit <= 0 || m.bits <= 0 || m.bits >= s.VideoBit) return;
-    const std::wstring bits = std::to_wstring(s.VideoBit);
+void CheckColourDepth(RequirementContext& c, const Measurements& m) {
+    if (c.settings.VideoBit <= 0 || m.bits <= 0 || m.bits >= c.settings.VideoBit) return;
+    const std::wstring bits = std::to_wstring(c.settings.VideoBit);
     const std::wstring tail = L"a display resolution with at least " + bits +
                               L" bits. Your computer's display resolution only has " + std::to_wstring(m.bits) +
                               L" bits.";
-    Fail(s, L"Error: To install this program, your computer must have " + tail,
-         std::to_wstring(s.VideoResWidth) + L"x" + std::to_wstring(s.VideoResHeight) + L"x" + bits + L" " +
-             s.LangText(LangString::DisplayResolution),
+    Fail(c, L"Error: To install this program, your computer must have " + tail,
+         std::to_wstring(c.settings.VideoResWidth) + L"x" + std::to_wstring(c.settings.VideoResHeight) + L"x" + bits + L" " +
+             c.LangText(LangString::DisplayResolution),
          L"Display color depth inadequate. Your computer must have " + tail, 34);
 }
 
 }  // namespace
 
-void CheckSystemRequirements(session::Session& s) {
-    const Measurements m = Measure(s);
-    CheckMemory(s, m);
-    CheckSpeed(s, m);
-    CheckCores(s, m);
-    CheckResolution(s, m);
-    CheckColourDepth(s, m);
+void CheckSystemRequirements(RequirementContext& c) {
+    const Measurements m = Measure(c);
+    CheckMemory(c, m);
+    CheckSpeed(c, m);
+    CheckCores(c, m);
+    CheckResolution(c, m);
+    CheckColourDepth(c, m);
 }
 
 DiskSpaceCheck CheckDiskSpace(wchar_t driveLetter, const std::wstring& requirement) {
@@ -125,14 +124,14 @@ DiskSpaceCheck CheckDiskSpace(wchar_t driveLetter, const std::wstring& requireme
     return check;
 }
 
-DiskSpaceMessages DiskSpaceFailure(const session::Session& s, const std::wstring& freeText) {
-    const std::wstring hd = base::TrimmedCopy(s.HdRequired);
+DiskSpaceMessages DiskSpaceFailure(const RequirementContext& c, const std::wstring& freeText) {
+    const std::wstring hd = base::TrimmedCopy(c.settings.HdRequired);
     DiskSpaceMessages texts;
-    texts.shown = s.LanguageIsEnglish()
+    texts.shown = c.LanguageIsEnglish()
                       ? L"Error: The drive you selected does not have enough disk space to install this program. "
                         L"This program requires " + hd + L"B of space.  The drive you selected has " + freeText +
                             L"B of space. Please select a different drive."
-                      : s.LangText(LangString::ComputerMustHave) + L" " + hd + L"B HD disk space.";
+                      : c.LangText(LangString::ComputerMustHave) + L" " + hd + L"B HD disk space.";
     texts.silent = L"Not enough disk space to install. " + hd + L"B of space is required, but your default drive "
                    L"only has " + freeText + L"B of space.";
     return texts;

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "prerequisites/requirement_context.h"
 
 namespace prerequisites {
 
 // Measures everything first, then ends the run with the first failure in the
 // order memory (31), speed and cores (32), resolution (33), colour depth
 // (34).  The caller skips it for "/BYPASSCHECKS" and the diagnostic run.
-void CheckSystemRequirements(session::Session& s);
+void CheckSystemRequirements(RequirementContext& c);
 
 struct DiskSpaceCheck {
     int result = -1;  // 1 enough, 0 not enough, -1 cannot tell
@@ -26,6 +26,6 @@ DiskSpaceCheck CheckDiskSpace(wchar_t driveLetter, const std::wstring& requireme
 struct DiskSpaceMessages {
     std::wstring shown, silent;
 };
-DiskSpaceMessages DiskSpaceFailure(const session::Session& s, const std::wstring& freeText);
+DiskSpaceMessages DiskSpaceFailure(const RequirementContext& c, const std::wstring& freeText);
 
 }  // namespace prerequisites

@@ -32,11 +32,16 @@ void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode) {
     ExitWith(s, exitCode);
 }
 
-void AbortWithSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
-                        int exitCode, const std::wstring& silentShort) {
+void ReportInSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
+                       const std::wstring& silentShort) {
     s.PendingMessage = message;
     if (s.RunMode == 2) WriteReturnError(s, silentShort.empty() ? message : silentShort, message);
     else ShowSystemBox(message, title);
+}
+
+void AbortWithSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
+                        int exitCode, const std::wstring& silentShort) {
+    ReportInSystemBox(s, message, title, silentShort);
     ExitWith(s, exitCode);
 }
 

@@ -30,6 +30,10 @@ void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std
 // a silent run writes them to the silent report only, as nobody could
 // answer a box there.
 [[noreturn]] void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode);
+// The message in a plain system box with this title, or in a silent run in
+// the silent report (its short text the message unless one is given).
+void ReportInSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
+                       const std::wstring& silentShort = L"");
 // As Abort, but the message appears in a plain system box with this title;
 // the silent report's short text is the message unless one is given.
 [[noreturn]] void AbortWithSystemBox(Session& s, const std::wstring& message,

@@ -130,7 +130,7 @@ void InitialLoadSteps(Session& s) {
     DecideAccounts(s);
     session::FillWellKnownFolders(s);
     PlaceInternetUpdateHelper(s);
-    if (!Bypassed(s) && !diagnostic) prerequisites::CheckSystemRequirements(s);
+    if (!Bypassed(s) && !diagnostic) prerequisites::CheckSystemRequirements(s.requirements);
     session::FindProgramFilesFolders(s);
     SelectRegistryAccess(s, s.ProcessRegistryAs64Bit && s.os.OsIs64Bit);
     session::ReplacePlaceholders(s, 0);
@@ -149,9 +149,9 @@ void InitialLoadSteps(Session& s) {
         s.NoUpgradeFolder = true;
     session::ParseProgramSettingsKeepingAccounts(s);
     if (!Bypassed(s)) {
-        ui::MissingRequirementDialog dialog;
+        ui::MissingRequirementDialog dialog{s};
         engine::RunLauncher launcher(s);
-        prerequisites::EvaluateCustomPrerequisites(s, launcher, dialog);
+        prerequisites::EvaluateCustomPrerequisites(s.requirements, launcher, dialog);
     }
     if (s.AudioState == 2) {
         StartAudio(s);

@@ -30,6 +30,7 @@
 #include "prerequisites/os_info.h"
 #include "prerequisites/requirement_state.h"
 #include "records/found_installation.h"
+#include "session/requirement_host.h"
 
 namespace session {
 
@@ -190,6 +191,13 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     // The forms' message loop; a click handler's error or end of the run
     // travels through it.
     controls::EventLoop events;
+    // What the requirement checks and the handling of a missing component
+    // see of the run, and how they reach the user.
+    SessionRequirementHost requirementHost{*this};
+    prerequisites::RequirementContext requirements{
+        *this, *this, os, language, log, files, redirection, requirementHost,
+        {TempFolder, SystemFolder, SetupFolder, ProgramFilesFolder}, CommandLine, DefinitionCodePage, IsAdmin,
+        ElevationCode};
 
     // The definition asks for a restart at the end (REBOOT:1), or the run
     // found it needed.

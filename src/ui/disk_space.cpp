@@ -11,7 +11,7 @@ bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
     if (s.HdRequired.empty() || folder.size() < 2 || folder[1] != L':') return false;
     const prerequisites::DiskSpaceCheck check = prerequisites::CheckDiskSpace(folder[0], s.HdRequired);
     if (check.result != 0) return false;
-    const prerequisites::DiskSpaceMessages texts = prerequisites::DiskSpaceFailure(s, check.freeText);
+    const prerequisites::DiskSpaceMessages texts = prerequisites::DiskSpaceFailure(s.requirements, check.freeText);
     if (s.RunMode == 0) {
         s.PendingMessage = texts.shown;
         MsgBoxCustom(s, texts.shown);

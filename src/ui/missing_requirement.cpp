@@ -24,8 +24,9 @@ constexpr int kFullButtonTop = 3360;
 
 class MissingRequirementForm final : public controls::Form {
 public:
-    MissingRequirementForm(session::Session& s, const prerequisites::RequirementOffer& offer)
-        : Form(s.events, s.Instance), s_(s), fonts_(s), action_(offer.action) {
+    MissingRequirementForm(session::Session& s, prerequisites::RequirementContext& c,
+                           const prerequisites::RequirementOffer& offer)
+        : Form(s.events, s.Instance), s_(s), c_(c), fonts_(s), action_(offer.action) {
         controls::FormOptions options;
         options.caption = s.LangText(LangString::MissingRequirement);
         options.outerWidthTwips = kWidth;
@@ -106,8 +107,8 @@ private:
 
     void OnCommand(int id, int notification) override {
         if (notification != BN_CLICKED) return;
-        if (id == kWebPage) prerequisites::FollowWebPagePath(s_, launcher_);
-        if (id == kCancel) prerequisites::CancelRequirement(s_, false);
+        if (id == kWebPage) prerequisites::FollowWebPagePath(c_, launcher_);
+        if (id == kCancel) prerequisites::CancelRequirement(c_, false);
         if (id != kInstall) return;
         // Hidden first, so that a second click cannot start a second run.
         Show(kInstall, false);
@@ -120,16 +121,16 @@ private:
                                             s_.LangText(LangString::PleaseWait));
             busy_ = true;
             ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-            prerequisites::InstallWithInstallers(s_, launcher_);
+            prerequisites::InstallWithInstallers(c_, launcher_);
             busy_ = false;
             ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         } else {
-            prerequisites::InstallWithHelper(s_, launcher_);
+            prerequisites::InstallWithHelper(c_, launcher_);
         }
         Hide();
     }
 
-    void OnCloseRequest() override { prerequisites::CancelRequirement(s_, true); }
+    void OnCloseRequest() override { prerequisites::CancelRequirement(c_, true); }
     // Esc would end the installation: it asks first.
     void OnEscape() override {
         if (ConfirmCancel(s_)) OnCloseRequest();
@@ -156,6 +157,7 @@ private:
     }
 
     session::Session& s_;
+    prerequisites::RequirementContext& c_;
     // Starts the component's installers or its web page.
     engine::RunLauncher launcher_{s_};
     LanguageFonts fonts_;
@@ -167,8 +169,9 @@ private:
 
 }  // namespace
 
-void MissingRequirementDialog::Show(session::Session& s, const prerequisites::RequirementOffer& offer) {
-    MissingRequirementForm form(s, offer);
+void MissingRequirementDialog::Show(prerequisites::RequirementContext& c,
+                                    const prerequisites::RequirementOffer& offer) {
+    MissingRequirementForm form(s_, c, offer);
     form.ShowModal(ActiveFormWindow());
 }
 

@@ -5,11 +5,19 @@
 
 #include "prerequisites/requirement_dialog.h"
 
+namespace session {
+struct Session;
+}
+
 namespace ui {
 
 class MissingRequirementDialog final : public prerequisites::RequirementDialog {
 public:
-    void Show(session::Session& s, const prerequisites::RequirementOffer& offer) override;
+    explicit MissingRequirementDialog(session::Session& s) : s_(s) {}
+    void Show(prerequisites::RequirementContext& c, const prerequisites::RequirementOffer& offer) override;
+
+private:
+    session::Session& s_;
 };
 
 }  // namespace ui

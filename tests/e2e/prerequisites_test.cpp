@@ -1,5 +1,5 @@
-// Custom prerequisites in silent runs: file, registry and checker-program
-// checks that pass and that fail, what a failed block's action does (stop,
+// Custom prerequisites in silent runs: checker-program checks that pass and
+// that fail, what a failed block's action does (stop,
 // the package's installer programs now or just before the installation, the
 // internet-update helper), and the log's results block.
 #include <gtest/gtest.h>
@@ -37,37 +37,14 @@ struct PrerequisitePackage {
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
-class RegistryValue {
-public:
-    RegistryValue(const std::wstring& key, const std::wstring& data) : key_(key) {
-        HKEY k;
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
-        ::RegSetValueExW(k, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-        ::RegCloseKey(k);
-    }
-    ~RegistryValue() { ::RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()); }
-
-private:
-    std::wstring key_;
-};
-
-TEST(CustomPrerequisites, FileRegistryAndCheckerChecksPassAndFail) {
-    const std::wstring key = L"Software\\KvxPrereqProbe" + std::to_wstring(::GetCurrentProcessId());
-    RegistryValue value(key, L"2.10");
-    const std::wstring library = e2e::TestProgramFolder() + L"\\versioned_probe_v2.dll";
+// File and registry checks, and the stop that follows a failed block, are
+// checked in process (unit tests); checker programs need a real program.
+TEST(CustomPrerequisites, CheckerProgramsPassAndFail) {
     const struct {
         std::wstring check;
         bool passes;
         std::wstring resultLine;
     } cases[] = {
-        {L"FILE:" + library + L">=2.0", true, L"Successful file check on '" + library + L"'. Its reported version was '2."},
-        {L"FILE:" + library + L">=3.0", false, L"' but needed to have a version of at least '3.0'"},
-        {L"FILE:" + library + L".missing", false, L"File could not be found / does not exist."},
-        {L"REGISTRY:HKEY_CURRENT_USER\\" + key + L"<VALUE>Version<IF>>=2.9", true,
-         L"The content of this value was '2.10' and needed to be greater than or equal to '2.9'."},
-        {L"REGISTRY:HKEY_CURRENT_USER\\" + key + L"<VALUE>Version<IF>>=3.0", false,
-         L"The content of this value was '2.10' but needed to be greater than or equal to '3.0'."},
         {L"RUNCHECKEXE:probe.exe check-pass", true,
          L"Success on RunCheckEXE: 'probe.exe check-pass'. It reported that its checks passed. [Exit Code: 0]"},
         {L"RUNCHECKEXE:probe.exe check-fail NoRuntime", false,

@@ -1,4 +1,4 @@
-// The computer a package needs, as a deployment script sees it: each
+// The computer a package needs, as a deployment script sees it: a
 // requirement above this machine ends a silent run with its exit code and
 // silent report, "/BYPASSCHECKS" lifts the start-up checks but not the disk
 // check, and requirements the machine meets let the installation go on.
@@ -16,10 +16,6 @@ std::wstring Definition(const std::wstring& requirement) {
            requirement + L"\r\n</PREREQUISITES>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n";
 }
 
-// The processor speed Windows reports; 0 when it does not (then no speed
-// requirement can fail).
-bool ProcessorSpeedKnown() { return machine::MeasureProcessors().firstMegahertz > 0; }
-
 struct Outcome {
     DWORD exitCode;
     std::wstring silentShort;  // the report's first line, or empty
@@ -34,31 +30,15 @@ Outcome RunWith(const std::wstring& name, const std::wstring& requirement, const
     return {result.exitCode, report && !report->empty() ? report->front() : L""};
 }
 
-TEST(SystemRequirements, EachRequirementAboveThisMachineEndsASilentRun) {
-    const bool speed = ProcessorSpeedKnown();
-    const struct {
-        const wchar_t* requirement;
-        DWORD exitCode;
-        const wchar_t* silentStart;
-    } cases[] = {
-        {L"RAM:999G", 31, L"Not enough memory (RAM). Your computer must have 999GB of memory (RAM). Your computer only has "},
-        {L"CPU:999G", speed ? 32u : 0u, L"Not enough CPU speed. Your computer's CPU speed must be at least 999 Ghz."},
-        {L"CPUALL:999G", speed ? 32u : 0u,
-         L"Not enough CPU speed. Your computer's CPU speed (total of all processors/cores) must be at least 999 Ghz."},
-        {L"CPUCOUNT:999", 32, L"Not enough CPU cores/processors. You must have at least 999. You only have "},
-        {L"VIDEORES:9999x9999", 33,
-         L"Display resolution inadequate. Your computer must have a display resolution of at least 9999x9999."},
-        {L"VIDEOBIT:48", 34, L"Display color depth inadequate. Your computer must have a display resolution with at least 48 bits."},
-    };
-    for (const auto& c : cases) {
-        const Outcome checked = RunWith(L"requirement", c.requirement, L"");
-        EXPECT_EQ(checked.exitCode, c.exitCode) << c.requirement;
-        if (c.exitCode != 0) {
-            EXPECT_EQ(checked.silentShort.rfind(c.silentStart, 0), 0u) << c.requirement << ": " << checked.silentShort;
-        }
-        EXPECT_EQ(RunWith(L"requirement-bypassed", c.requirement, L"/BYPASSCHECKS").exitCode, 0u)
-            << c.requirement << " with /BYPASSCHECKS";
-    }
+// Each requirement and its exit code is checked in process (unit tests);
+// here one of them shows what Setup.exe makes of it.
+TEST(SystemRequirements, ARequirementAboveThisMachineEndsASilentRunUnlessBypassed) {
+    const Outcome checked = RunWith(L"requirement", L"CPUCOUNT:999", L"");
+    EXPECT_EQ(checked.exitCode, 32u);
+    EXPECT_EQ(checked.silentShort.rfind(L"Not enough CPU cores/processors. You must have at least 999. You only have ", 0),
+              0u)
+        << checked.silentShort;
+    EXPECT_EQ(RunWith(L"requirement-bypassed", L"CPUCOUNT:999", L"/BYPASSCHECKS").exitCode, 0u);
 }
 
 TEST(SystemRequirements, RequirementsThisMachineMeetsLetTheInstallationGoOn) {

@@ -13,6 +13,7 @@
 #include "prerequisites/requirement_actions.h"
 #include "prerequisites/requirement_commands.h"
 #include "prerequisites/requirement_rights.h"
+#include "requirement_fixture.h"
 
 namespace {
 
@@ -89,14 +90,6 @@ TEST(PrerequisiteRules, DialogOffersAndHelperInstructions) {
 
 // A block of real checks: a file in a temporary folder and keys under a
 // test key of the current user.
-// Blocks of files and registry keys start no program.
-struct NoPrograms final : machine::ProgramLauncher {
-    machine::LaunchResult Launch(const machine::LaunchRequest& request) override {
-        ADD_FAILURE() << "started " << testing::PrintToString(request.program);
-        return {};
-    }
-};
-
 class BlockEvaluation : public testing::Test {
 protected:
     void SetUp() override {
@@ -108,8 +101,6 @@ protected:
         ::RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\Office\\16.0").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                           &k, nullptr);
         ::RegCloseKey(k);
-        BOOL wow = FALSE;
-        s.os.OsIs64Bit = ::IsWow64Process(::GetCurrentProcess(), &wow) && wow;
     }
     void TearDown() override {
         ::RegDeleteKeyW(HKEY_CURRENT_USER, (key_ + L"\\Office\\16.0").c_str());
@@ -124,8 +115,8 @@ protected:
         return check;
     }
 
-    session::Session s;
-    NoPrograms noPrograms;
+    requirement_test::RequirementRun run;
+    requirement_test::NoPrograms noPrograms;
     std::filesystem::path folder_;
     std::wstring key_;
 };
@@ -143,9 +134,9 @@ TEST_F(BlockEvaluation, AndStopsAtTheFirstFailureOrPassesAtTheFirstSuccess) {
         block.ModeToUse = static_cast<std::int16_t>(mode);
         block.Files = {File(L"absent.txt")};
         block.RegistryChecks = {Key(L"\\Office\\14.0[ORGREATER]")};
-        s.CustomPrerequisites = {block};
-        const bool failed = EvaluatePrerequisite(s, noPrograms, 0);
-        const auto& text = s.CustomPrerequisites[0].ResultText;
+        run.settings.CustomPrerequisites = {block};
+        const bool failed = EvaluatePrerequisite(run.context, noPrograms, 0);
+        const auto& text = run.settings.CustomPrerequisites[0].ResultText;
         EXPECT_EQ(failed, mode == 0) << "mode " << mode;
         EXPECT_TRUE(Has(text, L"Failed file check on '" + File(L"absent.txt") +
                                   L"'. File could not be found / does not exist."));
@@ -160,13 +151,13 @@ TEST_F(BlockEvaluation, AgainAfterAnInstallationWithoutText) {
     block.Name = L"Runtime";
     block.Files = {File(L"present.txt")};
     block.SpecialFlag = 3;
-    s.CustomPrerequisites = {block, definition::CustomPrerequisite{}};
-    s.CustomPrerequisites[1].Files = {File(L"absent.txt")};
-    EXPECT_FALSE(EvaluatePrerequisite(s, noPrograms, 1));
-    EXPECT_TRUE(EvaluatePrerequisite(s, noPrograms, 2));
-    EXPECT_TRUE(s.CustomPrerequisites[0].ResultText.empty());
-    EXPECT_TRUE(s.AddAccessTrustedLocations) << "special flag 3";
-    EXPECT_TRUE(s.CustomPrerequisites[1].Failed);
+    run.settings.CustomPrerequisites = {block, definition::CustomPrerequisite{}};
+    run.settings.CustomPrerequisites[1].Files = {File(L"absent.txt")};
+    EXPECT_FALSE(EvaluatePrerequisite(run.context, noPrograms, 1));
+    EXPECT_TRUE(EvaluatePrerequisite(run.context, noPrograms, 2));
+    EXPECT_TRUE(run.settings.CustomPrerequisites[0].ResultText.empty());
+    EXPECT_TRUE(run.state.AddAccessTrustedLocations) << "special flag 3";
+    EXPECT_TRUE(run.settings.CustomPrerequisites[1].Failed);
 }
 
 }  // namespace
