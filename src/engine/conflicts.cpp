@@ -6,10 +6,6 @@
 #include "engine/file_listing.h"
 #include "engine/restart_manager.h"
 #include "engine/running_processes.h"
-#include "session/exit.h"
-#include "session/log.h"
-#include "session/return_error.h"
-#include "session/abort.h"
 
 namespace engine {
 
@@ -165,8 +161,8 @@ void AskRestartManager(Check& c) {
 }
 
 void EndWithFailureReport(session::Session& s) {
-    session::CloseLog(s);
-    session::ExitWith(s, base::kExitConflictingProcesses);
+    s.notices.CloseLog();
+    s.notices.End(base::kExitConflictingProcesses);
 }
 
 // The programs could not be ended twice over.
@@ -178,7 +174,7 @@ void ReportNotEnded(Check& c) {
     LogRunningProcesses(s, ListRunningProcesses(), L"BEGIN UPDATED LIST OF RUNNING PROCESSES",
                         L"END UPDATED LIST OF RUNNING PROCESSES");
     if (phases::IsPatch(s) && s.RunMode == 2) {
-        session::WriteReturnError(s, L"One or more of your open processes needed to be closed for install to be "
+        s.notices.RecordSilent(L"One or more of your open processes needed to be closed for install to be "
                                      L"successful, but couldn't be automatically ended.", L"");
         EndWithFailureReport(s);
     }
@@ -188,7 +184,7 @@ void ReportNotEnded(Check& c) {
     s.PendingMessage = L"One or more of the processes that needed to be closed for install to be successful, "
                        L"couldn't be ended. It is recommended that you manually close all of your non-Setup-related "
                        L"open programs before clicking OK.";
-    session::ShowPendingMessage(s);
+    s.notices.Show(s.PendingMessage, L"");
 }
 
 void CloseConflictingPrograms(Check& c) {
@@ -235,8 +231,8 @@ void LeavePrograms(Check& c) {
         s.PendingMessage = L"Because of the nature of this upgrade, since you chose not to end the interferring "
                            L"processes, the upgrade cannot continue.  You should manually close all open programs "
                            L"and then try again.";
-        if (s.RunMode == 2) session::WriteReturnError(s, s.PendingMessage, L"");
-        else session::ShowPendingMessage(s);
+        if (s.RunMode == 2) s.notices.RecordSilent(s.PendingMessage, L"");
+        else s.notices.Show(s.PendingMessage, L"");
         EndWithFailureReport(s);
     }
     s.log.WriteEvent(L" - User doesn't want them to end, so we'll leave the processes alone");

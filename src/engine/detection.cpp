@@ -4,6 +4,7 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/notices.h"
 #include "base/resources.h"
 #include "base/text.h"
 #include "base/version_compare.h"
@@ -13,9 +14,6 @@
 #include "journal/installed_record.h"
 #include "records/companions.h"
 #include "records/installed_products.h"
-#include "session/abort.h"
-#include "session/exit.h"
-#include "session/return_error.h"
 
 namespace engine {
 
@@ -86,7 +84,7 @@ std::wstring NameForMessage(const InstalledProductRecord& r) {
 }
 
 [[noreturn]] void BlockVersion(session::Session& s, LangString text, const InstalledProductRecord& r) {
-    session::Abort(s, s.FillLangText(text, NameForMessage(r), L""), L"Another version of the software is already installed.",
+    base::Stop(s.notices, s.FillLangText(text, NameForMessage(r), L""), L"Another version of the software is already installed.",
                    base::kExitOtherVersionInstalled);
 }
 
@@ -119,7 +117,8 @@ bool RepairUninstaller(session::Session& s, const InstalledProductRecord& r) {
 }
 
 [[noreturn]] void AbortAlreadyInstalled(session::Session& s, const std::wstring& message) {
-    session::AbortWithSystemBox(s, message, L"Error", base::kExitAlreadyInstalled);
+    s.notices.ReportInSystemBox(message, L"Error", L"");
+    s.notices.End(base::kExitAlreadyInstalled);
 }
 
 // The same version is installed: stop, or remove it first when the user
@@ -127,14 +126,14 @@ bool RepairUninstaller(session::Session& s, const InstalledProductRecord& r) {
 void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd, const InstalledProductRecord& r) {
     const std::wstring already = s.LangText(LangString::AlreadyInstalled);
     if (!r.ownFamily || r.uninstallerPath.empty() || r.definitionPath.empty())
-        session::Abort(s, already, kAlreadyInstalledShort, base::kExitAlreadyInstalled);
+        base::Stop(s.notices, already, kAlreadyInstalledShort, base::kExitAlreadyInstalled);
     if (s.RunMode == 2) {
-        session::WriteReturnError(s, kAlreadyInstalledShort, already);
-        session::ExitWith(s, base::kExitAlreadyInstalled);
+        s.notices.RecordSilent(kAlreadyInstalledShort, already);
+        s.notices.End(base::kExitAlreadyInstalled);
     }
     const std::wstring question =
         already + L"\r\n\r\n" + s.FillLangText(LangString::UninstallNowQuestion, r.displayName, L"");
-    if (!frontEnd.askYesNo || !frontEnd.askYesNo(question)) session::ExitWith(s, base::kExitAlreadyInstalled);
+    if (!frontEnd.askYesNo || !frontEnd.askYesNo(question)) s.notices.End(base::kExitAlreadyInstalled);
     if (!RepairUninstaller(s, r)) AbortAlreadyInstalled(s, kUninstallerNotRepaired);
     if (!base::FileExistsPlain(r.definitionPath))
         AbortAlreadyInstalled(s, L"Error: The uninstaller definition file could not be found.");
@@ -158,9 +157,9 @@ void CheckAdministratorForTarget(session::Session& s, const InstalledProductReco
         return;
     }
     s.PendingMessage = s.LangText(LangString::AdministratorRequired);
-    if (s.RunMode == 2) session::WriteReturnError(s, L"Administrator account required to install this.", s.PendingMessage);
-    else if (!definition::IsDiagnosticRun(s.CommandLine)) session::ShowPendingMessage(s);
-    session::ExitWith(s, base::kExitAdminRequired);
+    if (s.RunMode == 2) s.notices.RecordSilent(L"Administrator account required to install this.", s.PendingMessage);
+    else if (!definition::IsDiagnosticRun(s.CommandLine)) s.notices.Show(s.PendingMessage, L"");
+    s.notices.End(base::kExitAdminRequired);
 }
 
 bool ElevatedForAnotherUser(const session::Session& s) {
@@ -171,7 +170,7 @@ void AcceptTarget(session::Session& s, const InstalledProductRecord* target, con
                   bool upgradeOrPatch) {
     if (target == nullptr || !target->ownFamily) {
         if (upgradeOrPatch && s.AllowNonAdmin == 1 && ElevatedForAnotherUser(s))
-            session::Abort(s, s.LangText(LangString::AdminInUserAccountRerunAsUser),
+            base::Stop(s.notices, s.LangText(LangString::AdminInUserAccountRerunAsUser),
                            L"Cannot run as Administrator from non-admin account - simply re-run as a non-admin.",
                            base::kExitAdminFromStandardAccount);
         return;
@@ -193,7 +192,7 @@ void AcceptTarget(session::Session& s, const InstalledProductRecord* target, con
     s.old.entryView = r.view;
     ReadOldProgramInfo(s);
     if (!RepairUninstaller(s, r)) {
-        session::Abort(s,
+        base::Stop(s.notices,
                        r.displayName +
                            L" was found to upgrade or patch, however the uninstaller for that version could not be found "
                            L"and an attempted uninstaller replacement failed. If you have any security software running, "
@@ -212,14 +211,14 @@ void DetectPatchTarget(session::Session& s) {
     const InstalledProductRecord* target = FirstHkcuElseHklm(found);
     if (target != nullptr && target->underCurrentUser() && !NonAdminSelfInstall(s)) {
         if (s.AllowNonAdmin == 1)
-            session::Abort(s, s.LangText(LangString::AdminInUserAccountRerunAsUser),
+            base::Stop(s.notices, s.LangText(LangString::AdminInUserAccountRerunAsUser),
                            L"Cannot run as Administrator from your account - simply re-run as a non-admin.",
                            base::kExitAdminFromStandardAccount);
         const std::wstring text =
             L"Error: This update patch detected a version that was installed without administrator credentials (a "
             L"nonadmin installing as themselves) but yet this update patch was created to not allow for the same. This "
             L"version cannot be patched by this update.";
-        session::Abort(s, text, text, base::kExitAdminFromStandardAccount);
+        base::Stop(s.notices, text, text, base::kExitAdminFromStandardAccount);
     }
     if (target != nullptr) CheckAdministratorForTarget(s, *target);
     AcceptTarget(s, target, L"", true);
@@ -336,7 +335,7 @@ void ReadOldProgramInfo(session::Session& s) {
         s.old.name.clear();
     }
     if (!s.old.name.empty()) return;
-    session::Abort(s,
+    base::Stop(s.notices,
                    L"Error: The OLD version's uninstall information could not be accessed.  The patch or upgrade has "
                    L"failed.  You may wish to try backing up all your important data relating to this program and then "
                    L"try removing the old version manually. Then re-run this setup program.",

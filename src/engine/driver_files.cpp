@@ -11,10 +11,7 @@
 #include "engine/redirection.h"
 #include "engine/upgrade_old_version.h"
 #include "records/companions.h"
-#include "session/abort.h"
-#include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
 
 namespace engine::phases {
 
@@ -75,10 +72,10 @@ void ExtractUninstaller(session::Session& s) {
 void ReportUninstallerMissing(session::Session& s) {
     s.log.WriteEvent(std::wstring(L" - ") + kUninstallerMissing);
     s.PendingMessage = std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.";
-    if (s.RunMode == 2) session::WriteReturnError(s, kUninstallerMissing, L"");
-    else session::ShowPendingMessage(s);
-    session::CloseLog(s);
-    session::ExitWith(s, base::kExitWizardError);
+    if (s.RunMode == 2) s.notices.RecordSilent(kUninstallerMissing, L"");
+    else s.notices.Show(s.PendingMessage, L"");
+    s.notices.CloseLog();
+    s.notices.End(base::kExitWizardError);
 }
 
 void PreinstallUpgrade(session::Session& s) {
@@ -120,7 +117,7 @@ bool CopyFiles(session::Session& s) {
     TurnRedirectionOn(s);
     if (result == FilePhaseResult::GoBack) {
         s.log.Flush();
-        session::CloseLog(s);
+        s.notices.CloseLog();
         if (s.RunMode == 0) session::DiscardLog(s);
         ::DeleteFileW(UninstallerTempPath(s).c_str());
         s.InstallRunning = false;

@@ -2,6 +2,7 @@
 // installation.
 #include <shlobj.h>
 
+#include "base/notices.h"
 #include "base/text.h"
 #include "engine/account_rights_phase.h"
 #include "engine/add_remove_programs_entry.h"
@@ -21,7 +22,6 @@
 #include "engine/task_items.h"
 #include "engine/uninstall_definition_file.h"
 #include "records/add_remove_programs.h"
-#include "session/abort.h"
 
 namespace engine::phases {
 
@@ -42,7 +42,7 @@ void AddPatchRemovalToTarget(session::Session& s) {
     } catch (const base::RuntimeError& error) {
         s.log.WriteCriticalError(error);
         RollBackInstallation(s);
-        session::Abort(s, s.LangText(definition::LangString::InstallError),
+        base::Stop(s.notices, s.LangText(definition::LangString::InstallError),
                        L"Could not modify the uninstall settings file for the program to patch.",
                        base::kExitPatchedRecordsUnchangeable);
     }

@@ -18,7 +18,6 @@
 #include "engine/redirection.h"
 #include "engine/rollback.h"
 #include "base/version_compare.h"
-#include "session/abort.h"
 
 namespace engine::files {
 
@@ -315,7 +314,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
                                       L". This is more than KVX Setup can handle.";
             s.log.WriteEvent(L" - " + text);
             // Nobody could answer a box in a silent run; the log has it.
-            if (s.RunMode != 2) session::ShowSystemBox(text, L"Error");
+            if (s.RunMode != 2) s.notices.ShowSystemBox(text, L"Error");
         }
         s.log.WriteEvent(L" - End looking for subfolders for recursive copy");
     } else if (base::FolderExists(sourceFolder)) {

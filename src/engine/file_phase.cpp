@@ -12,9 +12,6 @@
 #include "engine/file_work.h"
 #include "engine/install_failure.h"
 #include "engine/rollback.h"
-#include "session/abort.h"
-#include "session/log.h"
-#include "session/return_error.h"
 
 namespace engine {
 
@@ -69,8 +66,8 @@ bool ConflictingFileExists(const session::Session& s) {
 
 void ReportFilesExist(session::Session& s) {
     s.PendingMessage = s.LangText(definition::LangString::FilesExistInTargetFolder);
-    if (s.RunMode == 0) session::ShowPendingMessage(s);
-    else if (s.RunMode == 2) session::WriteReturnError(s, kFilesExistShort, s.PendingMessage);
+    if (s.RunMode == 0) s.notices.Show(s.PendingMessage, L"");
+    else if (s.RunMode == 2) s.notices.RecordSilent(kFilesExistShort, s.PendingMessage);
     s.ExitCode = base::kExitFilesExist;
 }
 
@@ -82,7 +79,7 @@ void ReportFilesExist(session::Session& s) {
     }
     const base::RuntimeError reported = s.run.filesDone.createFolderError ? *s.run.filesDone.createFolderError : error;
     s.log.WriteCriticalError(reported);
-    session::CloseLog(s);
+    s.notices.CloseLog();
     EndFailedInstallation(s, error, base::kExitInstallError);
 }
 

@@ -13,7 +13,6 @@
 #include "journal/stored_forms.h"
 #include "journal/task_service.h"
 #include "records/companions.h"
-#include "session/log.h"
 
 namespace engine {
 

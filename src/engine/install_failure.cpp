@@ -1,9 +1,9 @@
 #include "engine/install_failure.h"
 
 #include "base/exit_codes.h"
+#include "base/notices.h"
 #include "engine/file_copy.h"
 #include "engine/rollback.h"
-#include "session/abort.h"
 
 namespace engine {
 
@@ -18,8 +18,8 @@ void EndFailedInstallation(session::Session& s, const base::RuntimeError& error,
     const std::wstring general = s.LangText(definition::LangString::InstallError);
     const std::wstring kept = s.run.upgrade.keptForNextRun.empty() ? L"" : L"\n\n" + s.run.upgrade.keptForNextRun;
     if (error.number() == kDiskFull)
-        session::Abort(s, general + L"\n\n" + error.description() + kept, error.description(), base::kExitNoDiskSpace);
-    session::Abort(s, (error.description().empty() ? general : general + L"\n\n" + error.description()) + kept,
+        base::Stop(s.notices, general + L"\n\n" + error.description() + kept, error.description(), base::kExitNoDiskSpace);
+    base::Stop(s.notices, (error.description().empty() ? general : general + L"\n\n" + error.description()) + kept,
                    kInstallErrorShort, exitCode);
 }
 

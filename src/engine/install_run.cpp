@@ -4,6 +4,7 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/notices.h"
 #include "base/path_text.h"
 #include "base/protected_folders.h"
 #include "base/text.h"
@@ -18,10 +19,7 @@
 #include "fileio/code_pages.h"
 #include "journal/undo.h"
 #include "records/companions.h"
-#include "session/abort.h"
-#include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
 
 namespace engine {
 
@@ -37,7 +35,7 @@ std::wstring JournalPath(const session::Session& s) {
 
 void RefuseUnusableFolder(session::Session& s, const std::wstring& folder) {
     if (const auto refusal = InstallFolderRefusal(s, folder))
-        session::Abort(s, refusal->message, refusal->silentShort, base::kExitWizardError);
+        base::Stop(s.notices, refusal->message, refusal->silentShort, base::kExitWizardError);
 }
 
 // The installation folder with its missing parents, each recorded before
@@ -54,7 +52,7 @@ void MakeInstallFolder(session::Session& s) {
         CreateFolder(s, folder, nullptr, 1, false, false, 0);
     }
     if (base::FolderExists(folder)) return;
-    session::Abort(s,
+    base::Stop(s.notices,
                    L"Error: Could not create the installation folder " + folder +
                        L". Install has been cancelled and will now end.",
                    L"Could not create the installation folder.", base::kExitWizardError);
@@ -71,7 +69,7 @@ void MakeInstallFolder(session::Session& s) {
     if (s.RollbackByUninstaller) {
         // The records exist: the new uninstaller removes what they list, and
         // the journal then takes back whatever only a rollback reverses.
-        session::CloseLog(s);
+        s.notices.CloseLog();
         records::UninstallerOptions options;
         options.automatic = true;
         byUninstaller = RunAndWait(s, base::JoinPath(s.InstallFolder, s.UninstallerExeName),
@@ -79,10 +77,10 @@ void MakeInstallFolder(session::Session& s) {
                             .has_value();
     }
     RollBackInstallation(s);
-    session::CloseLog(s);
+    s.notices.CloseLog();
     if (s.frontEnd) s.frontEnd->Cancelled(s.PendingMessage);
     if (!byUninstaller) session::FinishLog(s);
-    session::ExitWith(s, base::kExitCancelled);
+    s.notices.End(base::kExitCancelled);
 }
 
 // Items whose error mode lets the installation go on were installed in
@@ -91,7 +89,7 @@ void ReportFilesNotInstalled(session::Session& s) {
     const std::wstring text = std::to_wstring(s.FilesNotInstalled) +
                               L" of the package's files could not be installed; the installation log names them.";
     s.log.WriteEvent(L" - WARNING: " + text);
-    if (s.RunMode == 2) session::WriteReturnError(s, L"Installed, but " + text, s.LogPath);
+    if (s.RunMode == 2) s.notices.RecordSilent(L"Installed, but " + text, s.LogPath);
     s.ExitCode = base::kExitFilesNotInstalled;
 }
 

@@ -11,7 +11,6 @@
 #include "engine/user_launch.h"
 #include "fileio/code_pages.h"
 #include "records/companions.h"
-#include "session/abort.h"
 
 namespace engine {
 
@@ -216,12 +215,12 @@ void RunPermissionPhase(session::Session& s) {
             s.PendingMessage = L"Notice: Be advised that there was a problem setting security permissions on your "
                                L"computer. Install will continue, but it may or may not install correctly and even "
                                L"if it does, it may not operate as intended.";
-            session::ShowPendingMessage(s);
+            s.notices.Show(s.PendingMessage, L"");
         }
         s.PermissionItems.clear();
     } else if (ApplyPermissionItems(s) && s.AclShowError && s.RunMode != 2) {
         s.PendingMessage = s.LangText(definition::LangString::SecurityPermissionsProblem);
-        session::ShowPendingMessage(s);
+        s.notices.Show(s.PendingMessage, L"");
     }
     s.log.WriteEvent(L" - END ACLITEM (Security Permissions) Processing");
     s.log.Write(L"");

@@ -7,8 +7,6 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "session/abort.h"
-#include "session/exit.h"
 
 namespace engine {
 
@@ -119,11 +117,11 @@ void ResolveProgramPaths(Session& s, int mode) {
         s.log.WriteCriticalError(base::RuntimeError(7, L"ResolveProgramPaths", L"Out of memory"));
         s.PendingMessage = L"Setup error: An error occurred while working with the folders on your "
                            L"computer (programpaths error). Setup has been aborted.";
-        session::ReportPendingMessage(s,
+        s.notices.Report(s.PendingMessage,
                                       L"An error occurred while working with the folders on your "
                                       L"computer (programpaths error).",
-                                      L"");
-        session::ExitWith(s, base::kExitProgramPathError);
+                                      L"", L"");
+        s.notices.End(base::kExitProgramPathError);
     }
 }
 

@@ -1,9 +1,8 @@
 #include "engine/run_claim.h"
 
 #include "base/exit_codes.h"
+#include "base/notices.h"
 #include "definition/program_settings.h"
-#include "session/abort.h"
-#include "session/exit.h"
 
 namespace engine {
 
@@ -58,10 +57,10 @@ bool BringOtherRunToFront(const session::Session& s) {
 void ClaimTheRun(session::Session& s) {
     if (s.ProgramName.empty() || HoldsTheRun(s)) return;
     if (TakeRunMutex(s, s.RunMode == 0 ? 0 : kUnattendedWaitMs)) return;
-    if (s.RunMode == 0 && BringOtherRunToFront(s)) session::ExitWith(s, base::kExitAlreadyRunning);
+    if (s.RunMode == 0 && BringOtherRunToFront(s)) s.notices.End(base::kExitAlreadyRunning);
     const std::wstring message = L"The setup of " + s.ProgramName +
                                  L" is already running. Wait until it has finished, then start this setup again.";
-    session::Abort(s, message, message, base::kExitAlreadyRunning);
+    base::Stop(s.notices, message, message, base::kExitAlreadyRunning);
 }
 
 bool HoldsTheRun(const session::Session& s) { return static_cast<bool>(s.RunMutex); }

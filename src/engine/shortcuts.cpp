@@ -11,7 +11,6 @@
 #include "engine/patch_shortcut.h"
 #include "engine/shell_link.h"
 #include "engine/shortcut_rules.h"
-#include "session/abort.h"
 #include "session/user_context.h"
 
 namespace engine {
@@ -227,7 +226,7 @@ void CreateShortcuts(session::Session& s) {
         s.log.Write(L"ERROR DESCRIPTION: " + e.description());
         s.log.Write(L"");
         s.log.WriteEvent(L" - Link processing suspended - Installation will now continue.");
-        session::Notify(s, s.LangText(definition::LangString::ShortcutProblemContinuing));
+        s.notices.Tell(s.LangText(definition::LangString::ShortcutProblemContinuing));
         return;
     }
     if (!run.failed()) return;
@@ -238,9 +237,9 @@ void CreateShortcuts(session::Session& s) {
         // A patch's missing removal shortcut is worth a word even in a silent
         // run: in its report, as nobody is there to read a box.
         s.PendingMessage = text;
-        session::ReportPendingMessage(s, text, text);
+        s.notices.Report(s.PendingMessage, text, text, L"");
     } else {
-        session::Notify(s, text);
+        s.notices.Tell(text);
     }
 }
 

@@ -15,7 +15,6 @@
 #include "journal/stored_forms.h"
 #include "records/record_digest.h"
 #include "records/uninstall_definition_layout.h"
-#include "session/abort.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/notices.h"
 #include "base/text.h"
 #include "engine/detection.h"
 #include "engine/fault_points.h"
@@ -17,10 +18,6 @@
 #include "records/add_remove_programs.h"
 #include "records/companions.h"
 #include "records/installed_products.h"
-#include "session/abort.h"
-#include "session/exit.h"
-#include "session/log.h"
-#include "session/return_error.h"
 
 namespace engine {
 
@@ -41,7 +38,7 @@ void CollectOldRegistryLines(session::Session& s) {
         return;
     }
     RollBackInstallation(s);
-    session::Abort(s, s.LangText(LangString::InstallError),
+    base::Stop(s.notices, s.LangText(LangString::InstallError),
                    L"An error occurred while getting the old version's registry lines.", base::kExitOldRegistryUnreadable);
 }
 
@@ -50,7 +47,7 @@ void CollectOldRegistryLines(session::Session& s) {
 [[noreturn]] void EndFailedUpgrade(session::Session& s, bool timeout, int exitCode) {
     if (s.run.upgrade.itemsWaiting) {
         s.PendingMessage = s.LangText(LangString::UpgradeReversalNotice);
-        if (s.RunMode != 2) session::ShowPendingMessage(s);
+        if (s.RunMode != 2) s.notices.Show(s.PendingMessage, L"");
         Log(s, L" - Now attempting to put back the upgraded files from the temp folder back to the original locations.");
         const std::wstring folder = UpgradeTempFolder(s);
         const std::wstring crash = timeout ? L"crash (timeout)" : L"crash";
@@ -60,8 +57,8 @@ void CollectOldRegistryLines(session::Session& s) {
                 L"Upgrade failed due to apparent uninstaller " + crash + L", but attempted upgrade reversal completed successfully.";
             Log(s, L" - " + done);
             s.PendingMessage = L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will end.";
-            if (s.RunMode == 2) session::WriteReturnError(s, done, L"");
-            else session::ShowPendingMessage(s);
+            if (s.RunMode == 2) s.notices.RecordSilent(done, L"");
+            else s.notices.Show(s.PendingMessage, L"");
         } else {
             const std::wstring where =
                 L". Inside that folder are numbered files - consult the 'upgfilelist.dat' file (Open in Notepad) in the "
@@ -75,12 +72,12 @@ void CollectOldRegistryLines(session::Session& s) {
                                L" When you click OK, Setup will end.";
             // Shown even in a passive run: the user must know where the files
             // are.  A silent run has its report instead.
-            if (s.RunMode == 2) session::WriteReturnError(s, failed, L"");
-            else session::ShowPendingMessage(s);
+            if (s.RunMode == 2) s.notices.RecordSilent(failed, L"");
+            else s.notices.Show(s.PendingMessage, L"");
         }
     }
-    session::CloseLog(s);
-    session::ExitWith(s, exitCode);
+    s.notices.CloseLog();
+    s.notices.End(exitCode);
 }
 
 std::wstring EnglishOrLang(session::Session& s, const wchar_t* english) {
@@ -146,8 +143,8 @@ void RemoveOldVersion(session::Session& s) {
                L"it failed!");
         s.PendingMessage = s.LangText(LangString::OldVersionNotRemoved);
         if (s.RunMode == 2)
-            session::WriteReturnError(s, L"The OLD version of the program WAS FOUND, but could NOT be removed.", s.PendingMessage);
-        else session::ShowPendingMessage(s);
+            s.notices.RecordSilent(L"The OLD version of the program WAS FOUND, but could NOT be removed.", s.PendingMessage);
+        else s.notices.Show(s.PendingMessage, L"");
         EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
     }
     const bool finished = WaitForUninstallerMutex(OldUninstallerTimeout(size, 0), true);
@@ -168,17 +165,16 @@ void RemoveOldVersion(session::Session& s) {
                      L"install ends, you may wish to try disabling any security-related software and trying again, or if "
                      L"that doesn't work, trying to remove the old version separately and then re-running this setup "
                      L"program.");
-        if (s.RunMode != 2) session::ShowPendingMessage(s);
+        if (s.RunMode != 2) s.notices.Show(s.PendingMessage, L"");
         if (MutexHeld() || base::FileExistsPlain(s.old.uninstallDefinitionPath)) {
             if (s.RunMode == 2)
-                session::WriteReturnError(
-                    s, L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",
+                s.notices.RecordSilent(L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",
                     L"");
             EndFailedUpgrade(s, true, base::kExitUpgradeReversalTimedOut);
         }
         Log(s, L" - Surprise: There was one last check done and it turns out the uninstaller did indeed finish in the "
                L"time from the error message generation until now, so all seems to be fine after all... Continuing install.");
-        session::Notify(s, L"After you clicked OK on the previous message, one last check was done, and it appeared that "
+        s.notices.Tell(L"After you clicked OK on the previous message, one last check was done, and it appeared that "
                            L"in the time it took for you to read that message that the old version's uninstaller "
                            L"responded and completed its tasks - therefore you can ignore these messages and the install "
                            L"will now continue when you click OK.");

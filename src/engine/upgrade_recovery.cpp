@@ -5,9 +5,6 @@
 #include "base/text.h"
 #include "engine/upgrade_carry.h"
 #include "engine/upgrade_forward.h"
-#include "session/abort.h"
-#include "session/exit.h"
-#include "session/return_error.h"
 
 namespace engine {
 
@@ -40,30 +37,29 @@ void RecoverFailedUpgrade(session::Session& s) {
     }
     s.LogNotes.push_back(L" - A previous upgrade of this product failed and left user files in " + folder +
                          L"; restoring them to their original location");
-    session::Notify(s, L"Important: A previous upgrade installation failed but left behind some important data in an "
+    s.notices.Tell(L"Important: A previous upgrade installation failed but left behind some important data in an "
                        L"intermediate state.  When you click OK, Setup is going to try to restore that data to its "
                        L"original location. This may take anywhere from a few seconds to several minutes - please be "
                        L"patient!");
     if (RestoreUpgradeItems(s, folder, true)) {
         s.LogNotes.push_back(L" - The attempted upgrade reversal has completed successfully.");
-        session::Notify(s, L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will continue.");
+        s.notices.Tell(L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will continue.");
         return;
     }
     s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
                        StillThere(folder) + L" When you click OK, Setup will end.";
     if (s.RunMode == 2) {
-        session::WriteReturnError(s,
-                                  L"Important: A previous upgrade installation failed but left behind some important "
+        s.notices.RecordSilent(L"Important: A previous upgrade installation failed but left behind some important "
                                   L"data in an intermediate state.  An attempted reversal was NOT successful or was only "
                                   L"partially successful.  " + StillThere(folder),
                                   L"");
     } else {
         // Shown even in a passive run: the user must know where the files are.
-        session::ShowPendingMessage(s);
+        s.notices.Show(s.PendingMessage, L"");
     }
     // The user's files are not where they belong: no success code for a
     // caller to take as "done".
-    session::ExitWith(s, base::kExitUpgradeReversalCrashed);
+    s.notices.End(base::kExitUpgradeReversalCrashed);
 }
 
 std::wstring CarriedFilesStayIn(session::Session& s) {
@@ -87,7 +83,7 @@ void ReverseUpgradeOnRollback(session::Session& s) {
     if (RestoreUpgradeItems(s, folder, true)) return;
     s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
                        StillThere(folder) + L" When you click OK, Setup will end.";
-    if (s.RunMode != 2) session::ShowPendingMessage(s);
+    if (s.RunMode != 2) s.notices.Show(s.PendingMessage, L"");
 }
 
 }  // namespace engine

@@ -11,7 +11,6 @@
 #include "engine/run_program.h"
 #include "engine/run_program_items.h"
 #include "machine/command_text.h"
-#include "session/abort.h"
 #include "session/account_facts.h"
 
 namespace engine {
@@ -101,8 +100,7 @@ int OpenProgramLaunchMode(session::Session& s) {
     if (definition::HasSwitch(s.CommandLine, L"/IBS") && !s.RequiresElevatedAdmin) return 2;
     if (definition::StartedByBootstrapper(s.CommandLine) && !s.RequiresElevatedAdmin) return 1;
     if (s.AdminTreatedAsNonAdmin && s.RequiresElevatedAdmin) {
-        session::Notify(s,
-                        L"KVXSET.DAT SETTINGS ERROR: You have specified that your install is to be treated as a "
+        s.notices.Tell(L"KVXSET.DAT SETTINGS ERROR: You have specified that your install is to be treated as a "
                         L"non-admin install when run by an admin, but yet your program to run at the end of install "
                         L"requires elevated admin rights.  If your program requires elevated admin rights, then you "
                         L"should not be treating an admin as a non-admin.  Please adjust your settings accordingly.");
@@ -147,7 +145,7 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
         if (ok) return;
         if (mode == 4) {
             if (s.RunMode == 0)
-                session::Notify(s, L"There was a problem running the program automatically from the installer. "
+                s.notices.Tell(L"There was a problem running the program automatically from the installer. "
                                    L"Please just manually run the program.");
             return;
         }

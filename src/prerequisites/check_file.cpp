@@ -32,8 +32,8 @@ void SwitchTo(RequirementContext& c, bool off, const wchar_t* failure, ResultLin
     if (c.redirection.off() == off) return;
     // 32-bit Windows has no redirection to switch.
     if (c.os.OsIs64Bit && !c.redirection.SetOff(off)) {
-        c.host.ReportInSystemBox(failure, L"Error");
-        EndRun(c, base::kExitRedirectionBroken);
+        c.notices.ReportInSystemBox(failure, L"Error", L"");
+        c.notices.End(base::kExitRedirectionBroken);
     }
     AddLine(lines, off ? L"64-bit filesystem redirection is off." : L"64-bit filesystem redirection is on.");
 }

@@ -58,7 +58,7 @@ bool EvaluatePrerequisite(RequirementContext& c, machine::ProgramLauncher& launc
         for (auto& block : c.settings.CustomPrerequisites) failed = EvaluateBlock(c, launcher, block, true);
         return failed;
     } catch (const base::RuntimeError& e) {
-        StopRun(c,
+        base::Stop(c.notices,
                        L"An unknown error occurred while processing custom prerequisites. The program cannot be "
                        L"installed. Error #" + std::to_wstring(e.number()) + L".",
                        L"An unknown error occurred while processing custom prerequisites.", base::kExitPrerequisiteError);

@@ -26,9 +26,9 @@ std::wstring StopTitle(const RequirementContext& c) { return c.settings.ProgramN
 
 [[noreturn]] void OfficeStop(RequirementContext& c, const std::wstring& message, const std::wstring& silent,
                              const std::wstring& abortText) {
-    c.host.Report(message, silent, message, StopTitle(c));
-    c.host.WriteAbortLog(abortText);
-    EndRun(c, base::kExitComponentMissing);
+    c.notices.Report(message, silent, message, StopTitle(c));
+    c.notices.WriteAbortLog(abortText);
+    c.notices.End(base::kExitComponentMissing);
 }
 
 void OfficeStops(RequirementContext& c, machine::ProgramLauncher& launcher, const CustomPrerequisite& block) {
@@ -51,17 +51,17 @@ void OfficeStops(RequirementContext& c, machine::ProgramLauncher& launcher, cons
         const std::wstring message =
             c.LangText(LangString::OfficeServicePackRequired) + L" " +
             c.FillLangText(LangString::OfficeServicePackLevel, block.ServicePackOffice, block.ServicePackLevel);
-        c.host.Report(message,
+        c.notices.Report(message,
                                       L"A Microsoft Office Service Pack is required to install. Microsoft Office " +
                                           block.ServicePackOffice + L" SP " + block.ServicePackLevel +
                                           L" or greater is required.",
                                       message, StopTitle(c));
         if (!c.Silent())
             OpenWebPage(launcher, c.settings.ProvidedUrlAccessWebRoot + L"/" + block.ServicePackPage, c.folders.temp, false);
-        c.host.WriteAbortLog(L"A Microsoft Office Service Pack is required to install. Service Pack " +
+        c.notices.WriteAbortLog(L"A Microsoft Office Service Pack is required to install. Service Pack " +
                                       block.ServicePackLevel + L" or higher of Office " + block.ServicePackOffice +
                                       L" is required. Program installation cannot proceed and will now end.");
-        EndRun(c, base::kExitComponentMissing);
+        c.notices.End(base::kExitComponentMissing);
     }
     default: return;
     }
@@ -81,12 +81,12 @@ std::wstring CommandVersion(const CustomPrerequisite& block) {
 
 void StandardStop(RequirementContext& c, const std::wstring& name) {
     const std::wstring message = c.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
-    c.host.Report(message, name + L" is required but has not been installed on this system.", message,
+    c.notices.Report(message, name + L" is required but has not been installed on this system.", message,
                   StopTitle(c));
-    c.host.WriteAbortLog(L"A required component, " + name +
+    c.notices.WriteAbortLog(L"A required component, " + name +
                                   L", does not exist on the machine. Therefore program installation cannot proceed "
                                   L"and will now end.");
-    EndRun(c, base::kExitComponentMissing);
+    c.notices.End(base::kExitComponentMissing);
 }
 
 void PrepareRequirement(RequirementContext& c, machine::ProgramLauncher& launcher, int index) {

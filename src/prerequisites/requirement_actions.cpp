@@ -33,14 +33,14 @@ std::wstring IsRequired(const std::wstring& name) {
         c.log.Write(NotInstalledText(c.state.RequirementName));
         c.log.FlushQuietly();
     } else {
-        c.host.WriteAbortLog(NotInstalledText(c.state.RequirementName));
+        c.notices.WriteAbortLog(NotInstalledText(c.state.RequirementName));
     }
-    EndRun(c, exitCode);
+    c.notices.End(exitCode);
 }
 
 // The component was fetched or installed but is still missing.
 [[noreturn]] void FailureEnd(RequirementContext& c, machine::ProgramLauncher& launcher, const std::wstring& message, const std::wstring& silent) {
-    c.host.Report(message, silent, message);
+    c.notices.Report(message, silent, message, L"");
     c.state.exitCode = base::kExitComponentInstallFailed;
     if (GetConnectionState().connected) FollowWebPagePath(c, launcher);
     EndWithoutComponent(c, 18);
@@ -107,7 +107,7 @@ void CancelRequirement(RequirementContext& c, bool closeBox) {
 void InstallWithInstallers(RequirementContext& c, machine::ProgramLauncher& launcher) {
     const bool elevate = InstallNeedsElevation(c);
     if (elevate && c.os.OsMajor < 6 && !c.Silent()) {
-        c.host.Show(c.LangText(LangString::AdminCredentialsPrompt));
+        c.notices.Show(c.LangText(LangString::AdminCredentialsPrompt), L"");
     }
     const Started started = RunCommands(c, launcher, c.state.RequirementRunList, elevate, false);
     const std::wstring& name = c.state.RequirementName;
@@ -115,7 +115,7 @@ void InstallWithInstallers(RequirementContext& c, machine::ProgramLauncher& laun
         const std::wstring message = L"Error: The installation program " + started.LastProgramText() +
                                      L" could not be started. The component was not installed and thus this program "
                                      L"can not be installed.";
-        c.host.Report(message, IsRequired(name) + L" The included installation program could not be run.", message);
+        c.notices.Report(message, IsRequired(name) + L" The included installation program could not be run.", message, L"");
         EndWithoutComponent(c, 19);
     }
     if (!EvaluatePrerequisite(c, launcher, c.state.RequirementIndex)) return;
@@ -166,12 +166,12 @@ void InstallWithHelper(RequirementContext& c, machine::ProgramLauncher& launcher
         const std::wstring message = c.LanguageIsEnglish() ? L"Error: Could not run the downloader.  You must "
                                                              L"manually download and install this component."
                                                            : failed;
-        c.host.Report(message, IsRequired(name) + L" The internet update helper could not be run.", message);
+        c.notices.Report(message, IsRequired(name) + L" The internet update helper could not be run.", message, L"");
         c.state.exitCode = base::kExitComponentMissing;
         FollowWebPagePath(c, launcher);
     }
     if (!EvaluatePrerequisite(c, launcher, c.state.RequirementIndex)) {
-        if (!c.Silent()) c.host.Show(c.LangText(LangString::ComponentInstalled));
+        if (!c.Silent()) c.notices.Show(c.LangText(LangString::ComponentInstalled), L"");
         return;
     }
     FailureEnd(c, launcher, failed,
@@ -194,14 +194,14 @@ void RunPreinstallPrerequisites(RequirementContext& c, machine::ProgramLauncher&
                                           L" - it was NOT successfully installed because the .EXE program could not "
                                           L"be run.");
             c.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
-            c.host.CloseLog();
+            c.notices.CloseLog();
             const std::wstring message =
                 L"Error: The installation program " + started.LastProgramText() +
                 L" could not be started. This was needed to install the " + name +
                 L" missing requirement. Because it could not run, this program can not be installed.";
-            c.host.Report(message, IsRequired(name) + L" The included installation program could not be run.", message,
+            c.notices.Report(message, IsRequired(name) + L" The included installation program could not be run.", message,
                           c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
-            EndRun(c, base::kExitComponentInstallerNotRun);
+            c.notices.End(base::kExitComponentInstallerNotRun);
         }
         c.log.WriteEvent(L" - Now retrying " + name + L" to see if it now exists.");
         if (!EvaluatePrerequisite(c, launcher, static_cast<int>(n) + 1)) {
@@ -210,9 +210,9 @@ void RunPreinstallPrerequisites(RequirementContext& c, machine::ProgramLauncher&
         }
         c.log.WriteEvent(L" - Failure on " + name + L" - it was NOT successfully installed and does NOT exist.");
         c.log.WriteEvent(L" - ERROR: Because the prerequisite failed, the install cannot continue.");
-        c.host.CloseLog();
+        c.notices.CloseLog();
         const std::wstring message = c.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
-        c.host.Report(message,
+        c.notices.Report(message,
                       IsRequired(name) + L" Installation from included installation program was attempted but was "
                                          L"not successful.",
                       message, c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
@@ -221,7 +221,7 @@ void RunPreinstallPrerequisites(RequirementContext& c, machine::ProgramLauncher&
             PrepareRequirement(c, launcher, static_cast<int>(n) + 1);
             FollowWebPagePath(c, launcher);
         }
-        EndRun(c, c.state.exitCode);
+        c.notices.End(c.state.exitCode);
     }
     if (any) {
         c.log.WriteEvent(L" - END Preinstall Prerequisite installations");

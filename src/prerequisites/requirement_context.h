@@ -1,12 +1,13 @@
 // What the requirement checks and the handling of a missing component work
 // with: the definition's settings, the requirement being handled, the
-// computer, the language, the log, and a host through which they reach the
-// user.  The application hands one in; nothing here knows the rest of the
-// run, and a step that must end the run throws base::SetupExit itself.
+// computer, the language, the log, and the notices through which they reach
+// the user and end the run.  The application hands one in; nothing here
+// knows the rest of the run.
 #pragma once
 
 #include <string>
 
+#include "base/notices.h"
 #include "base/redirection_scope.h"
 #include "definition/language.h"
 #include "definition/program_settings.h"
@@ -16,29 +17,6 @@
 #include "prerequisites/requirement_state.h"
 
 namespace prerequisites {
-
-// How a requirement step reaches the user, and the log beyond its own lines.
-class RequirementHost {
-public:
-    virtual ~RequirementHost() = default;
-    // The message in the program's box under this title (empty: "Notice");
-    // a silent run records the short text and the detail in the silent
-    // error report instead.
-    virtual void Report(const std::wstring& message, const std::wstring& silentShort,
-                        const std::wstring& silentDetail, const std::wstring& title = L"") = 0;
-    // The message in the program's box; the caller has made sure that
-    // somebody sees the run.
-    virtual void Show(const std::wstring& message) = 0;
-    // The message in a plain system box (for faults of the computer itself);
-    // a silent run reports it.
-    virtual void ReportInSystemBox(const std::wstring& message, const std::wstring& title) = 0;
-    // A run that ends before installing gets a log of its own: the header
-    // and this line.
-    virtual void WriteAbortLog(const std::wstring& line) = 0;
-    // A run that ends during the installation: its log written out and the
-    // helper files it extracted deleted.
-    virtual void CloseLog() = 0;
-};
 
 // The run's folders that the checks and the installers use.
 struct RequirementFolders {
@@ -58,7 +36,7 @@ struct RequirementContext {
     fileio::LogWriter& log;
     fileio::TextFiles& files;
     base::RedirectionSwitch& redirection;
-    RequirementHost& host;
+    base::Notices& notices;
     RequirementFolders folders;
     const std::wstring& commandLine;
     const int& definitionCodePage;
@@ -74,13 +52,5 @@ struct RequirementContext {
     }
     bool LanguageIsEnglish() const { return !language.IsLoaded() || language.IsEnglish(); }
 };
-
-// Ends the run with this exit code: the log reaches its file first.
-[[noreturn]] void EndRun(RequirementContext& c, int exitCode);
-
-// Reports the message (or, silently, the short text with the message as
-// detail) and ends the run.
-[[noreturn]] void StopRun(RequirementContext& c, const std::wstring& message, const std::wstring& silentShort,
-                          int exitCode);
 
 }  // namespace prerequisites

@@ -18,7 +18,7 @@ void CheckAdminForRequirement(RequirementContext& c) {
         c.state.RequirementAction = kActionWebPage;
         return;
     }
-    StopRun(c, c.LangText(definition::LangString::AdministratorRequired),
+    base::Stop(c.notices, c.LangText(definition::LangString::AdministratorRequired),
                    L"Administrator account required to install this.", base::kExitAdminRequired);
 }
 

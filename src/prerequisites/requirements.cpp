@@ -41,7 +41,7 @@ std::wstring Needed(const RequirementContext& c, const std::wstring& english, co
 
 [[noreturn]] void Fail(RequirementContext& c, const std::wstring& english, const std::wstring& item,
                        const std::wstring& silent, int exitCode) {
-    StopRun(c, Needed(c, english, item), silent, exitCode);
+    base::Stop(c.notices, Needed(c, english, item), silent, exitCode);
 }
 
 void CheckMemory(RequirementContext& c, const Measurements& m) {
@@ -73,7 +73,7 @@ void CheckCores(RequirementContext& c, const Measurements& m) {
     const int found = m.processors.count;
     if (c.settings.CpuCount <= 0 || found <= 0 || found >= c.settings.CpuCount) return;
     const std::wstring required = std::to_wstring(c.settings.CpuCount);
-    StopRun(c, c.FillLangText(LangString::NotEnoughProcessors, required, std::to_wstring(found)),
+    base::Stop(c.notices, c.FillLangText(LangString::NotEnoughProcessors, required, std::to_wstring(found)),
                    L"Not enough CPU cores/processors. You must have at least " + required + L". You only have " +
                        std::to_wstring(found) + L".",
                    base::kExitProcessorTooSlow);

@@ -28,9 +28,10 @@
 #include "fileio/text_files.h"
 #include "journal/journal.h"
 #include "prerequisites/os_info.h"
+#include "prerequisites/requirement_context.h"
 #include "prerequisites/requirement_state.h"
 #include "records/found_installation.h"
-#include "session/requirement_host.h"
+#include "session/notices.h"
 
 namespace session {
 
@@ -191,11 +192,12 @@ struct Session : SessionState, definition::ProgramSettings, prerequisites::Requi
     // The forms' message loop; a click handler's error or end of the run
     // travels through it.
     controls::EventLoop events;
+    // How the steps below the application reach the user and end the run.
+    SessionNotices notices{*this};
     // What the requirement checks and the handling of a missing component
-    // see of the run, and how they reach the user.
-    SessionRequirementHost requirementHost{*this};
+    // see of the run.
     prerequisites::RequirementContext requirements{
-        *this, *this, os, language, log, files, redirection, requirementHost,
+        *this, *this, os, language, log, files, redirection, notices,
         {TempFolder, SystemFolder, SetupFolder, ProgramFilesFolder}, CommandLine, DefinitionCodePage, IsAdmin,
         ElevationCode};
 

@@ -1,6 +1,6 @@
 // The requirement checks run in the test process: their own settings and
-// state, the carried language file in English, no log file, and a host that
-// keeps what would have reached the user.  A step that ends the run is
+// state, the carried language file in English, no log file, and notices
+// that keep what would have reached the user.  A step that ends the run is
 // caught and its exit code kept.
 #pragma once
 
@@ -19,18 +19,26 @@
 
 namespace requirement_test {
 
-class RecordingHost final : public prerequisites::RequirementHost {
+// Keeps what would have reached the user; the end of the run is thrown as
+// the program throws it.
+class RecordingNotices final : public base::Notices {
 public:
     struct Report {
         std::wstring message, silentShort, silentDetail, title;
     };
+    void Show(const std::wstring& message, const std::wstring&) override { shown.push_back(message); }
+    void Tell(const std::wstring& message) override { shown.push_back(message); }
     void Report(const std::wstring& message, const std::wstring& silentShort, const std::wstring& silentDetail,
                 const std::wstring& title) override {
         reports.push_back({message, silentShort, silentDetail, title});
     }
-    void Show(const std::wstring& message) override { shown.push_back(message); }
-    void ReportInSystemBox(const std::wstring& message, const std::wstring& title) override {
-        reports.push_back({message, message, message, title});
+    void RecordSilent(const std::wstring& silentShort, const std::wstring& detail) override {
+        reports.push_back({L"", silentShort, detail, L""});
+    }
+    void ShowSystemBox(const std::wstring& message, const std::wstring&) override { shown.push_back(message); }
+    void ReportInSystemBox(const std::wstring& message, const std::wstring& title,
+                           const std::wstring& silentShort) override {
+        reports.push_back({message, silentShort.empty() ? message : silentShort, message, title});
     }
     void WriteAbortLog(const std::wstring& line) override { abortLog.push_back(line); }
     void CloseLog() override { ++logsClosed; }
@@ -38,6 +46,9 @@ public:
     std::vector<struct Report> reports;
     std::vector<std::wstring> shown, abortLog;
     int logsClosed = 0;
+
+protected:
+    void Ending(int) override {}
 };
 
 // A launcher that must not be asked: the checks at hand start no program.
@@ -75,12 +86,12 @@ struct RequirementRun {
     fileio::TextFiles files;
     fileio::LogWriter log{files};
     base::RedirectionSwitch redirection;
-    RecordingHost host;
+    RecordingNotices notices;
     std::wstring temp, system, setup, programFiles, commandLine;
     int codePage = 0;
     bool isAdmin = true;
     int elevationCode = 4;
-    prerequisites::RequirementContext context{settings, state, os, language, log, files, redirection, host,
+    prerequisites::RequirementContext context{settings, state, os, language, log, files, redirection, notices,
                                               {temp, system, setup, programFiles}, commandLine, codePage, isAdmin,
                                               elevationCode};
 };

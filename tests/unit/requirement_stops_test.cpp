@@ -57,15 +57,15 @@ TEST(SystemRequirementStops, EachRequirementAboveThisMachineEndsTheRunWithItsCod
         const auto end = run.EndOf([&] { prerequisites::CheckSystemRequirements(run.context); });
         if (c.exitCode == 0) {
             EXPECT_FALSE(end) << c.requirement;
-            EXPECT_TRUE(run.host.reports.empty()) << c.requirement;
+            EXPECT_TRUE(run.notices.reports.empty()) << c.requirement;
             continue;
         }
         ASSERT_TRUE(end) << c.requirement;
         EXPECT_EQ(*end, c.exitCode) << c.requirement;
-        ASSERT_EQ(run.host.reports.size(), 1u) << c.requirement;
-        EXPECT_TRUE(StartsWith(run.host.reports[0].silentShort, c.silentStart))
-            << c.requirement << ": " << testing::PrintToString(run.host.reports[0].silentShort);
-        EXPECT_FALSE(run.host.reports[0].message.empty()) << c.requirement;
+        ASSERT_EQ(run.notices.reports.size(), 1u) << c.requirement;
+        EXPECT_TRUE(StartsWith(run.notices.reports[0].silentShort, c.silentStart))
+            << c.requirement << ": " << testing::PrintToString(run.notices.reports[0].silentShort);
+        EXPECT_FALSE(run.notices.reports[0].message.empty()) << c.requirement;
     }
 }
 
@@ -135,13 +135,13 @@ TEST(CustomPrerequisiteStops, AFailedFileOrRegistryCheckWithNothingOfferedEndsWi
         EXPECT_EQ(text.back(), c.passes ? L"Prerequisite passed." : L"Prerequisite failed.") << c.check;
         if (c.passes) {
             EXPECT_FALSE(end) << c.check;
-            EXPECT_TRUE(run.host.reports.empty()) << c.check;
+            EXPECT_TRUE(run.notices.reports.empty()) << c.check;
             continue;
         }
         EXPECT_EQ(end, 17) << c.check;
-        ASSERT_EQ(run.host.reports.size(), 1u) << c.check;
-        EXPECT_EQ(run.host.reports[0].silentShort, L"Probe Runtime is required but has not been installed on this system.");
-        EXPECT_EQ(run.host.abortLog, std::vector<std::wstring>{L"A required component, Probe Runtime, does not exist on "
+        ASSERT_EQ(run.notices.reports.size(), 1u) << c.check;
+        EXPECT_EQ(run.notices.reports[0].silentShort, L"Probe Runtime is required but has not been installed on this system.");
+        EXPECT_EQ(run.notices.abortLog, std::vector<std::wstring>{L"A required component, Probe Runtime, does not exist on "
                                                                L"the machine. Therefore program installation cannot "
                                                                L"proceed and will now end."});
     }
