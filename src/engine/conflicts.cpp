@@ -175,7 +175,7 @@ void ReportNotEnded(Check& c) {
                         L"END UPDATED LIST OF RUNNING PROCESSES");
     if (phases::IsPatch(s) && s.RunMode == 2) {
         s.notices.RecordSilent(L"One or more of your open processes needed to be closed for install to be "
-                                     L"successful, but couldn't be automatically ended.", L"");
+                               L"successful, but couldn't be automatically ended.", L"");
         EndWithFailureReport(s);
     }
     // Nobody could answer a box in a silent run; the log says it, and the

@@ -85,7 +85,7 @@ std::wstring NameForMessage(const InstalledProductRecord& r) {
 
 [[noreturn]] void BlockVersion(session::Session& s, LangString text, const InstalledProductRecord& r) {
     base::Stop(s.notices, s.FillLangText(text, NameForMessage(r), L""), L"Another version of the software is already installed.",
-                   base::kExitOtherVersionInstalled);
+               base::kExitOtherVersionInstalled);
 }
 
 void ApplyVersionBlock(session::Session& s, const Records& found, bool haveTarget) {
@@ -171,8 +171,8 @@ void AcceptTarget(session::Session& s, const InstalledProductRecord* target, con
     if (target == nullptr || !target->ownFamily) {
         if (upgradeOrPatch && s.AllowNonAdmin == 1 && ElevatedForAnotherUser(s))
             base::Stop(s.notices, s.LangText(LangString::AdminInUserAccountRerunAsUser),
-                           L"Cannot run as Administrator from non-admin account - simply re-run as a non-admin.",
-                           base::kExitAdminFromStandardAccount);
+                       L"Cannot run as Administrator from non-admin account - simply re-run as a non-admin.",
+                       base::kExitAdminFromStandardAccount);
         return;
     }
     const InstalledProductRecord& r = *target;
@@ -193,12 +193,12 @@ void AcceptTarget(session::Session& s, const InstalledProductRecord* target, con
     ReadOldProgramInfo(s);
     if (!RepairUninstaller(s, r)) {
         base::Stop(s.notices,
-                       r.displayName +
-                           L" was found to upgrade or patch, however the uninstaller for that version could not be found "
-                           L"and an attempted uninstaller replacement failed. If you have any security software running, "
-                           L"you may wish to try temporarily disabling it and trying again in case it is wrongly "
-                           L"interferring. This install cannot proceed.",
-                       L"The uninstaller of the version to upgrade or patch is missing.", base::kExitOldRecordsUnreadable);
+                   r.displayName +
+                       L" was found to upgrade or patch, however the uninstaller for that version could not be found "
+                       L"and an attempted uninstaller replacement failed. If you have any security software running, "
+                       L"you may wish to try temporarily disabling it and trying again in case it is wrongly "
+                       L"interferring. This install cannot proceed.",
+                   L"The uninstaller of the version to upgrade or patch is missing.", base::kExitOldRecordsUnreadable);
     }
 }
 
@@ -212,8 +212,8 @@ void DetectPatchTarget(session::Session& s) {
     if (target != nullptr && target->underCurrentUser() && !NonAdminSelfInstall(s)) {
         if (s.AllowNonAdmin == 1)
             base::Stop(s.notices, s.LangText(LangString::AdminInUserAccountRerunAsUser),
-                           L"Cannot run as Administrator from your account - simply re-run as a non-admin.",
-                           base::kExitAdminFromStandardAccount);
+                       L"Cannot run as Administrator from your account - simply re-run as a non-admin.",
+                       base::kExitAdminFromStandardAccount);
         const std::wstring text =
             L"Error: This update patch detected a version that was installed without administrator credentials (a "
             L"nonadmin installing as themselves) but yet this update patch was created to not allow for the same. This "
@@ -336,10 +336,10 @@ void ReadOldProgramInfo(session::Session& s) {
     }
     if (!s.old.name.empty()) return;
     base::Stop(s.notices,
-                   L"Error: The OLD version's uninstall information could not be accessed.  The patch or upgrade has "
-                   L"failed.  You may wish to try backing up all your important data relating to this program and then "
-                   L"try removing the old version manually. Then re-run this setup program.",
-                   L"The OLD version's uninstall information could not be accessed.", base::kExitOldRecordsUnreadable);
+               L"Error: The OLD version's uninstall information could not be accessed.  The patch or upgrade has "
+               L"failed.  You may wish to try backing up all your important data relating to this program and then "
+               L"try removing the old version manually. Then re-run this setup program.",
+               L"The OLD version's uninstall information could not be accessed.", base::kExitOldRecordsUnreadable);
 }
 
 void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& frontEnd) {

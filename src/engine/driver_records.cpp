@@ -43,8 +43,8 @@ void AddPatchRemovalToTarget(session::Session& s) {
         s.log.WriteCriticalError(error);
         RollBackInstallation(s);
         base::Stop(s.notices, s.LangText(definition::LangString::InstallError),
-                       L"Could not modify the uninstall settings file for the program to patch.",
-                       base::kExitPatchedRecordsUnchangeable);
+                   L"Could not modify the uninstall settings file for the program to patch.",
+                   base::kExitPatchedRecordsUnchangeable);
     }
 }
 

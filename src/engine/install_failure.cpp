@@ -20,7 +20,7 @@ void EndFailedInstallation(session::Session& s, const base::RuntimeError& error,
     if (error.number() == kDiskFull)
         base::Stop(s.notices, general + L"\n\n" + error.description() + kept, error.description(), base::kExitNoDiskSpace);
     base::Stop(s.notices, (error.description().empty() ? general : general + L"\n\n" + error.description()) + kept,
-                   kInstallErrorShort, exitCode);
+               kInstallErrorShort, exitCode);
 }
 
 }  // namespace engine

@@ -53,9 +53,9 @@ void MakeInstallFolder(session::Session& s) {
     }
     if (base::FolderExists(folder)) return;
     base::Stop(s.notices,
-                   L"Error: Could not create the installation folder " + folder +
-                       L". Install has been cancelled and will now end.",
-                   L"Could not create the installation folder.", base::kExitWizardError);
+               L"Error: Could not create the installation folder " + folder +
+                   L". Install has been cancelled and will now end.",
+               L"Could not create the installation folder.", base::kExitWizardError);
 }
 
 [[noreturn]] void CancelInstallation(session::Session& s) {

@@ -118,9 +118,9 @@ void ResolveProgramPaths(Session& s, int mode) {
         s.PendingMessage = L"Setup error: An error occurred while working with the folders on your "
                            L"computer (programpaths error). Setup has been aborted.";
         s.notices.Report(s.PendingMessage,
-                                      L"An error occurred while working with the folders on your "
-                                      L"computer (programpaths error).",
-                                      L"", L"");
+                         L"An error occurred while working with the folders on your "
+                         L"computer (programpaths error).",
+                         L"", L"");
         s.notices.End(base::kExitProgramPathError);
     }
 }

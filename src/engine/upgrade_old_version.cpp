@@ -39,7 +39,7 @@ void CollectOldRegistryLines(session::Session& s) {
     }
     RollBackInstallation(s);
     base::Stop(s.notices, s.LangText(LangString::InstallError),
-                   L"An error occurred while getting the old version's registry lines.", base::kExitOldRegistryUnreadable);
+               L"An error occurred while getting the old version's registry lines.", base::kExitOldRegistryUnreadable);
 }
 
 // The old version's removal failed: the user's files go back where they
@@ -169,15 +169,15 @@ void RemoveOldVersion(session::Session& s) {
         if (MutexHeld() || base::FileExistsPlain(s.old.uninstallDefinitionPath)) {
             if (s.RunMode == 2)
                 s.notices.RecordSilent(L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",
-                    L"");
+                                       L"");
             EndFailedUpgrade(s, true, base::kExitUpgradeReversalTimedOut);
         }
         Log(s, L" - Surprise: There was one last check done and it turns out the uninstaller did indeed finish in the "
                L"time from the error message generation until now, so all seems to be fine after all... Continuing install.");
         s.notices.Tell(L"After you clicked OK on the previous message, one last check was done, and it appeared that "
-                           L"in the time it took for you to read that message that the old version's uninstaller "
-                           L"responded and completed its tasks - therefore you can ignore these messages and the install "
-                           L"will now continue when you click OK.");
+                       L"in the time it took for you to read that message that the old version's uninstaller "
+                       L"responded and completed its tasks - therefore you can ignore these messages and the install "
+                       L"will now continue when you click OK.");
         Log(s, L" - The OLD version was seemingly removed");
     } else {
         Log(s, L" - The OLD version was removed");

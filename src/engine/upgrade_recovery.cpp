@@ -38,9 +38,9 @@ void RecoverFailedUpgrade(session::Session& s) {
     s.LogNotes.push_back(L" - A previous upgrade of this product failed and left user files in " + folder +
                          L"; restoring them to their original location");
     s.notices.Tell(L"Important: A previous upgrade installation failed but left behind some important data in an "
-                       L"intermediate state.  When you click OK, Setup is going to try to restore that data to its "
-                       L"original location. This may take anywhere from a few seconds to several minutes - please be "
-                       L"patient!");
+                   L"intermediate state.  When you click OK, Setup is going to try to restore that data to its "
+                   L"original location. This may take anywhere from a few seconds to several minutes - please be "
+                   L"patient!");
     if (RestoreUpgradeItems(s, folder, true)) {
         s.LogNotes.push_back(L" - The attempted upgrade reversal has completed successfully.");
         s.notices.Tell(L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will continue.");
@@ -50,9 +50,9 @@ void RecoverFailedUpgrade(session::Session& s) {
                        StillThere(folder) + L" When you click OK, Setup will end.";
     if (s.RunMode == 2) {
         s.notices.RecordSilent(L"Important: A previous upgrade installation failed but left behind some important "
-                                  L"data in an intermediate state.  An attempted reversal was NOT successful or was only "
-                                  L"partially successful.  " + StillThere(folder),
-                                  L"");
+                               L"data in an intermediate state.  An attempted reversal was NOT successful or was only "
+                               L"partially successful.  " + StillThere(folder),
+                               L"");
     } else {
         // Shown even in a passive run: the user must know where the files are.
         s.notices.Show(s.PendingMessage, L"");

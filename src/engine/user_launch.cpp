@@ -101,9 +101,9 @@ int OpenProgramLaunchMode(session::Session& s) {
     if (definition::StartedByBootstrapper(s.CommandLine) && !s.RequiresElevatedAdmin) return 1;
     if (s.AdminTreatedAsNonAdmin && s.RequiresElevatedAdmin) {
         s.notices.Tell(L"KVXSET.DAT SETTINGS ERROR: You have specified that your install is to be treated as a "
-                        L"non-admin install when run by an admin, but yet your program to run at the end of install "
-                        L"requires elevated admin rights.  If your program requires elevated admin rights, then you "
-                        L"should not be treating an admin as a non-admin.  Please adjust your settings accordingly.");
+                       L"non-admin install when run by an admin, but yet your program to run at the end of install "
+                       L"requires elevated admin rights.  If your program requires elevated admin rights, then you "
+                       L"should not be treating an admin as a non-admin.  Please adjust your settings accordingly.");
     }
     if (s.ImpersonateUser && s.IsAdmin && s.OpenProgramLevel != L"requireAdministrator") {
         s.RequiresElevatedAdmin = false;
@@ -146,7 +146,7 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
         if (mode == 4) {
             if (s.RunMode == 0)
                 s.notices.Tell(L"There was a problem running the program automatically from the installer. "
-                                   L"Please just manually run the program.");
+                               L"Please just manually run the program.");
             return;
         }
     }

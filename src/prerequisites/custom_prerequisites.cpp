@@ -59,9 +59,9 @@ bool EvaluatePrerequisite(RequirementContext& c, machine::ProgramLauncher& launc
         return failed;
     } catch (const base::RuntimeError& e) {
         base::Stop(c.notices,
-                       L"An unknown error occurred while processing custom prerequisites. The program cannot be "
-                       L"installed. Error #" + std::to_wstring(e.number()) + L".",
-                       L"An unknown error occurred while processing custom prerequisites.", base::kExitPrerequisiteError);
+                   L"An unknown error occurred while processing custom prerequisites. The program cannot be "
+                   L"installed. Error #" + std::to_wstring(e.number()) + L".",
+                   L"An unknown error occurred while processing custom prerequisites.", base::kExitPrerequisiteError);
     }
 }
 

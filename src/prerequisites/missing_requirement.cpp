@@ -52,10 +52,10 @@ void OfficeStops(RequirementContext& c, machine::ProgramLauncher& launcher, cons
             c.LangText(LangString::OfficeServicePackRequired) + L" " +
             c.FillLangText(LangString::OfficeServicePackLevel, block.ServicePackOffice, block.ServicePackLevel);
         c.notices.Report(message,
-                                      L"A Microsoft Office Service Pack is required to install. Microsoft Office " +
-                                          block.ServicePackOffice + L" SP " + block.ServicePackLevel +
-                                          L" or greater is required.",
-                                      message, StopTitle(c));
+                         L"A Microsoft Office Service Pack is required to install. Microsoft Office " +
+                             block.ServicePackOffice + L" SP " + block.ServicePackLevel +
+                             L" or greater is required.",
+                         message, StopTitle(c));
         if (!c.Silent())
             OpenWebPage(launcher, c.settings.ProvidedUrlAccessWebRoot + L"/" + block.ServicePackPage, c.folders.temp, false);
         c.notices.WriteAbortLog(L"A Microsoft Office Service Pack is required to install. Service Pack " +
@@ -82,7 +82,7 @@ std::wstring CommandVersion(const CustomPrerequisite& block) {
 void StandardStop(RequirementContext& c, const std::wstring& name) {
     const std::wstring message = c.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
     c.notices.Report(message, name + L" is required but has not been installed on this system.", message,
-                  StopTitle(c));
+                     StopTitle(c));
     c.notices.WriteAbortLog(L"A required component, " + name +
                                   L", does not exist on the machine. Therefore program installation cannot proceed "
                                   L"and will now end.");

@@ -200,7 +200,7 @@ void RunPreinstallPrerequisites(RequirementContext& c, machine::ProgramLauncher&
                 L" could not be started. This was needed to install the " + name +
                 L" missing requirement. Because it could not run, this program can not be installed.";
             c.notices.Report(message, IsRequired(name) + L" The included installation program could not be run.", message,
-                          c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
+                             c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
             c.notices.End(base::kExitComponentInstallerNotRun);
         }
         c.log.WriteEvent(L" - Now retrying " + name + L" to see if it now exists.");
@@ -213,9 +213,9 @@ void RunPreinstallPrerequisites(RequirementContext& c, machine::ProgramLauncher&
         c.notices.CloseLog();
         const std::wstring message = c.LangText(LangString::ComputerMustHave) + L"\r\n" + name;
         c.notices.Report(message,
-                      IsRequired(name) + L" Installation from included installation program was attempted but was "
-                                         L"not successful.",
-                      message, c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
+                         IsRequired(name) + L" Installation from included installation program was attempted but was "
+                                            L"not successful.",
+                         message, c.settings.ProgramName + L" - " + c.LangText(LangString::Notice));
         c.state.exitCode = base::kExitComponentInstallFailed;
         if (GetConnectionState().connected) {
             PrepareRequirement(c, launcher, static_cast<int>(n) + 1);

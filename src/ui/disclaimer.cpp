@@ -4,9 +4,8 @@
 #include <shellapi.h>
 
 #include "base/exit_codes.h"
+#include "base/notices.h"
 #include "fileio/text_files.h"
-#include "session/abort.h"
-#include "session/exit.h"
 #include "controls/form.h"
 #include "ui/dialogs.h"
 #include "ui/form_support.h"
@@ -75,12 +74,12 @@ private:
         else if (id == kInstall) Hide();
         else if (id == kCancel) {
             s_.ExitCode = base::kExitCancelled;
-            session::ExitSetup(s_);
+            s_.notices.End(s_.ExitCode);
         }
     }
     void OnCloseRequest() override {
         if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitCancelled;
-        session::ExitSetup(s_);
+        s_.notices.End(s_.ExitCode);
     }
     // Esc, easily pressed by chance while reading, asks before it ends the run.
     void OnEscape() override {
@@ -116,11 +115,11 @@ void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file)
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         text.clear();
         if (!ReadUnicodeTextLines(s, file, text)) {
-            session::Abort(s,
-                           L"The file: " + file +
-                               L" that contains information about the program cannot be accessed or is having "
-                               L"trouble being read correctly.  You cannot install this program.",
-                           L"The information file cannot be read.", base::kExitInformationUnreadable);
+            base::Stop(s.notices,
+                       L"The file: " + file +
+                           L" that contains information about the program cannot be accessed or is having "
+                           L"trouble being read correctly.  You cannot install this program.",
+                       L"The information file cannot be read.", base::kExitInformationUnreadable);
         }
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     }

@@ -1,8 +1,8 @@
 #include "ui/disk_space.h"
 
 #include "base/exit_codes.h"
+#include "base/notices.h"
 #include "prerequisites/requirements.h"
-#include "session/abort.h"
 #include "ui/notice.h"
 
 namespace ui {
@@ -17,7 +17,7 @@ bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
         MsgBoxCustom(s, texts.shown);
         return true;
     }
-    session::Abort(s, texts.shown, texts.silent, base::kExitNoDiskSpace);
+    base::Stop(s.notices, texts.shown, texts.silent, base::kExitNoDiskSpace);
 }
 
 }  // namespace ui

@@ -9,8 +9,6 @@
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
 #include "prerequisites/restart.h"
-#include "session/exit.h"
-#include "session/return_error.h"
 #include "ui/dialogs.h"
 #include "ui/disk_space.h"
 #include "ui/notice.h"
@@ -40,9 +38,9 @@ bool PrepareInstallFolder(session::Session& s, std::wstring& folder, bool creati
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     if (folder.empty()) {
         s.PendingMessage = L"Error: You have not selected a folder to install to.";
-        if (s.RunMode == 2) session::WriteReturnError(s, L"No folder was selected to install to.", s.PendingMessage);
+        if (s.RunMode == 2) s.notices.RecordSilent(L"No folder was selected to install to.", s.PendingMessage);
         else MsgBoxCustom(s, s.PendingMessage);
-        if (s.RunMode != 0) session::ExitWith(s, base::kExitWizardError);
+        if (s.RunMode != 0) s.notices.End(base::kExitWizardError);
         return false;
     }
     if (DiskSpaceStopsInstall(s, folder)) return false;
@@ -73,10 +71,10 @@ bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
               L"You must either allow the folder to be changed via the UPGRADEFOLDERMODE setting or allow the old "
               L"version to be removed via the UPGRADELEAVEOLD setting.";
     if (s.RunMode == 2)
-        session::WriteReturnError(s, L"A version already resides in this folder location. Folder location is: " + folder,
-                                  s.PendingMessage);
+        s.notices.RecordSilent(L"A version already resides in this folder location. Folder location is: " + folder,
+                               s.PendingMessage);
     else MsgBoxCustom(s, s.PendingMessage);
-    if (s.RunMode != 0) session::ExitWith(s, base::kExitVersionInFolder);
+    if (s.RunMode != 0) s.notices.End(base::kExitVersionInFolder);
     return true;
 }
 
@@ -109,7 +107,7 @@ void EndWithoutFinishScreen(session::Session& s) {
         !definition::HasSwitch(s.CommandLine, L"/NOAUTORUN"))
         engine::OpenAsUser(s, s.OpenProgram);
     if (s.RestartDeferred && s.ExitCode == base::kExitSuccess) s.ExitCode = base::kExitRestartNeeded;
-    session::ExitSetup(s);
+    s.notices.End(s.ExitCode);
 }
 
 }  // namespace ui

@@ -2,7 +2,6 @@
 
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "session/exit.h"
 #include "session/log.h"
 #include "ui/patch_run.h"
 #include "ui/wizard.h"
@@ -116,7 +115,7 @@ void PatchDialog::OnCloseRequest() {
     if (s_.InstallRunning) return;
     session::DiscardLog(s_);
     if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitCancelled;
-    session::ExitSetup(s_);
+    s_.notices.End(s_.ExitCode);
 }
 
 void ShowPatchDialog(session::Session& s) {
@@ -125,7 +124,7 @@ void ShowPatchDialog(session::Session& s) {
     dialog.ShowModeless();
     ::SetForegroundWindow(dialog.hwnd());
     s.events.RunUntil([&dialog] { return !::IsWindow(dialog.hwnd()); });
-    session::ExitSetup(s);
+    s.notices.End(s.ExitCode);
 }
 
 }  // namespace ui

@@ -9,9 +9,7 @@
 #include "engine/install_run.h"
 #include "engine/patch_record.h"
 #include "prerequisites/restart.h"
-#include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
 #include "ui/dialogs.h"
 #include "ui/install_msg.h"
 #include "ui/notice.h"
@@ -78,7 +76,7 @@ void ApplyPatch(session::Session& s, HWND dialog) {
     if (s.RunMode != 2 && took < 3000 && s.NoAnimation == 0 && !s.AnimationUnavailable)
         s.events.Wait(took < 1500 ? 4000 : 3000);
     notice.reset();
-    session::CloseLog(s);
+    s.notices.CloseLog();
     session::FinishLog(s);
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     std::wstring message = s.LangText(LangString::PatchInstalled);
@@ -95,7 +93,7 @@ void ApplyPatch(session::Session& s, HWND dialog) {
     }
     s.RestartOffer = false;
     if (s.RestartDeferred && s.ExitCode == base::kExitSuccess) s.ExitCode = base::kExitRestartNeeded;
-    session::ExitSetup(s);
+    s.notices.End(s.ExitCode);
 }
 
 }  // namespace ui

@@ -7,9 +7,7 @@
 #include "base/exit_codes.h"
 #include "engine/install_run.h"
 #include "engine/front_end.h"
-#include "session/exit.h"
 #include "session/log.h"
-#include "session/return_error.h"
 #include "ui/install_msg.h"
 #include "ui/install_start.h"
 #include "ui/patch_run.h"
@@ -49,7 +47,7 @@ public:
     // report gets the message too, but nothing is shown.
     void Cancelled(const std::wstring& message) override {
         CloseNotice();
-        if (s_.RunMode == 2) session::WriteReturnError(s_, L"The installation was cancelled.", message);
+        if (s_.RunMode == 2) s_.notices.RecordSilent(L"The installation was cancelled.", message);
     }
 
 private:
@@ -67,7 +65,7 @@ void StartWizardUnattended(session::Session& s) {
     if (s.InstallRunning) return;
     std::wstring folder = OfferedInstallFolder(s);
     // Either one ends a passive or silent run that cannot go on.
-    if (!PrepareInstallFolder(s, folder, false, nullptr) || VersionStaysInFolder(s, folder)) session::ExitSetup(s);
+    if (!PrepareInstallFolder(s, folder, false, nullptr) || VersionStaysInFolder(s, folder)) s.notices.End(s.ExitCode);
     s.InstallFolder = folder;
     // The shortcut boxes and their scope keep the definition's values: no
     // one changes them in an unattended run.
@@ -76,14 +74,14 @@ void StartWizardUnattended(session::Session& s) {
     progress.OpenPassiveNotice();
     s.InstallRunning = true;
     s.frontEnd = &progress;
-    if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) session::ExitSetup(s);
+    if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) s.notices.End(s.ExitCode);
     const MinimumDisplay display = MinimumDisplayTime(s, ::GetTickCount() - start);
     if (display.waitMs != 0) s.events.Wait(display.waitMs);
     if (display.finalStep) {
         progress.Advance();
         s.events.Wait(1000);
     }
-    session::CloseLog(s);
+    s.notices.CloseLog();
     session::FinishLog(s);
     progress.CloseNotice();
     s.InstallRunning = false;
@@ -95,13 +93,13 @@ void StartPatchDialogUnattended(session::Session& s) {
     switch (CheckPatchReadiness(s)) {
     case PatchReadiness::AlreadyInstalled:
         if (s.RunMode == 2)
-            session::WriteReturnError(s, L"This update patch appears to already be installed.",
-                                      s.LangText(LangString::PatchAlreadyInstalled));
-        session::ExitWith(s, base::kExitPatchAlreadyInstalled);
+            s.notices.RecordSilent(L"This update patch appears to already be installed.",
+                                   s.LangText(LangString::PatchAlreadyInstalled));
+        s.notices.End(base::kExitPatchAlreadyInstalled);
     case PatchReadiness::NothingToPatch:
         if (s.RunMode == 2)
-            session::WriteReturnError(s, L"Nothing found to update/patch.", s.LangText(LangString::NothingToPatch));
-        session::ExitWith(s, base::kExitNothingToPatch);
+            s.notices.RecordSilent(L"Nothing found to update/patch.", s.LangText(LangString::NothingToPatch));
+        s.notices.End(base::kExitNothingToPatch);
     case PatchReadiness::Ready:
         break;
     }

@@ -1,6 +1,5 @@
 #include "ui/wizard.h"
 
-#include "session/exit.h"
 #include "ui/wizard_form.h"
 
 namespace ui {
@@ -12,7 +11,7 @@ void ShowWizard(session::Session& s) {
     ::SetForegroundWindow(wizard.hwnd());
     // The run ends through ExitSetup from one of the wizard's buttons.
     s.events.RunUntil([&wizard] { return !::IsWindow(wizard.hwnd()); });
-    session::ExitSetup(s);
+    s.notices.End(s.ExitCode);
 }
 
 }  // namespace ui

@@ -16,8 +16,6 @@
 #include "engine/user_launch.h"
 #include "machine/shell_folders.h"
 #include "prerequisites/restart.h"
-#include "session/abort.h"
-#include "session/exit.h"
 #include "session/log.h"
 #include "session/startup.h"
 #include "session/well_known_folders.h"
@@ -202,7 +200,7 @@ void Wizard::StartInstallation() {
     StopAnimationPlayer();
     ResetProgBar(true);
     for (int id : {kProgressThemed, kProgressClassic, kPercent}) Show(id, false);
-    session::CloseLog(s_);
+    s_.notices.CloseLog();
     session::FinishLog(s_);
     s_.InstallRunning = false;
     installing_ = false;
@@ -266,7 +264,7 @@ void Wizard::PressOk() {
         finishing_ = true;
         Enable(kOk, false);
     }
-    session::ExitSetup(s_);
+    s_.notices.End(s_.ExitCode);
 }
 
 bool Wizard::CancelRequested() const { return cancelRequested_; }

@@ -4,10 +4,9 @@
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
+#include "base/notices.h"
 #include "base/text.h"
 #include "fileio/text_files.h"
-#include "session/abort.h"
-#include "session/exit.h"
 #include "ui/dialogs.h"
 #include "ui/notice.h"
 #include "ui/wizard_form.h"
@@ -75,20 +74,20 @@ std::wstring Wizard::DisclaimerTextForScreen() {
                             ? file
                             : base::JoinPath(s_.SetupFolder, file);
     if (!base::FileExistsPlain(path)) {
-        session::Abort(s_,
-                       L"Error: The license/disclaimer file specified for this language cannot be found. You cannot "
-                       L"install this program.\r\n\r\nNote for developers: Make sure you are running your install from "
-                       L"the created distribution file and are not trying to just run Setup.exe by itself away from "
-                       L"the files it needs to operate.",
-                       L"The license/disclaimer file cannot be found.", base::kExitInformationUnreadable);
+        base::Stop(s_.notices,
+                   L"Error: The license/disclaimer file specified for this language cannot be found. You cannot "
+                   L"install this program.\r\n\r\nNote for developers: Make sure you are running your install from "
+                   L"the created distribution file and are not trying to just run Setup.exe by itself away from "
+                   L"the files it needs to operate.",
+                   L"The license/disclaimer file cannot be found.", base::kExitInformationUnreadable);
     }
     std::wstring text;
     if (!ReadUnicodeTextLines(s_, path, text)) {
-        session::Abort(s_,
-                       L"The file: " + path +
-                           L" that contains information about the program cannot be accessed or is having trouble "
-                           L"being read correctly.  You cannot install this program.",
-                       L"The information file cannot be read.", base::kExitInformationUnreadable);
+        base::Stop(s_.notices,
+                   L"The file: " + path +
+                       L" that contains information about the program cannot be accessed or is having trouble "
+                       L"being read correctly.  You cannot install this program.",
+                   L"The information file cannot be read.", base::kExitInformationUnreadable);
     }
     return text;
 }
@@ -200,7 +199,7 @@ void Wizard::GoCancel() {
             s_.ExitCode = previous == 22 ? 0 : previous;
             if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall, s_.WindowsFolder);
         }
-        session::ExitSetup(s_);
+        s_.notices.End(s_.ExitCode);
     }
     // The installation takes the request at its next safe point; while the
     // records are being written a cancel is ignored.
