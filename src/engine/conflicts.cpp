@@ -228,11 +228,10 @@ void LeavePrograms(Check& c) {
         s.log.WriteEvent(L" - The user doesn't want them to end, but this is an upgrade where the OLD folder "
                                   L"and NEW folder are the same and one of the processes is in the folder - cannot "
                                   L"continue.");
-        s.PendingMessage = L"Because of the nature of this upgrade, since you chose not to end the interferring "
-                           L"processes, the upgrade cannot continue.  You should manually close all open programs "
-                           L"and then try again.";
-        if (s.RunMode == 2) s.notices.RecordSilent(s.PendingMessage, L"");
-        else s.notices.Show(s.PendingMessage, L"");
+        const std::wstring message =
+            L"Because of the nature of this upgrade, since you chose not to end the interferring processes, the "
+            L"upgrade cannot continue.  You should manually close all open programs and then try again.";
+        s.notices.Report(message, message, L"", L"");
         EndWithFailureReport(s);
     }
     s.log.WriteEvent(L" - User doesn't want them to end, so we'll leave the processes alone");

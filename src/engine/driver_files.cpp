@@ -71,9 +71,8 @@ void ExtractUninstaller(session::Session& s) {
 
 void ReportUninstallerMissing(session::Session& s) {
     s.log.WriteEvent(std::wstring(L" - ") + kUninstallerMissing);
-    s.PendingMessage = std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.";
-    if (s.RunMode == 2) s.notices.RecordSilent(kUninstallerMissing, L"");
-    else s.notices.Show(s.PendingMessage, L"");
+    s.notices.Report(std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.", kUninstallerMissing,
+                     L"", L"");
     s.notices.CloseLog();
     s.notices.End(base::kExitWizardError);
 }

@@ -211,16 +211,12 @@ void RunPermissionPhase(session::Session& s) {
     if (::GetFileAttributesW(ToolPath(s.TempFolder).c_str()) == INVALID_FILE_ATTRIBUTES) {
         s.log.WriteEvent(L" - ERROR: ACLITEM preparation failed.  The uninstaller was unable to extract the "
                                   L"KVX-SetACL.exe program to the temp folder.  Further ACLITEM processing suspended.");
-        if (s.RunMode != 2) {
-            s.PendingMessage = L"Notice: Be advised that there was a problem setting security permissions on your "
-                               L"computer. Install will continue, but it may or may not install correctly and even "
-                               L"if it does, it may not operate as intended.";
-            s.notices.Show(s.PendingMessage, L"");
-        }
+        s.notices.Tell(L"Notice: Be advised that there was a problem setting security permissions on your computer. "
+                       L"Install will continue, but it may or may not install correctly and even if it does, it may "
+                       L"not operate as intended.");
         s.PermissionItems.clear();
-    } else if (ApplyPermissionItems(s) && s.AclShowError && s.RunMode != 2) {
-        s.PendingMessage = s.LangText(definition::LangString::SecurityPermissionsProblem);
-        s.notices.Show(s.PendingMessage, L"");
+    } else if (ApplyPermissionItems(s) && s.AclShowError) {
+        s.notices.Tell(s.LangText(definition::LangString::SecurityPermissionsProblem));
     }
     s.log.WriteEvent(L" - END ACLITEM (Security Permissions) Processing");
     s.log.Write(L"");

@@ -46,8 +46,7 @@ void CollectOldRegistryLines(session::Session& s) {
 // were, and the run ends.
 [[noreturn]] void EndFailedUpgrade(session::Session& s, bool timeout, int exitCode) {
     if (s.run.upgrade.itemsWaiting) {
-        s.PendingMessage = s.LangText(LangString::UpgradeReversalNotice);
-        if (s.RunMode != 2) s.notices.Show(s.PendingMessage, L"");
+        s.notices.Tell(s.LangText(LangString::UpgradeReversalNotice));
         Log(s, L" - Now attempting to put back the upgraded files from the temp folder back to the original locations.");
         const std::wstring folder = UpgradeTempFolder(s);
         const std::wstring crash = timeout ? L"crash (timeout)" : L"crash";
@@ -56,9 +55,8 @@ void CollectOldRegistryLines(session::Session& s) {
             const std::wstring done =
                 L"Upgrade failed due to apparent uninstaller " + crash + L", but attempted upgrade reversal completed successfully.";
             Log(s, L" - " + done);
-            s.PendingMessage = L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will end.";
-            if (s.RunMode == 2) s.notices.RecordSilent(done, L"");
-            else s.notices.Show(s.PendingMessage, L"");
+            s.notices.Report(L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will end.",
+                             done, L"", L"");
         } else {
             const std::wstring where =
                 L". Inside that folder are numbered files - consult the 'upgfilelist.dat' file (Open in Notepad) in the "
@@ -67,13 +65,12 @@ void CollectOldRegistryLines(session::Session& s) {
                                         L", and attempted upgrade reversal also, at least partially, failed. There may "
                                         L"still be data in an intermediate state located at: " + folder + where;
             Log(s, L" - " + failed);
-            s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  You "
-                               L"may still have data in an intermediate state located at: " + folder + where +
-                               L" When you click OK, Setup will end.";
             // Shown even in a passive run: the user must know where the files
             // are.  A silent run has its report instead.
-            if (s.RunMode == 2) s.notices.RecordSilent(failed, L"");
-            else s.notices.Show(s.PendingMessage, L"");
+            s.notices.Report(L"The attempted upgrade reversal was NOT successful or was only partially successful.  You "
+                             L"may still have data in an intermediate state located at: " + folder + where +
+                                 L" When you click OK, Setup will end.",
+                             failed, L"", L"");
         }
     }
     s.notices.CloseLog();
@@ -141,10 +138,8 @@ void RemoveOldVersion(session::Session& s) {
     if (!result.started || result.exitCode == records::kUninstallerFailed) {
         Log(s, L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either could not be started or "
                L"it failed!");
-        s.PendingMessage = s.LangText(LangString::OldVersionNotRemoved);
-        if (s.RunMode == 2)
-            s.notices.RecordSilent(L"The OLD version of the program WAS FOUND, but could NOT be removed.", s.PendingMessage);
-        else s.notices.Show(s.PendingMessage, L"");
+        const std::wstring message = s.LangText(LangString::OldVersionNotRemoved);
+        s.notices.Report(message, L"The OLD version of the program WAS FOUND, but could NOT be removed.", message, L"");
         EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
     }
     const bool finished = WaitForUninstallerMutex(OldUninstallerTimeout(size, 0), true);
@@ -154,7 +149,7 @@ void RemoveOldVersion(session::Session& s) {
                            L"taking a long time and the uninstaller may have experienced a crash."
                          : L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall kvxun information "
                            L"file still exists.");
-        s.PendingMessage = EnglishOrLang(
+        const std::wstring message = EnglishOrLang(
             s, !finished
                    ? L"Error: The OLD version of the program WAS FOUND, but could NOT be removed because the old version's "
                      L"uninstaller appears to have crashed.  The upgrade has failed.  After this install ends, you may wish "
@@ -165,7 +160,7 @@ void RemoveOldVersion(session::Session& s) {
                      L"install ends, you may wish to try disabling any security-related software and trying again, or if "
                      L"that doesn't work, trying to remove the old version separately and then re-running this setup "
                      L"program.");
-        if (s.RunMode != 2) s.notices.Show(s.PendingMessage, L"");
+        s.notices.Tell(message);
         if (MutexHeld() || base::FileExistsPlain(s.old.uninstallDefinitionPath)) {
             if (s.RunMode == 2)
                 s.notices.RecordSilent(L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",

@@ -81,9 +81,8 @@ void ReverseUpgradeOnRollback(session::Session& s) {
         return;
     }
     if (RestoreUpgradeItems(s, folder, true)) return;
-    s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
-                       StillThere(folder) + L" When you click OK, Setup will end.";
-    if (s.RunMode != 2) s.notices.Show(s.PendingMessage, L"");
+    s.notices.Tell(L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
+                   StillThere(folder) + L" When you click OK, Setup will end.");
 }
 
 }  // namespace engine
