@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/dynamic_api.h"
+#include "base/resources.h"
 
 namespace controls {
 
@@ -200,7 +201,34 @@ std::optional<Pixels> LoadPictureResource(HINSTANCE instance, const wchar_t* typ
     return DecodePicture(bytes, ::SizeofResource(instance, found));
 }
 
+std::optional<Pixels> DecodeBitmapFile(std::string_view bytes) {
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER header{};
+    if (bytes.size() < sizeof file + sizeof header) return std::nullopt;
+    std::memcpy(&file, bytes.data(), sizeof file);
+    std::memcpy(&header, bytes.data() + sizeof file, sizeof header);
+    if (file.bfType != 0x4D42 || header.biSize < sizeof header || header.biCompression != BI_RGB ||
+        header.biWidth <= 0 || header.biHeight == 0 || header.biWidth > 0x4000 || header.biHeight > 0x4000 ||
+        header.biHeight < -0x4000 || (header.biBitCount != 24 && header.biBitCount != 32) ||
+        file.bfOffBits < sizeof file + header.biSize || file.bfOffBits > bytes.size())
+        return std::nullopt;
+    const std::size_t stride = (static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+    const std::size_t rows = static_cast<std::size_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+    if (bytes.size() - file.bfOffBits < stride * rows) return std::nullopt;
+    BITMAPINFO info{};
+    info.bmiHeader = header;
+    info.bmiHeader.biSize = sizeof header;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return std::nullopt;
+    std::memcpy(bits, bytes.data() + file.bfOffBits, stride * rows);
+    auto pixels = PixelsOfBitmap(bitmap);
+    ::DeleteObject(bitmap);
+    return pixels;
+}
+
 std::optional<Pixels> LoadBitmapResource(HINSTANCE instance, const wchar_t* name) {
+    if (const auto packed = base::LoadResourceBytes(instance, name, L"PACKEDBITMAP")) return DecodeBitmapFile(*packed);
     HANDLE bitmap = ::LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (!bitmap) return std::nullopt;
     auto pixels = PixelsOfBitmap(static_cast<HBITMAP>(bitmap));

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/pixels.h"
@@ -16,8 +17,12 @@ namespace controls {
 // A resource of a custom type ("WIN7INFO", "WIZARD2IMAGE", ...) holding a
 // PNG, JPEG or GIF file.
 std::optional<Pixels> LoadPictureResource(HINSTANCE instance, const wchar_t* type, const wchar_t* name);
-// A BITMAP resource.
+// A bitmap the program carries: a .bmp file stored packed as a resource of
+// type "PACKEDBITMAP", or else a BITMAP resource.
 std::optional<Pixels> LoadBitmapResource(HINSTANCE instance, const wchar_t* name);
+// A .bmp file held in memory (uncompressed rows only, as the program's own
+// are); nothing when its header does not match its bytes.
+std::optional<Pixels> DecodeBitmapFile(std::string_view bytes);
 // A picture file of any of the four kinds.
 std::optional<Pixels> LoadPictureFile(const std::wstring& path);
 // Decodes a picture file held in memory.

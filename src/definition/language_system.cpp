@@ -1,6 +1,10 @@
 #include "definition/language_system.h"
 
 #include <cwchar>
+#include <optional>
+#include <string>
+
+#include "base/resources.h"
 
 #include "definition/language_selection.h"
 
@@ -22,12 +26,9 @@ int CALLBACK TakeFirstFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPAR
 }  // namespace
 
 std::wstring ReadLanguageResource(HMODULE module) {
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(kLanguageFileResourceId), MAKEINTRESOURCEW(10));
-    if (!info) return {};
-    HGLOBAL loaded = ::LoadResource(module, info);
-    const void* data = loaded ? ::LockResource(loaded) : nullptr;
-    if (!data) return {};
-    return DecodeLanguageFile(data, ::SizeofResource(module, info));
+    const std::optional<std::string> bytes = base::LoadRcData(module, kLanguageFileResourceId);
+    if (!bytes) return {};
+    return DecodeLanguageFile(bytes->data(), bytes->size());
 }
 
 std::uint16_t SystemLanguageId() {
