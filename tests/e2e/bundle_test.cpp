@@ -394,6 +394,9 @@ TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
     const std::wstring bundle = BuildProbeBundle(pkg);
     const std::string bytes = e2e::ReadFileBytes(bundle);
     ASSERT_GT(bytes.size(), 100000u);
+    // The archive's header starts where the bootstrapper's image ends.
+    const std::size_t header = bytes.rfind("KVXBND01");
+    ASSERT_NE(header, std::string::npos);
     std::string flipped = bytes;
     flipped[bytes.size() - 5000] = static_cast<char>(flipped[bytes.size() - 5000] ^ 0x01);
     struct Case {
@@ -405,7 +408,7 @@ TEST(Bundle, TruncatedOrDamagedBundleStopsBeforeWritingAnything) {
     const Case cases[] = {
         {L"truncated", bytes.substr(0, bytes.size() - 1000), L"Setup file incomplete",
          L"Probe-2.5-Setup.exe is incomplete: 1000 bytes are missing from its end"},
-        {L"truncated to the header", bytes.substr(0, 400000), L"Setup file incomplete", L"is incomplete"},
+        {L"truncated to the header", bytes.substr(0, header + 16), L"Setup file incomplete", L"is incomplete"},
         {L"one byte flipped", flipped, L"Setup file damaged",
          L"Probe-2.5-Setup.exe is damaged: its contents differ from what was recorded"},
         {L"a path out of the folder", WithIndexPath(bytes, L"data\\payload.bin", L"..\\..\\payload.bi"),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/resources.h"
 #include "definition/stored_definition.h"
 #include "fixture/package.h"
 #include "fixture/package_tool.h"
@@ -186,7 +187,9 @@ TEST(PackageTool, LanguageFileAndUninstallerReplaceWhatSetupCarries) {
     EXPECT_TRUE(RcData(pkg.path(L"Packaged.exe"), 17).empty());
     const auto carried = RcData(pkg.path(L"Setup.exe"), 5);
     ASSERT_EQ(carried.size(), 1u) << "Setup.exe is built with the uninstaller";
-    EXPECT_EQ(carried[0], e2e::ReadFileBytes(e2e::ShippedDir() + L"\\KVXUninstall.exe")) << "the input is left as it was";
+    // Setup.exe carries it packed; what the tool writes in its place is taken as it stands.
+    EXPECT_EQ(base::UnpackResource(carried[0]), e2e::ReadFileBytes(e2e::ShippedDir() + L"\\KVXUninstall.exe"))
+        << "the input is left as it was";
 }
 
 TEST(PackageTool, RefusesWhatItCannotDo) {
