@@ -6,6 +6,7 @@
 #include "session/exit.h"
 #include "session/return_error.h"
 #include "session/startup.h"
+#include "session/unattended_run.h"
 #include "ui/wizard.h"
 
 namespace session {
@@ -38,7 +39,7 @@ bool IsWizardType(const std::wstring& guiType) {
 void Dispatch(Session& s) {
     if (s.InstallType == L"Patch") {
         if (s.RunMode == 0) ui::ShowPatchDialog(s);
-        else ui::StartPatchDialogUnattended(s);
+        else StartPatchUnattended(s);
         return;
     }
     ResolveInstallType(s);
@@ -53,7 +54,7 @@ void Dispatch(Session& s) {
         }
     } else {
         s.FormLoaded = true;
-        ui::StartWizardUnattended(s);
+        StartUnattended(s);
     }
     if (!s.FormLoaded) ExitSetup(s);
 }

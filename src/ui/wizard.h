@@ -8,13 +8,8 @@ namespace ui {
 // an interactive run loads no form.
 void ShowWizard(session::Session& s);
 
-// Passive and silent runs: the installation the wizard's Next starts, run
-// without building the wizard (unattended_start.cpp).
-void StartWizardUnattended(session::Session& s);
-
-// The patch dialog for "Patch" packages; passive and silent runs apply the
-// patch without it.  Both end the run.
+// The patch dialog for "Patch" packages; it ends the run (passive and silent
+// runs apply the patch without it: session/unattended_run.h).
 void ShowPatchDialog(session::Session& s);
-void StartPatchDialogUnattended(session::Session& s);
 
 }  // namespace ui

@@ -1,7 +1,5 @@
-// Passive and silent runs: the installation started without the wizard or
-// the patch dialog.  Neither form is built, so a silent run creates no
-// window at all and a passive run shows only its progress notice.  The
-// decisions on the way are the ones the forms' Next buttons make.
+#include "session/unattended_run.h"
+
 #include <memory>
 
 #include "base/exit_codes.h"
@@ -11,9 +9,8 @@
 #include "ui/install_msg.h"
 #include "ui/install_start.h"
 #include "ui/patch_run.h"
-#include "ui/wizard.h"
 
-namespace ui {
+namespace session {
 
 namespace {
 
@@ -24,7 +21,7 @@ using definition::LangString;
 // the driver's steps keep it painted.
 class UnattendedProgress final : public engine::FrontEnd {
 public:
-    explicit UnattendedProgress(session::Session& s) : s_(s) {}
+    explicit UnattendedProgress(Session& s) : s_(s) {}
     ~UnattendedProgress() override {
         if (s_.frontEnd == this) s_.frontEnd = nullptr;
     }
@@ -33,7 +30,7 @@ public:
 
     void OpenPassiveNotice() {
         if (s_.RunMode != 1) return;
-        notice_ = std::make_unique<InstallMsg>(s_);
+        notice_ = std::make_unique<ui::InstallMsg>(s_);
         notice_->Open();
     }
     void CloseNotice() { notice_.reset(); }
@@ -55,17 +52,18 @@ private:
         if (notice_) s_.events.Pump();
     }
 
-    session::Session& s_;
-    std::unique_ptr<InstallMsg> notice_;
+    Session& s_;
+    std::unique_ptr<ui::InstallMsg> notice_;
 };
 
 }  // namespace
 
-void StartWizardUnattended(session::Session& s) {
+void StartUnattended(Session& s) {
     if (s.InstallRunning) return;
-    std::wstring folder = OfferedInstallFolder(s);
+    std::wstring folder = ui::OfferedInstallFolder(s);
     // Either one ends a passive or silent run that cannot go on.
-    if (!PrepareInstallFolder(s, folder, false, nullptr) || VersionStaysInFolder(s, folder)) s.notices.End(s.ExitCode);
+    if (!ui::PrepareInstallFolder(s, folder, false, nullptr) || ui::VersionStaysInFolder(s, folder))
+        s.notices.End(s.ExitCode);
     s.InstallFolder = folder;
     // The shortcut boxes and their scope keep the definition's values: no
     // one changes them in an unattended run.
@@ -75,35 +73,35 @@ void StartWizardUnattended(session::Session& s) {
     s.InstallRunning = true;
     s.frontEnd = &progress;
     if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) s.notices.End(s.ExitCode);
-    const MinimumDisplay display = MinimumDisplayTime(s, ::GetTickCount() - start);
+    const ui::MinimumDisplay display = ui::MinimumDisplayTime(s, ::GetTickCount() - start);
     if (display.waitMs != 0) s.events.Wait(display.waitMs);
     if (display.finalStep) {
         progress.Advance();
         s.events.Wait(1000);
     }
     s.notices.CloseLog();
-    session::FinishLog(s);
+    FinishLog(s);
     progress.CloseNotice();
     s.InstallRunning = false;
-    EndWithoutFinishScreen(s);
+    ui::EndWithoutFinishScreen(s);
 }
 
-void StartPatchDialogUnattended(session::Session& s) {
+void StartPatchUnattended(Session& s) {
     if (s.InstallRunning) return;
-    switch (CheckPatchReadiness(s)) {
-    case PatchReadiness::AlreadyInstalled:
+    switch (ui::CheckPatchReadiness(s)) {
+    case ui::PatchReadiness::AlreadyInstalled:
         if (s.RunMode == 2)
             s.notices.RecordSilent(L"This update patch appears to already be installed.",
                                    s.LangText(LangString::PatchAlreadyInstalled));
         s.notices.End(base::kExitPatchAlreadyInstalled);
-    case PatchReadiness::NothingToPatch:
+    case ui::PatchReadiness::NothingToPatch:
         if (s.RunMode == 2)
             s.notices.RecordSilent(L"Nothing found to update/patch.", s.LangText(LangString::NothingToPatch));
         s.notices.End(base::kExitNothingToPatch);
-    case PatchReadiness::Ready:
+    case ui::PatchReadiness::Ready:
         break;
     }
-    ApplyPatch(s, nullptr);
+    ui::ApplyPatch(s, nullptr);
 }
 
-}  // namespace ui
+}  // namespace session
