@@ -158,15 +158,19 @@ TEST(PackageTool, ScrambledDefinitionBesideTheProgramIsRead) {
 
 TEST(PackageTool, ScramblingIsUndoneAndNeverDoubled) {
     Package pkg(L"tool-roundtrip");
-    pkg.writeFile(L"plain.txt", kDefinition);
+    // A name of its own: the embedded-definition test installs "Tool Probe"
+    // too, and the second of two in one lane would find it installed.
+    const std::string definition = "<PROGRAMINFO>\r\nNAME:Round Trip Tool Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+                                   "<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n";
+    pkg.writeFile(L"plain.txt", definition);
     ASSERT_EQ(Tool(pkg, L"scramble plain.txt stored.dat"), 0u);
     ASSERT_EQ(Tool(pkg, L"scramble stored.dat stored-again.dat"), 0u);
     EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"stored-again.dat")), e2e::ReadFileBytes(pkg.path(L"stored.dat")));
     ASSERT_EQ(Tool(pkg, L"unscramble stored.dat back.txt"), 0u);
-    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"back.txt")), kDefinition);
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"back.txt")), definition);
     // A plain file is already what Setup.exe reads: unscrambling keeps it.
     ASSERT_EQ(Tool(pkg, L"unscramble plain.txt plain-again.txt"), 0u);
-    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"plain-again.txt")), kDefinition);
+    EXPECT_EQ(e2e::ReadFileBytes(pkg.path(L"plain-again.txt")), definition);
 
     // An already stored definition is embedded as it is.
     ASSERT_EQ(Tool(pkg, L"embed --setup Setup.exe --out Packaged.exe --definition stored.dat"), 0u);
