@@ -1,6 +1,6 @@
 // What the run knows about the missing component being handled, and what
-// the custom prerequisites told the installation.  The application keeps it for the
-// whole run.
+// the custom prerequisites told the installation.  The application keeps it
+// for the whole run.
 #pragma once
 
 #include <string>
