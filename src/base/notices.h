@@ -37,6 +37,9 @@ public:
     // A run that ends during the installation: its log written out and the
     // helper files it extracted deleted.
     virtual void CloseLog() = 0;
+    // A finished installation's log, once closed: kept as a copy in the
+    // installation folder, deleted, or left for Notepad at exit.
+    virtual void FinishLog() = 0;
     // Ends the run with this exit code: SetupExit travels up to the
     // program's entry, once what must reach its file (the log) has.
     [[noreturn]] void End(int exitCode);

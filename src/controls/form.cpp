@@ -9,6 +9,7 @@
 #include "controls/access_keys.h"
 #include "controls/control_font_dc.h"
 #include "controls/line_breaks.h"
+#include "base/system_libraries.h"
 
 namespace controls {
 
@@ -97,6 +98,13 @@ void FocusUsableControl(HWND form, HWND preferred) {
 }
 
 void Form::CreateForm(const FormOptions& options) {
+    // Registered with the first form, not at start-up: a silent run makes
+    // no window and so never loads the common controls at all.
+    static const bool commonControls = [] {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_USEREX_CLASSES | ICC_WIN95_CLASSES};
+        return base::InitCommonControlsEx(&classes) != FALSE;
+    }();
+    (void)commonControls;
     focusAtCreation_ = ::GetFocus();
     kind_ = options.kind;
     owner_ = options.owner;

@@ -19,7 +19,6 @@
 #include "fileio/code_pages.h"
 #include "journal/undo.h"
 #include "records/companions.h"
-#include "session/log.h"
 
 namespace engine {
 
@@ -79,7 +78,7 @@ void MakeInstallFolder(session::Session& s) {
     RollBackInstallation(s);
     s.notices.CloseLog();
     if (s.frontEnd) s.frontEnd->Cancelled(s.PendingMessage);
-    if (!byUninstaller) session::FinishLog(s);
+    if (!byUninstaller) s.notices.FinishLog();
     s.notices.End(base::kExitCancelled);
 }
 

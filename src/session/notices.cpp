@@ -36,6 +36,8 @@ void SessionNotices::WriteAbortLog(const std::wstring& line) { session::WriteAbo
 
 void SessionNotices::CloseLog() { session::CloseLog(s_); }
 
+void SessionNotices::FinishLog() { session::FinishLog(s_); }
+
 void SessionNotices::Ending(int exitCode) {
     s_.ExitCode = exitCode;
     // The log reaches its file before anything else of the ending can fail.

@@ -24,6 +24,7 @@ public:
                            const std::wstring& silentShort) override;
     void WriteAbortLog(const std::wstring& line) override;
     void CloseLog() override;
+    void FinishLog() override;
 
 protected:
     void Ending(int exitCode) override;

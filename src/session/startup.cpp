@@ -68,7 +68,6 @@ void ChooseDefinitionLanguage(Session& s) {
 // Steps 1-14, which need no setup definition.
 void StartWithoutDefinition(Session& s) {
     s.files.SetDefaultCodePage(0);
-    InitCommonControlsQuietly();
     IdentifyOperatingSystem(s);
     if (s.os.OsMajor < 5) {
         ShowSystemBox(L"This installer is not able to run on " + s.os.OsName +

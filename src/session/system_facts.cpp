@@ -1,18 +1,10 @@
 #include "session/system_facts.h"
 
-#include <commctrl.h>
-
 #include "base/dynamic_api.h"
-#include "base/system_libraries.h"
 #include "base/text.h"
 #include "prerequisites/os_identify.h"
 
 namespace session {
-
-void InitCommonControlsQuietly() {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_USEREX_CLASSES | ICC_WIN95_CLASSES};
-    base::InitCommonControlsEx(&controls);
-}
 
 void IdentifyOperatingSystem(Session& s) {
     s.os = prerequisites::IdentifyOperatingSystem(s.OsDiag);

@@ -6,7 +6,6 @@
 
 namespace session {
 
-void InitCommonControlsQuietly();
 // Fills the session's operating-system record; OSDIAG: applies once the
 // definition has been read.
 void IdentifyOperatingSystem(Session& s);

@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "base/exit_codes.h"
-#include "engine/install_run.h"
 #include "engine/front_end.h"
+#include "engine/install_run.h"
+#include "engine/install_start.h"
+#include "engine/patch_run.h"
 #include "session/log.h"
 #include "ui/install_msg.h"
-#include "ui/install_start.h"
 #include "ui/patch_run.h"
 
 namespace session {
@@ -60,9 +61,11 @@ private:
 
 void StartUnattended(Session& s) {
     if (s.InstallRunning) return;
-    std::wstring folder = ui::OfferedInstallFolder(s);
+    std::wstring folder = engine::OfferedInstallFolder(s);
     // Either one ends a passive or silent run that cannot go on.
-    if (!ui::PrepareInstallFolder(s, folder, false, nullptr) || ui::VersionStaysInFolder(s, folder))
+    // Nobody is asked before a new folder is made: the run was told where.
+    const auto noQuestion = [] { return true; };
+    if (!engine::PrepareInstallFolder(s, folder, noQuestion) || engine::VersionStaysInFolder(s, folder))
         s.notices.End(s.ExitCode);
     s.InstallFolder = folder;
     // The shortcut boxes and their scope keep the definition's values: no
@@ -73,35 +76,38 @@ void StartUnattended(Session& s) {
     s.InstallRunning = true;
     s.frontEnd = &progress;
     if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) s.notices.End(s.ExitCode);
-    const ui::MinimumDisplay display = ui::MinimumDisplayTime(s, ::GetTickCount() - start);
+    const engine::MinimumDisplay display = engine::MinimumDisplayTime(s, ::GetTickCount() - start);
     if (display.waitMs != 0) s.events.Wait(display.waitMs);
     if (display.finalStep) {
         progress.Advance();
         s.events.Wait(1000);
     }
     s.notices.CloseLog();
-    FinishLog(s);
+    s.notices.FinishLog();
     progress.CloseNotice();
     s.InstallRunning = false;
-    ui::EndWithoutFinishScreen(s);
+    engine::EndWithoutFinishScreen(s);
 }
 
 void StartPatchUnattended(Session& s) {
     if (s.InstallRunning) return;
-    switch (ui::CheckPatchReadiness(s)) {
-    case ui::PatchReadiness::AlreadyInstalled:
+    switch (engine::CheckPatchReadiness(s)) {
+    case engine::PatchReadiness::AlreadyInstalled:
         if (s.RunMode == 2)
             s.notices.RecordSilent(L"This update patch appears to already be installed.",
                                    s.LangText(LangString::PatchAlreadyInstalled));
         s.notices.End(base::kExitPatchAlreadyInstalled);
-    case ui::PatchReadiness::NothingToPatch:
+    case engine::PatchReadiness::NothingToPatch:
         if (s.RunMode == 2)
             s.notices.RecordSilent(L"Nothing found to update/patch.", s.LangText(LangString::NothingToPatch));
         s.notices.End(base::kExitNothingToPatch);
-    case ui::PatchReadiness::Ready:
+    case engine::PatchReadiness::Ready:
         break;
     }
-    ui::ApplyPatch(s, nullptr);
+    // The passive run's notice is a window; a silent run shows nothing.
+    if (s.RunMode != 2) ui::ApplyPatch(s, nullptr);
+    engine::RunPatchInstall(s);
+    engine::EndPatchRun(s);
 }
 
 }  // namespace session

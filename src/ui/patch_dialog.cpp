@@ -3,6 +3,7 @@
 #include "base/exit_codes.h"
 #include "base/text.h"
 #include "session/log.h"
+#include "engine/patch_run.h"
 #include "ui/patch_run.h"
 #include "ui/wizard.h"
 
@@ -69,14 +70,14 @@ void PatchDialog::Load() {
     Focus(kNext);
     CentreOnScreen();
 
-    switch (CheckPatchReadiness(s_)) {
-    case PatchReadiness::AlreadyInstalled:
+    switch (engine::CheckPatchReadiness(s_)) {
+    case engine::PatchReadiness::AlreadyInstalled:
         ShowOnlyCancel(s_.LangText(LangString::PatchAlreadyInstalled));
         return;
-    case PatchReadiness::NothingToPatch:
+    case engine::PatchReadiness::NothingToPatch:
         ShowOnlyCancel(s_.LangText(LangString::NothingToPatch));
         return;
-    case PatchReadiness::Ready:
+    case engine::PatchReadiness::Ready:
         break;
     }
     const std::wstring removable = s_.LangText(s_.UninstallerExeName.empty() ? LangString::PatchNotRemovable

@@ -1,7 +1,6 @@
-// Applying a patch package: whether there is anything to patch, and the
-// run itself with its notice, its waits and its end.  The patch dialog's
-// Next and the unattended start (passive and silent runs, which build no
-// dialog) share them.
+// The patch applied where somebody watches (the patch dialog's button and
+// a passive run): the disclaimer, the notice while it runs and its minimum
+// display.  A silent run applies it with the engine's steps alone.
 #pragma once
 
 #include <windows.h>
@@ -9,10 +8,6 @@
 #include "session/session.h"
 
 namespace ui {
-
-enum class PatchReadiness { Ready, AlreadyInstalled, NothingToPatch };
-
-PatchReadiness CheckPatchReadiness(session::Session& s);
 
 // Applies the patch into the found installation's folder and ends the run.
 // `dialog` (null when there is none) is hidden while the notice shows.

@@ -10,7 +10,7 @@
 #include "controls/animation_player.h"
 #include "controls/control_font_dc.h"
 #include "controls/picture.h"
-#include "ui/install_start.h"
+#include "engine/install_start.h"
 #include "ui/wizard_layout.h"
 
 namespace ui {
@@ -93,7 +93,7 @@ void Wizard::Load() {
     }
     classicBar_ = s_.ForceOldProgressBar || s_.os.OsMajor < 6 || !s_.VisualStyles;
     LoadPictures();
-    ShowFolder(OfferedInstallFolder(s_));
+    ShowFolder(engine::OfferedInstallFolder(s_));
     SetWizardCaptions();
     ApplyGeometry();
     SetCheckBoxes();
@@ -144,7 +144,7 @@ void Wizard::CreateControls() {
     SetColours(kRestartLabel, controls::kDefaultColour, kWhite);
 }
 
-std::wstring Wizard::ProductLabel() const { return ui::ProductLabel(s_); }
+std::wstring Wizard::ProductLabel() const { return engine::ProductLabel(s_); }
 
 void Wizard::SetWizardCaptions() {
     const int mode = s_.language.FontMode();
@@ -196,7 +196,7 @@ void Wizard::SetWizardCaptions() {
         if (s_.UpgradeFolderMode == 1 || s_.UpgradeFolderMode == 2) {
             SetCaption(Control(kInstructions), found + L" " + s_.LangText(LangString::UpgradedAndLocatedIn));
         } else if (s_.UpgradeFolderMode == 3) {
-            ShowFolder(OfferedInstallFolder(s_));
+            ShowFolder(engine::OfferedInstallFolder(s_));
             SetCaption(Control(kInstructions),
                        s_.LanguageIsEnglish()
                            ? L"This installer found " + s_.FoundProduct + L" on your computer in the following folder. " +

@@ -13,14 +13,13 @@
 #include "controls/animation_player.h"
 #include "definition/command_line.h"
 #include "engine/install_run.h"
+#include "engine/install_start.h"
 #include "engine/user_launch.h"
 #include "machine/shell_folders.h"
 #include "prerequisites/restart.h"
-#include "session/log.h"
 #include "session/startup.h"
 #include "session/well_known_folders.h"
 #include "ui/dialogs.h"
-#include "ui/install_start.h"
 #include "ui/notice.h"
 #include "ui/wizard_form.h"
 
@@ -153,12 +152,13 @@ void Wizard::StartInstallation() {
     }
     std::wstring folder = realCaption_;
     installing_ = true;
-    if (!PrepareInstallFolder(s_, folder, folderCreationConfirmed_, hwnd())) {
+    const auto confirmNewFolder = [this] { return folderCreationConfirmed_ || AskCreateFolder(s_, hwnd()); };
+    if (!engine::PrepareInstallFolder(s_, folder, confirmNewFolder)) {
         ResetObjectsToFirstScreen();
         return;
     }
     Show(kCancel, false);
-    if (VersionStaysInFolder(s_, folder)) {
+    if (engine::VersionStaysInFolder(s_, folder)) {
         ResetObjectsToFirstScreen();
         return;
     }
@@ -201,16 +201,16 @@ void Wizard::StartInstallation() {
     ResetProgBar(true);
     for (int id : {kProgressThemed, kProgressClassic, kPercent}) Show(id, false);
     s_.notices.CloseLog();
-    session::FinishLog(s_);
+    s_.notices.FinishLog();
     s_.InstallRunning = false;
     installing_ = false;
 
-    if (definition::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful) EndWithoutFinishScreen(s_);
+    if (definition::HasSwitch(s_.CommandLine, L"/NOINSTSUCCESSMSG") || !s_.ShowSuccessful) engine::EndWithoutFinishScreen(s_);
     ShowFinishScreen();
 }
 
 void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
-    const MinimumDisplay display = MinimumDisplayTime(s_, ::GetTickCount() - startTicks);
+    const engine::MinimumDisplay display = engine::MinimumDisplayTime(s_, ::GetTickCount() - startTicks);
     if (display.waitMs != 0) loop().Wait(display.waitMs);
     if (display.finalStep) {
         UpdateProgBar();

@@ -42,6 +42,7 @@ public:
     }
     void WriteAbortLog(const std::wstring& line) override { abortLog.push_back(line); }
     void CloseLog() override { ++logsClosed; }
+    void FinishLog() override {}
 
     std::vector<struct Report> reports;
     std::vector<std::wstring> shown, abortLog;

@@ -1,15 +1,18 @@
 // Starting the installation and ending a run that shows no finish screen:
 // the decisions that the wizard's Next and the unattended start (passive
-// and silent runs, which load no form) both make, in one place.
+// and silent runs, which load no form) both make, in one place.  They reach
+// the user only through the run's notices, so a silent run calls no window
+// code on the way.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "session/session.h"
 
-namespace ui {
+namespace engine {
 
 // The product name, followed by its version when the definition shows it.
 std::wstring ProductLabel(const session::Session& s);
@@ -20,11 +23,11 @@ std::wstring OfferedInstallFolder(const session::Session& s);
 
 // Turns the folder chosen (or offered) into the one to install to: checks
 // the free space, puts a product folder under the bare base folder and, in
-// interactive runs, refuses unusable folders and asks before a new folder
-// other than the default one (not when the person already agreed through
-// "Change"; `owner` owns the question).  False when the installation must
-// not start; the person was told, or a passive or silent run has ended.
-bool PrepareInstallFolder(session::Session& s, std::wstring& folder, bool creationConfirmed, HWND owner);
+// interactive runs, refuses unusable folders and asks `confirmNewFolder`
+// before a new folder other than the default one is made.  False when the
+// installation must not start; the person was told, or a passive or silent
+// run has ended.
+bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::function<bool()>& confirmNewFolder);
 
 // An upgrade that keeps the old version must not install into its folder.
 // True when it would: the message was shown (silent runs report it) and a
@@ -46,4 +49,4 @@ MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs);
 // program opened as the user.
 [[noreturn]] void EndWithoutFinishScreen(session::Session& s);
 
-}  // namespace ui
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "ui/install_start.h"
+#include "engine/install_start.h"
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
@@ -6,14 +6,13 @@
 #include "base/text.h"
 #include "definition/command_line.h"
 #include "definition/language_strings.h"
+#include "base/notices.h"
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
+#include "prerequisites/requirements.h"
 #include "prerequisites/restart.h"
-#include "ui/dialogs.h"
-#include "ui/disk_space.h"
-#include "ui/notice.h"
 
-namespace ui {
+namespace engine {
 
 using definition::LangString;
 
@@ -21,6 +20,21 @@ namespace {
 
 bool RestartForbidden(const session::Session& s) {
     return definition::HasSwitch(s.CommandLine, L"/IU") || definition::HasSwitch(s.CommandLine, L"/NORESTART");
+}
+
+// The free-space check on the drive of the chosen folder (HD: of the
+// definition).  True when the installation must not start: the person was
+// told, or a passive or silent run has ended with exit code 14.
+bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
+    if (s.HdRequired.empty() || folder.size() < 2 || folder[1] != L':') return false;
+    const prerequisites::DiskSpaceCheck check = prerequisites::CheckDiskSpace(folder[0], s.HdRequired);
+    if (check.result != 0) return false;
+    const prerequisites::DiskSpaceMessages texts = prerequisites::DiskSpaceFailure(s.requirements, check.freeText);
+    if (s.RunMode == 0) {
+        s.notices.Show(texts.shown, L"");
+        return true;
+    }
+    base::Stop(s.notices, texts.shown, texts.silent, base::kExitNoDiskSpace);
 }
 
 }  // namespace
@@ -33,13 +47,12 @@ std::wstring OfferedInstallFolder(const session::Session& s) {
     return s.InstallType == L"Patch" && s.UpgradeFolderMode == 3 ? s.FoundFolder : s.ProgramFolder;
 }
 
-bool PrepareInstallFolder(session::Session& s, std::wstring& folder, bool creationConfirmed, HWND owner) {
+bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::function<bool()>& confirmNewFolder) {
     folder = base::TrimmedCopy(folder);
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     if (folder.empty()) {
-        s.PendingMessage = L"Error: You have not selected a folder to install to.";
-        if (s.RunMode == 2) s.notices.RecordSilent(L"No folder was selected to install to.", s.PendingMessage);
-        else MsgBoxCustom(s, s.PendingMessage);
+        const std::wstring message = L"Error: You have not selected a folder to install to.";
+        s.notices.Report(message, L"No folder was selected to install to.", message, L"");
         if (s.RunMode != 0) s.notices.End(base::kExitWizardError);
         return false;
     }
@@ -47,15 +60,15 @@ bool PrepareInstallFolder(session::Session& s, std::wstring& folder, bool creati
     if (base::EqualsNoCase(folder, s.BaseFolder))
         folder += L"\\" + (!s.InitialFolder.empty() ? s.InitialFolder : ProductLabel(s));
     // A person chooses again; an unattended run ends when it installs.
-    if (const auto refusal = engine::InstallFolderRefusal(s, base::NormalisePath(folder)); refusal && s.RunMode == 0) {
-        MsgBoxCustom(s, refusal->message);
+    if (const auto refusal = InstallFolderRefusal(s, base::NormalisePath(folder)); refusal && s.RunMode == 0) {
+        s.notices.Show(refusal->message, L"");
         return false;
     }
     // The installation makes the folder (and records it); a person is asked
     // first when the folder is not the default one.
     if (!base::FolderExistsOrUnreadable(folder)) {
         const bool isDefault = base::EqualsNoCase(folder, s.ProgramFolder);
-        if (!isDefault && !creationConfirmed && s.RunMode == 0 && !AskCreateFolder(s, owner)) return false;
+        if (!isDefault && s.RunMode == 0 && !confirmNewFolder()) return false;
     }
     return true;
 }
@@ -64,16 +77,14 @@ bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
     if (!(s.InstallType == L"Patch" && s.DeclaredInstallType != L"Patch" && s.UpgradeLeaveOld &&
           base::EqualsNoCase(folder, s.FoundFolder)))
         return false;
-    s.PendingMessage =
+    const std::wstring message =
         s.UpgradeFolderMode == 1
             ? s.FillLangText(LangString::PreviousVersionInFolder, folder, L"")
             : L"DEVELOPER ERROR: A version already resides in this folder location and is not set to be removed.  "
               L"You must either allow the folder to be changed via the UPGRADEFOLDERMODE setting or allow the old "
               L"version to be removed via the UPGRADELEAVEOLD setting.";
-    if (s.RunMode == 2)
-        s.notices.RecordSilent(L"A version already resides in this folder location. Folder location is: " + folder,
-                               s.PendingMessage);
-    else MsgBoxCustom(s, s.PendingMessage);
+    s.notices.Report(message, L"A version already resides in this folder location. Folder location is: " + folder,
+                     message, L"");
     if (s.RunMode != 0) s.notices.End(base::kExitVersionInFolder);
     return true;
 }
@@ -105,9 +116,9 @@ void EndWithoutFinishScreen(session::Session& s) {
     }
     if (!restartNeeded && !s.RestartDeferred && !s.OpenProgram.empty() &&
         !definition::HasSwitch(s.CommandLine, L"/NOAUTORUN"))
-        engine::OpenAsUser(s, s.OpenProgram);
+        OpenAsUser(s, s.OpenProgram);
     if (s.RestartDeferred && s.ExitCode == base::kExitSuccess) s.ExitCode = base::kExitRestartNeeded;
     s.notices.End(s.ExitCode);
 }
 
-}  // namespace ui
+}  // namespace engine

@@ -1,0 +1,25 @@
+// Applying a patch package: whether there is anything to patch, the run
+// itself and its end.  The patch dialog's button, the passive run (both
+// around their notice) and the silent run (around nothing) share them.
+#pragma once
+
+#include <windows.h>
+
+#include "session/session.h"
+
+namespace engine {
+
+enum class PatchReadiness { Ready, AlreadyInstalled, NothingToPatch };
+
+PatchReadiness CheckPatchReadiness(session::Session& s);
+
+// Applies the patch into the found installation's folder; the milliseconds
+// it took, for the notice's minimum display.
+DWORD RunPatchInstall(session::Session& s);
+
+// The end of a patch run once its notice is gone: the log written out, the
+// person told (only the patch dialog's run) or the restart made or
+// deferred to exit code 3010, and the run ended.
+[[noreturn]] void EndPatchRun(session::Session& s);
+
+}  // namespace engine
