@@ -150,7 +150,7 @@ void End(session::Session& s) {
     s.log.WriteEvent(L" - END Program Installation");
     s.log.Write(L"");
     s.log.Write(L"**PROGRAM INSTALLATION COMPLETE!**");
-    if (s.ForceShellUpdate) ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    if (s.ForceShellUpdate || s.run.outcome.shellChanged) ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     AdvanceProgress(s);
     s.InstallPhaseActive = false;
 }

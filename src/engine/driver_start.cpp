@@ -17,7 +17,8 @@
 namespace engine::phases {
 
 void AdvanceProgress(session::Session& s) {
-    if (s.ShowProgressBar && s.frontEnd != nullptr) s.frontEnd->Advance();
+    // The front end shows the step, or not, as its bar is set up.
+    if (s.frontEnd != nullptr) s.frontEnd->Advance();
     // Progress steps fall between two files or two steps of a phase: a
     // safe point to act on a cancel.
     ActOnCancelRequest(s);
@@ -37,7 +38,6 @@ void SelectRegistryViewForFiles(session::Session& s) {
 
 void Start(session::Session& s) {
     s.InstallPhaseActive = true;
-    if (s.frontEnd == nullptr) s.ShowProgressBar = false;
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
     session::CreateLog(s);
@@ -52,7 +52,6 @@ void Start(session::Session& s) {
 
 void FileInstallationMode(session::Session& s) {
     if (!s.RunFromTemp) {
-        s.AllowInstallFileMoves = 0;
         s.FileMoveThreshold = 0;
         s.log.WriteEvent(L" - File installation mode: Copy");
         return;

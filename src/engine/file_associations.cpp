@@ -83,7 +83,7 @@ void AssociateFileTypes(session::Session& s) {
         sets.push_back(SetValueStatement(iconKey, L"", item.Icon));
         // Explorer caches what a type opens with; it is told once the
         // registry phase has made the change.
-        s.ForceShellUpdate = true;
+        s.run.outcome.shellChanged = true;
     }
 }
 

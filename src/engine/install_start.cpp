@@ -89,7 +89,7 @@ bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
     return true;
 }
 
-MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs) {
+MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs, bool progressBarShown) {
     // The time lets a person see the installing screen (or the passive
     // notice) and the full bar; a silent run shows neither, so waiting
     // would only make it slower.
@@ -99,7 +99,7 @@ MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs) {
         display.waitMs = s.NoAnimation == 0 && !s.AnimationUnavailable ? 3000 : 1000;
         if (tookMs < 1500) display.waitMs += 1000;
     }
-    display.finalStep = s.ShowProgressBar;
+    display.finalStep = progressBarShown;
     return display;
 }
 

@@ -42,7 +42,7 @@ struct MinimumDisplay {
     DWORD waitMs = 0;
     bool finalStep = false;
 };
-MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs);
+MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs, bool progressBarShown);
 
 // The end of a run without the finish screen (passive and silent runs, or
 // none asked for): the restart, or its deferral to exit code 3010, and the

@@ -45,7 +45,7 @@ public:
         s.log.WriteEvent(L" - " + logText +
                                       (view() == 64 ? L" [64-bit registry]" : L" [32-bit registry]"));
         split_ = SplitHive(st.Key);
-        if (split_.hive == Hive::ClassesRoot) s.ForceShellUpdate = true;
+        if (split_.hive == Hive::ClassesRoot) s.run.outcome.shellChanged = true;
     }
 
     int view() const { return s_.RegistryAccess.width; }

@@ -39,6 +39,10 @@ struct FilesInUse {
 // or a program it ran asked for one (in_use.cpp, run_program.cpp).
 struct Outcome {
     bool restartNeeded = false;
+    // Associations, classes or web shortcuts changed: the shell is told at
+    // the end, whatever the definition says (file_associations.cpp,
+    // registry_statements.cpp, shortcuts.cpp).
+    bool shellChanged = false;
 };
 
 // The user's files of an upgrade on their way across the old version's

@@ -52,8 +52,9 @@ class ShortcutRun {
 public:
     explicit ShortcutRun(session::Session& s) : s_(s), patch_(phases::IsPatch(s)) {
         if (patch_) patchedGroups_ = PatchedGroupNames(s);
-        boxes_ = {s.DesktopCheckVisible,   s.DesktopCheckValue,  s.StartMenuCheckVisible,
-                  s.StartMenuCheckValue,   s.ProgramsCheckVisible, s.ProgramsCheckValue};
+        const engine::Choices& c = s.choices;
+        boxes_ = {c.desktop.shown,   c.desktop.ticked,  c.startMenu.shown,
+                  c.startMenu.ticked, c.programs.shown, c.programs.ticked};
         for (const ShortcutItem& item : s.items.Links) {
             const ParsedLocation place = ParseLocation(item.Location);
             if (place.keyword && place.keyword->programs) ++programsCount_[place.keyword->csidl];
@@ -101,7 +102,7 @@ public:
             s_.log.WriteEvent(L" - Folder does not exist so creating it: " + folder);
             CreateFolderRecorded(s_, folder);
         }
-        if (web) s_.ForceShellUpdate = true;
+        if (web) s_.run.outcome.shellChanged = true;
         const wchar_t* extension = web ? L".url" : L".lnk";
         std::wstring name = item.Name;
         if (FileExists(folder + L"\\" + name + extension) && !FreeName(folder, extension, name)) return;

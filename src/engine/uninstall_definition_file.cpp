@@ -168,7 +168,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     // The definition's own clean-up lines, then what the phases made.
     f.extraFiles = s.items.ExtraUninstallFiles;
     f.extraFiles.insert(f.extraFiles.end(), recorded.extraFiles.begin(), recorded.extraFiles.end());
-    if (definition::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile)
+    if (definition::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile || s.choices.keepLog)
         f.keptLogCopy = base::JoinPath(s.InstallFolder, fileio::KeptLogName(s.InstallType, s.DeclaredInstallType));
     f.createdFolders = std::move(recorded.folders);
     f.keepFiles = s.items.KeepFiles;

@@ -37,6 +37,7 @@ bool IsWizardType(const std::wstring& guiType) {
 }  // namespace
 
 void Dispatch(Session& s) {
+    s.choices = engine::DefaultChoices(s);
     if (s.InstallType == L"Patch") {
         if (s.RunMode == 0) ui::ShowPatchDialog(s);
         else StartPatchUnattended(s);

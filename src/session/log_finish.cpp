@@ -68,7 +68,7 @@ void FinishLog(Session& s) {
     if (s.LogPath.empty()) return;
     s.log.FlushQuietly();
     ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (s.KeepLogFile) {
+    if (s.KeepLogFile || s.choices.keepLog) {
         const std::wstring target =
             base::JoinPath(s.InstallFolder, fileio::KeptLogName(s.InstallType, s.DeclaredInstallType));
         base::DeleteFileQuietly(target);

@@ -76,7 +76,7 @@ void StartUnattended(Session& s) {
     s.InstallRunning = true;
     s.frontEnd = &progress;
     if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) s.notices.End(s.ExitCode);
-    const engine::MinimumDisplay display = engine::MinimumDisplayTime(s, ::GetTickCount() - start);
+    const engine::MinimumDisplay display = engine::MinimumDisplayTime(s, ::GetTickCount() - start, s.ShowProgressBar);
     if (display.waitMs != 0) s.events.Wait(display.waitMs);
     if (display.finalStep) {
         progress.Advance();

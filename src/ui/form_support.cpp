@@ -44,7 +44,7 @@ bool AnswerHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt) {
     const std::optional<HiddenKeyRequest> request = HandleHiddenKey(owner, key, alt, facts);
     if (!request) return false;
     if (request->keepLog) {
-        s.KeepLogFile = true;
+        s.choices.keepLog = true;
         s.ShowLogAtExit = true;
     }
     if (request->restorePoint) {

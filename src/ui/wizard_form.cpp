@@ -64,7 +64,7 @@ void Wizard::Load() {
                                                       s_.StartMenuCheckVisible, s_.DesktopCheckVisible});
     scale_ = decision.scale;
     boldOptions_ = decision.boldOptions;
-    if (decision.hideProgramsBox) s_.ProgramsCheckVisible = false;
+    if (decision.hideProgramsBox) s_.choices.programs.shown = false;
     uiLangChange_ = UiLangChange(s_.LanguageName(), scale_);
     whichScreen_ = 1;
     const bool interactive = s_.RunMode == 0;
@@ -84,12 +84,12 @@ void Wizard::Load() {
     // The animation plays only when the start-up prepared its picture; a
     // player that cannot be made leaves the progress bar to show the way.
     animation_ = s_.NoAnimation == 0 && !s_.AnimationUnavailable;
+    progressBar_ = s_.ShowProgressBar;
     if (animation_ && !Add(controls::AnimationPlayerClass(s_.Instance), 0, 0, kAnimation,
                            {Large() ? 2930 : 2430, 2040, Large() ? 6635 : 5835, 585})) {
         animation_ = false;
-        s_.NoAnimation = 1;
         s_.AnimationUnavailable = true;
-        s_.ShowProgressBar = true;
+        progressBar_ = true;
     }
     classicBar_ = s_.ForceOldProgressBar || s_.os.OsMajor < 6 || !s_.VisualStyles;
     LoadPictures();
@@ -420,7 +420,7 @@ void Wizard::LoadPictures() {
 
 void Wizard::SetCheckBoxes() {
     const std::wstring& scope = s_.items.LinkScope;
-    const CheckBoxTops tops = PlaceCheckBoxes(scale_, s_.LanguageIsEnglish(), scope, s_.ProgramsCheckVisible,
+    const CheckBoxTops tops = PlaceCheckBoxes(scale_, s_.LanguageIsEnglish(), scope, s_.choices.programs.shown,
                                               s_.StartMenuCheckVisible, s_.DesktopCheckVisible);
     const int left = Large() ? 3240 : 2640;
     const int width = Large() ? 5935 : 5400;
@@ -445,7 +445,7 @@ void Wizard::SetCheckBoxes() {
     Show(kCurrentUser, linkChoice && scope == L"USER");
     SetChecked(kAllUsers, true);
     SetChecked(kCurrentUser, true);
-    Show(kPrograms, s_.ProgramsCheckVisible);
+    Show(kPrograms, s_.choices.programs.shown);
     Show(kStartMenu, s_.StartMenuCheckVisible);
     Show(kDesktop, s_.DesktopCheckVisible);
     // The definition gives the first values; afterwards the boxes keep

@@ -142,6 +142,9 @@ private:
     bool askingToCancel_ = false;   // the question is open; a second close request waits for its answer
     bool classicBar_ = false;
     bool animation_ = false;  // the player was made and plays while installing
+    // The bar shows while installing: as the definition says, or in place
+    // of an animation that could not be made.
+    bool progressBar_ = false;
     controls::ClassicBarState classic_;
     int themedValue_ = 0;
     controls::ProgressSpan span_;  // open while the file phase's steps follow its work

@@ -86,7 +86,7 @@ void StartProgram(const std::wstring& commandLine, const std::wstring& windowsFo
 }  // namespace
 
 void Wizard::Advance() {
-    if (!s_.ShowProgressBar) return;
+    if (!progressBar_) return;
     if (!span_.IsOpen()) {
         UpdateProgBar();
         return;
@@ -120,7 +120,7 @@ void Wizard::ShowBarValue() {
         ::SendMessageW(Control(kProgressThemed), PBM_SETPOS, static_cast<WPARAM>(value), 0);
         SetText(kPercent, std::to_wstring(value) + L"%");
     }
-    if (s_.ShowTaskProgressBar && s_.ShowProgressBar) TaskbarProgress(taskbar_, hwnd(), value, 100);
+    if (s_.ShowTaskProgressBar && progressBar_) TaskbarProgress(taskbar_, hwnd(), value, 100);
 }
 
 void Wizard::ResetProgBar(bool resetAtEnd) {
@@ -163,7 +163,7 @@ void Wizard::StartInstallation() {
         return;
     }
     s_.InstallFolder = folder;
-    if (s_.ShowProgressBar) {
+    if (progressBar_) {
         Show(classicBar_ ? kProgressClassic : kProgressThemed, true);
         Show(kPercent, !classicBar_);
     }
@@ -179,9 +179,9 @@ void Wizard::StartInstallation() {
         if (s_.items.LinkScope == L"USER" && !Checked(kCurrentUser)) definition::ChangeLinkScope(s_.items, 2, specialFolder);
     }
     // The shortcut phase follows the boxes as the user left them.
-    s_.ProgramsCheckValue = Checked(kPrograms);
-    s_.StartMenuCheckValue = Checked(kStartMenu);
-    s_.DesktopCheckValue = Checked(kDesktop);
+    s_.choices.programs.ticked = Checked(kPrograms);
+    s_.choices.startMenu.ticked = Checked(kStartMenu);
+    s_.choices.desktop.ticked = Checked(kDesktop);
     s_.InstallRunning = true;
     s_.frontEnd = this;
     cancelRequested_ = false;
@@ -210,7 +210,7 @@ void Wizard::StartInstallation() {
 }
 
 void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
-    const engine::MinimumDisplay display = engine::MinimumDisplayTime(s_, ::GetTickCount() - startTicks);
+    const engine::MinimumDisplay display = engine::MinimumDisplayTime(s_, ::GetTickCount() - startTicks, progressBar_);
     if (display.waitMs != 0) loop().Wait(display.waitMs);
     if (display.finalStep) {
         UpdateProgBar();

@@ -20,7 +20,7 @@ void Wizard::PlanWork(int steps, std::int64_t bytes, int files) {
 
 void Wizard::WorkDone(std::int64_t bytes, int files) {
     span_.Done(bytes, files);
-    if (s_.ShowProgressBar && span_.IsOpen()) ShowSpanProgress(span_.StepsWorth());
+    if (progressBar_ && span_.IsOpen()) ShowSpanProgress(span_.StepsWorth());
     AnswerIfDue();
 }
 

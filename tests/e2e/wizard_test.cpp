@@ -99,6 +99,8 @@ TEST(Wizard, InstallsAsAPersonWould) {
     Click(ok);
     EXPECT_EQ(setup.waitForExit(), 0u);
     EXPECT_TRUE(e2e::PathExists(chosen)) << "the chosen folder was made";
+    EXPECT_FALSE(e2e::PathExists(e2e::ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Wizard Probe.lnk"))
+        << "the Desktop box the person unticked keeps its shortcut out";
 }
 
 // Files already in the chosen folder send the user back to the first
