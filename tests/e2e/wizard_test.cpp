@@ -82,10 +82,15 @@ TEST(Wizard, InstallsAsAPersonWould) {
     Settle();
     EXPECT_TRUE(::IsWindowEnabled(next));
     Click(next);
-    Settle();
-    Screenshot(L"wizard-5-installing");
-    HWND progress = e2e::FindChildByClass(wizard, L"msctls_progress32");
+    // A loaded machine may take longer than a settle to start installing;
+    // the bar then stays up for the installing screen's minimum display.
+    HWND progress = nullptr;
+    for (int tries = 0; tries < 100 && progress == nullptr; ++tries) {
+        ::Sleep(100);
+        progress = e2e::FindChildByClass(wizard, L"msctls_progress32");
+    }
     ASSERT_NE(progress, nullptr);
+    Screenshot(L"wizard-5-installing");
 
     HWND ok = WaitForChild(wizard, L"OK");
     ASSERT_NE(ok, nullptr);

@@ -284,10 +284,9 @@ TEST_F(RegistryStatements, ViewMarkersChooseTheViewAndTheUndoMarker) {
 }
 
 TEST_F(RegistryStatements, ClassesRootStatementsAskForAShellUpdate) {
-    s.ForceShellUpdate = false;
     s.items.DeleteValueStatements = {Key(L"HKEY_CLASSES_ROOT\\.kvxnone")};
     Run(RegistryPass::DeleteValue);
-    EXPECT_TRUE(s.ForceShellUpdate);
+    EXPECT_TRUE(s.run.outcome.shellChanged);
     EXPECT_TRUE(TakeUndo().empty());
 }
 
