@@ -30,8 +30,8 @@ namespace session {
 namespace {
 
 // Step 11: the command line, and a "KVXset.dat" named on it.
-void TakeCommandLine(Session& s) {
-    const std::wstring arguments = definition::StripProgramPath(::GetCommandLineW(), s.ExeFolder, s.ExeName);
+void TakeCommandLine(Session& s, std::wstring_view commandLine) {
+    const std::wstring arguments = definition::StripProgramPath(commandLine, s.ExeFolder, s.ExeName);
     definition::CommandLineParts parts = definition::SplitCommandLine(arguments, s.ExeFolder);
     s.SourceFolder = parts.sourceFolder;
     s.LauncherFolder = parts.launcherFolder;
@@ -66,7 +66,7 @@ void ChooseDefinitionLanguage(Session& s) {
 }
 
 // Steps 1-14, which need no setup definition.
-void StartWithoutDefinition(Session& s) {
+void StartWithoutDefinition(Session& s, std::wstring_view commandLine) {
     s.files.SetDefaultCodePage(0);
     IdentifyOperatingSystem(s);
     if (s.os.OsMajor < 5) {
@@ -80,7 +80,7 @@ void StartWithoutDefinition(Session& s) {
     ReadVisualStylesAndDep(s);
     s.AppTitle = AppTitleFrom(ProgramVersionString(s, L"FileDescription"), s.AppTitle);
     MarkCompatibilityAssistantDone(s);
-    TakeCommandLine(s);
+    TakeCommandLine(s, commandLine);
     if (definition::HasSwitch(s.CommandLine, L"/LANGDIAG")) WriteLanguageDump(s);
     if (definition::HasSwitch(s.CommandLine, L"/?") || definition::HasSwitch(s.CommandLine, L"/HELP")) {
         ShowHelp();
@@ -124,8 +124,8 @@ void ReadDefinitionAndPrepare(Session& s) {
 
 }  // namespace
 
-void RunStartup(Session& s) {
-    StartWithoutDefinition(s);
+void RunStartup(Session& s, std::wstring_view commandLine) {
+    StartWithoutDefinition(s, commandLine);
     ReadDefinitionAndPrepare(s);
     try {
         DisableWindowGhosting(s);

@@ -1,10 +1,8 @@
 #include <windows.h>
 
 #include "base/dynamic_api.h"
-#include "base/errors.h"
-#include "session/exit.h"
 #include "session/session.h"
-#include "session/startup.h"
+#include "session/setup_run.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     base::HardenDllSearch();
@@ -14,12 +12,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (auto dpiAware = base::ResolveSystem<SetProcessDpiAwareFn>(L"user32.dll", "SetProcessDPIAware")) dpiAware();
     session::Session s;
     s.Instance = instance;
-    try {
-        session::RunStartup(s);
-        session::ExitSetup(s);
-    } catch (const base::SetupExit& exit) {
-        s.ExitCode = exit.code;
-    }
-    session::RunExitCleanup(s);
-    return static_cast<int>(s.ExitCode);
+    return session::RunSetup(s, ::GetCommandLineW());
 }

@@ -12,12 +12,10 @@
 #include <string>
 
 #include "base/dynamic_api.h"
-#include "base/errors.h"
 #include "base/text.h"
 #include "session/account_facts.h"
-#include "session/exit.h"
+#include "session/setup_run.h"
 #include "session/session.h"
-#include "session/startup.h"
 #include "session/user_context.h"
 
 namespace {
@@ -77,12 +75,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     session::Session s;
     s.Instance = instance;
     s.accountFacts = &facts;
-    try {
-        session::RunStartup(s);
-        session::ExitSetup(s);
-    } catch (const base::SetupExit& exit) {
-        s.ExitCode = exit.code;
-    }
-    session::RunExitCleanup(s);
-    return static_cast<int>(s.ExitCode);
+    return session::RunSetup(s, ::GetCommandLineW());
 }

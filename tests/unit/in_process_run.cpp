@@ -1,0 +1,96 @@
+#include "in_process_run.h"
+
+#include <windows.h>
+
+#include "base/file_system.h"
+#include "base/silent_report.h"
+#include "fileio_test_support.h"
+#include "session/session.h"
+#include "session/setup_run.h"
+
+namespace in_process {
+
+namespace {
+
+std::wstring Environment(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD n = ::GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
+    return n > 0 && n < MAX_PATH * 2 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring CurrentFolder() {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH * 2, buffer);
+    return std::wstring(buffer, n);
+}
+
+std::wstring ModulePath() {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH * 2);
+    return std::wstring(buffer, n);
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                          nullptr);
+    return bytes;
+}
+
+}  // namespace
+
+Package::Package(const std::wstring& name)
+    : oldTemp_(Environment(L"TEMP")), oldTmp_(Environment(L"TMP")), oldCurrent_(CurrentFolder()) {
+    folder_ = base::TempFolder() + L"\\kvx-inproc-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + name;
+    base::RemoveFolderTree(folder_);
+    ::CreateDirectoryW(folder_.c_str(), nullptr);
+    temp_ = folder_ + L"\\temp";
+    ::CreateDirectoryW(temp_.c_str(), nullptr);
+    ::SetEnvironmentVariableW(L"TEMP", temp_.c_str());
+    ::SetEnvironmentVariableW(L"TMP", temp_.c_str());
+}
+
+Package::~Package() {
+    // The run made the package folder its current folder.
+    ::SetCurrentDirectoryW(oldCurrent_.c_str());
+    ::SetEnvironmentVariableW(L"TEMP", oldTemp_.empty() ? nullptr : oldTemp_.c_str());
+    ::SetEnvironmentVariableW(L"TMP", oldTmp_.empty() ? nullptr : oldTmp_.c_str());
+    base::RemoveFolderTree(folder_);
+}
+
+void Package::WriteDefinition(const std::wstring& text) const {
+    WriteFile(L"bp-kvxsetflag.dat", "");
+    WriteFile(L"KVXset.dat", Utf8(text));
+}
+
+void Package::WriteFile(const std::wstring& relative, const std::string& bytes) const {
+    fileio_test::WriteRaw(folder_ + L"\\" + relative, bytes);
+}
+
+int Package::Run(const std::wstring& switches) const {
+    ::DeleteFileW((temp_ + L"\\" + base::kSilentReportName).c_str());
+    session::Session s;
+    s.Instance = ::GetModuleHandleW(nullptr);
+    return session::RunSetup(s, L"\"" + ModulePath() + L"\" " + folder_ + L"\\KVXset.dat " + switches);
+}
+
+std::vector<std::wstring> Package::SilentReport() const {
+    const fileio::Bytes bytes = fileio_test::ReadRaw(temp_ + L"\\" + base::kSilentReportName);
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(text.size() * sizeof(wchar_t)),
+              reinterpret_cast<std::uint8_t*>(text.data()));
+    if (!text.empty() && text.front() == L'\xFEFF') text.erase(0, 1);
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace in_process

@@ -1,0 +1,34 @@
+// A whole run of Setup in this test's own process: the package folder is
+// made in a temporary folder of its own, the run reads its definition there
+// (named on the command line, as a package author does) and ends with its
+// exit code.  The process's temporary folder points into the package's
+// while the run lasts, so the silent report lands where the test reads it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace in_process {
+
+class Package {
+public:
+    explicit Package(const std::wstring& name);
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // UTF-8 without a byte-order mark, with the flag file that lets Setup
+    // read a loose definition.
+    void WriteDefinition(const std::wstring& text) const;
+    void WriteFile(const std::wstring& relative, const std::string& bytes) const;
+
+    // Runs Setup with these switches; its exit code.
+    int Run(const std::wstring& switches) const;
+    // The lines of the silent report the last run wrote; none without one.
+    std::vector<std::wstring> SilentReport() const;
+
+private:
+    std::wstring folder_, temp_, oldTemp_, oldTmp_, oldCurrent_;
+};
+
+}  // namespace in_process
