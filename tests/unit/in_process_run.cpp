@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/file_system.h"
 #include "base/silent_report.h"
+#include "records/companions.h"
 #include "fileio_test_support.h"
 #include "session/session.h"
 #include "session/setup_run.h"
@@ -67,6 +70,12 @@ void Package::WriteDefinition(const std::wstring& text) const {
 
 void Package::WriteFile(const std::wstring& relative, const std::string& bytes) const {
     fileio_test::WriteRaw(folder_ + L"\\" + relative, bytes);
+}
+
+void Package::PlaceUninstaller() const {
+    std::wstring shipped = L"" SHIPPED_UNINSTALLER;
+    std::replace(shipped.begin(), shipped.end(), L'/', L'\\');
+    ::CopyFileW(shipped.c_str(), Path(records::kUninstallerFileBeside).c_str(), FALSE);
 }
 
 int Package::Run(const std::wstring& switches) const {

@@ -21,6 +21,10 @@ public:
     // read a loose definition.
     void WriteDefinition(const std::wstring& text) const;
     void WriteFile(const std::wstring& relative, const std::string& bytes) const;
+    // The shipped uninstaller beside the definition: the tests' program
+    // does not carry it as Setup.exe does.
+    void PlaceUninstaller() const;
+    std::wstring Path(const std::wstring& relative) const { return folder_ + L"\\" + relative; }
 
     // Runs Setup with these switches; its exit code.
     int Run(const std::wstring& switches) const;
