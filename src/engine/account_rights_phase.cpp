@@ -24,10 +24,12 @@ std::wstring NormaliseRightName(const std::wstring& right) {
     return right;
 }
 
-bool ModifyAccountRights(std::vector<definition::AccountRightItem>& items, const CurrentUser& user,
-                         journal::AccountRightsApi& lsa, const std::function<void(const std::wstring&)>& log) {
+std::vector<definition::AccountRightItem> ModifyAccountRights(const std::vector<definition::AccountRightItem>& items,
+                                                              const CurrentUser& user, journal::AccountRightsApi& lsa,
+                                                              const std::function<void(const std::wstring&)>& log) {
     bool anySuccess = false;
-    for (definition::AccountRightItem& item : items) {
+    std::vector<definition::AccountRightItem> undo;
+    for (definition::AccountRightItem item : items) {
         item.Rights = NormaliseRightName(item.Rights);
         const std::wstring shown = AccountDisplayName(item.Account, user);
         item.Account = AccountForName(item.Account, user);
@@ -54,18 +56,18 @@ bool ModifyAccountRights(std::vector<definition::AccountRightItem>& items, const
             log(item.Add ? L" - Success adding right" : L" - Success removing right");
             anySuccess = true;
             item.Add = !item.Add;  // now the direction that undoes it
+            if (!item.NoUninstall) undo.push_back(item);
         } else {
             log(item.Add ? L" - ERROR: Failure adding right" : L" - ERROR: Failure removing right");
             item.Account.clear();
         }
-        if (item.NoUninstall) item.Account.clear();
     }
     if (anySuccess) {
         log(L" - At least one success, so refreshing policy for both the computer and the user");
         lsa.RefreshGroupPolicy(false);
         lsa.RefreshGroupPolicy(true);
     }
-    return anySuccess;
+    return undo;
 }
 
 void RunAccountRightPhase(session::Session& s) {
@@ -74,12 +76,11 @@ void RunAccountRightPhase(session::Session& s) {
     if (s.os.OsMajor <= 4) {
         s.log.WriteEvent(L" - ERROR: ModifyRights (Privileges) processing requires Windows 2000 or greater.  "
                                   L"All processing skipped.");
-        s.AccountRights.clear();
     } else {
         const bool forced = (s.os.OsMajor > 5 || (s.os.OsMajor == 5 && s.os.OsMinor >= 1)) &&
                             !(s.os.OsMajor == 6 && s.os.OsMinor == 0 && s.os.ServicePackMajor == 0);
         journal::LsaAccountRights lsa(forced);
-        ModifyAccountRights(s.AccountRights, {s.ImpersonateUser, s.LoggedOnUserName, s.ProcessAccountName}, lsa,
+        s.run.security.rightsUndo = ModifyAccountRights(s.AccountRights, {s.ImpersonateUser, s.LoggedOnUserName, s.ProcessAccountName}, lsa,
                             [&s](const std::wstring& line) { s.log.WriteEvent(line); });
     }
     s.log.WriteEvent(L" - END ModifyRights (Privileges) Processing");

@@ -19,10 +19,12 @@ namespace engine {
 // A right name in the spelling Windows uses, whatever its case.
 std::wstring NormaliseRightName(const std::wstring& right);
 
-// The items in definition order; returns true when any change succeeded
-// (the policy was then refreshed).
-bool ModifyAccountRights(std::vector<definition::AccountRightItem>& items, const CurrentUser& user,
-                         journal::AccountRightsApi& lsa, const std::function<void(const std::wstring&)>& log);
+// The items in definition order; returns each change made, as the item
+// that undoes it, for the records (none for an item marked not to be
+// undone).  The policy is refreshed when any change succeeded.
+std::vector<definition::AccountRightItem> ModifyAccountRights(const std::vector<definition::AccountRightItem>& items,
+                                                              const CurrentUser& user, journal::AccountRightsApi& lsa,
+                                                              const std::function<void(const std::wstring&)>& log);
 
 // The driver's step: the phase framed in the log, on the real LSA.
 void RunAccountRightPhase(session::Session& s);

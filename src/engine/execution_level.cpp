@@ -5,6 +5,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
+#include "engine/user_launch.h"
 #include "fileio/text_encoding.h"
 #include "machine/command_text.h"
 
@@ -61,8 +62,8 @@ void CheckOpenProgramLevel(session::Session& s) {
         return;
     }
     s.log.WriteEvent(L" - OpenProgram's detected requestedExecutionLevel: " + level);
-    if ((level == L"requireAdministrator" || level == L"highestAvailable") && !s.RequiresElevatedAdmin) {
-        s.RequiresElevatedAdmin = true;
+    if ((level == L"requireAdministrator" || level == L"highestAvailable") && !OpenProgramElevated(s)) {
+        s.run.openProgram.elevated = true;
         s.log.WriteEvent(L" - Because the requestedExecutionLevel specifies needing admin or "
                                   L"highestavailable, the program has been changed to be run as an elevated admin");
     }

@@ -214,7 +214,7 @@ void RunPermissionPhase(session::Session& s) {
         s.notices.Tell(L"Notice: Be advised that there was a problem setting security permissions on your computer. "
                        L"Install will continue, but it may or may not install correctly and even if it does, it may "
                        L"not operate as intended.");
-        s.PermissionItems.clear();
+        s.run.security.permissionsSkipped = true;
     } else if (ApplyPermissionItems(s) && s.AclShowError) {
         s.notices.Tell(s.LangText(definition::LangString::SecurityPermissionsProblem));
     }

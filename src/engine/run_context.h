@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
+#include "definition/definition_blocks.h"
 
 namespace engine {
 
@@ -57,11 +59,31 @@ struct UpgradeState {
     std::wstring keptForNextRun;
 };
 
+// The program opened at the end (execution_level.cpp, user_launch.cpp):
+// whether it runs elevated, once the run has decided otherwise than the
+// definition says (its manifest asks for an administrator, or it is opened
+// as the logged-on user).
+struct OpenProgramDecision {
+    std::optional<bool> elevated;
+};
+
+// What the security steps did, for the records (account_rights_phase.cpp,
+// permissions.cpp).
+struct SecurityDone {
+    // The account-right changes made, each as the item that undoes it.
+    std::vector<definition::AccountRightItem> rightsUndo;
+    // The permission tool could not be prepared: no permission item was
+    // applied, so the records list none.
+    bool permissionsSkipped = false;
+};
+
 struct RunContext {
     FilesDone filesDone;
     FilesInUse inUse;
     UpgradeState upgrade;
     Outcome outcome;
+    OpenProgramDecision openProgram;
+    SecurityDone security;
 };
 
 }  // namespace engine

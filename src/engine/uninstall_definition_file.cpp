@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "definition/command_line.h"
 #include "engine/driver_phases.h"
+#include "engine/user_launch.h"
 #include "fileio/code_pages.h"
 #include "fileio/log_locations.h"
 #include "fileio/text_encoding.h"
@@ -102,6 +103,7 @@ std::vector<UninstallTaskBlock> TaskBlocks(const session::Session& s) {
 
 std::vector<std::wstring> AclLines(const session::Session& s) {
     std::vector<std::wstring> lines;
+    if (s.run.security.permissionsSkipped) return lines;
     for (auto it = s.PermissionItems.rbegin(); it != s.PermissionItems.rend(); ++it)
         if (base::EqualsNoCase(it->When, L"RESTORE")) lines.push_back(L"ACLCUSTOMLINE:" + it->CustomLine);
     for (const definition::PermissionItem& item : s.PermissionItems)
@@ -154,12 +156,12 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     if (phases::IsPatch(s)) f.patchedProgramDefinition = s.old.uninstallDefinitionPath;
     f.autoKeepExtraFiles = s.AutoKeepExtraFiles == 1;
     f.mainProgram = s.OpenProgram;
-    f.requiresElevatedAdmin = s.RequiresElevatedAdmin;
+    f.requiresElevatedAdmin = OpenProgramElevated(s);
     f.uninstallShellRefresh = s.UninstallShellRefresh;
     f.noVirtualStoreProcess = s.NoVirtualStoreProcess;
     f.openUrlUninstall = s.OpenUrlUninstall;
-    for (const definition::AccountRightItem& item : s.AccountRights)
-        if (!item.Account.empty()) f.accountRightLines.push_back(AccountRightLine(item));
+    for (const definition::AccountRightItem& item : s.run.security.rightsUndo)
+        f.accountRightLines.push_back(AccountRightLine(item));
     f.taskBlocks = TaskBlocks(s);
     f.aclLines = AclLines(s);
 

@@ -96,22 +96,26 @@ bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const s
     return true;
 }
 
+bool OpenProgramElevated(const session::Session& s) {
+    return s.run.openProgram.elevated.value_or(s.RequiresElevatedAdmin);
+}
+
 int OpenProgramLaunchMode(session::Session& s) {
-    if (definition::HasSwitch(s.CommandLine, L"/IBS") && !s.RequiresElevatedAdmin) return 2;
-    if (definition::StartedByBootstrapper(s.CommandLine) && !s.RequiresElevatedAdmin) return 1;
-    if (s.AdminTreatedAsNonAdmin && s.RequiresElevatedAdmin) {
+    if (definition::HasSwitch(s.CommandLine, L"/IBS") && !OpenProgramElevated(s)) return 2;
+    if (definition::StartedByBootstrapper(s.CommandLine) && !OpenProgramElevated(s)) return 1;
+    if (s.AdminTreatedAsNonAdmin && OpenProgramElevated(s)) {
         s.notices.Tell(L"KVXSET.DAT SETTINGS ERROR: You have specified that your install is to be treated as a "
                        L"non-admin install when run by an admin, but yet your program to run at the end of install "
                        L"requires elevated admin rights.  If your program requires elevated admin rights, then you "
                        L"should not be treating an admin as a non-admin.  Please adjust your settings accordingly.");
     }
     if (s.ImpersonateUser && s.IsAdmin && s.OpenProgramLevel != L"requireAdministrator") {
-        s.RequiresElevatedAdmin = false;
+        s.run.openProgram.elevated = false;
         if (s.os.OsMajor >= 6) return 4;
     }
     // An administrator's program under user account control starts without
     // the setup's elevation.
-    if (s.os.OsMajor >= 6 && !s.RequiresElevatedAdmin && (s.IsAdmin || s.AdminTreatedAsNonAdmin) &&
+    if (s.os.OsMajor >= 6 && !OpenProgramElevated(s) && (s.IsAdmin || s.AdminTreatedAsNonAdmin) &&
         session::Facts(s).UacState() == 1)
         return 3;
     return 0;

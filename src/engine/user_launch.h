@@ -14,6 +14,10 @@ namespace engine {
 bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const std::wstring& arguments,
                        const std::wstring& folder, bool hidden, bool wait);
 
+// Whether the program named by "OPENPROGRAM:" runs elevated: as the
+// definition says unless the run decided otherwise.
+bool OpenProgramElevated(const session::Session& s);
+
 // How the program named by "OPENPROGRAM:" is started: 0 directly, 1 handed
 // to the main bootstrapper, 2 to the internet-update bootstrapper, 3 without
 // elevation, 4 as the logged-on user.

@@ -355,7 +355,7 @@ TEST(OpenProgramLaunch, EveryRow) {
         run.os.OsMajor = c.osMajor;
         run.facts.uac = c.uac;
         EXPECT_EQ(engine::OpenProgramLaunchMode(run), c.mode);
-        EXPECT_EQ(run.RequiresElevatedAdmin, c.requiresAfter);
+        EXPECT_EQ(engine::OpenProgramElevated(run), c.requiresAfter);
     }
 }
 

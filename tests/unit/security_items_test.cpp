@@ -182,25 +182,26 @@ TEST(AccountRights, DecisionTable) {
     };
     for (const Case& c : cases) {
         FakeLsa lsa;
-        std::vector<AccountRightItem> items{c.item};
+        const std::vector<AccountRightItem> items{c.item};
         const std::wstring account = engine::AccountForName(c.item.Account, {});
         lsa.held[account + L"|" + engine::NormaliseRightName(c.item.Rights)] = c.held;
         lsa.changeWorks = c.changeWorks;
         std::vector<std::wstring> log;
-        engine::ModifyAccountRights(items, {}, lsa, [&](const std::wstring& line) { log.push_back(line); });
+        const std::vector<AccountRightItem> undo =
+            engine::ModifyAccountRights(items, {}, lsa, [&](const std::wstring& line) { log.push_back(line); });
         ASSERT_FALSE(log.empty()) << c.what;
         EXPECT_EQ(std::vector<std::wstring>(log.begin() + 1, log.end()), c.log) << c.what;
-        const AccountRightItem& item = items[0];
-        EXPECT_EQ(item.Account.empty() ? L"" : journal::AccountRightUndoLine(item.Account, item.Add, item.Rights),
+        EXPECT_EQ(undo.empty() ? L"" : journal::AccountRightUndoLine(undo[0].Account, undo[0].Add, undo[0].Rights),
                   c.recorded)
             << c.what;
+        EXPECT_EQ(items[0].Account, c.item.Account) << "the definition's item stays as written";
         EXPECT_EQ(lsa.calls, c.calls) << c.what;
     }
 }
 
 TEST(AccountRights, FirstLogLineShowsTheAccountAsGiven) {
     FakeLsa lsa;
-    std::vector<AccountRightItem> items{{L"Current User", true, L"sedebugprivilege", false},
+    const std::vector<AccountRightItem> items{{L"Current User", true, L"sedebugprivilege", false},
                                         {L"administrators", false, L"SeDebugPrivilege", false}};
     std::vector<std::wstring> log;
     engine::ModifyAccountRights(items, {true, L"PC\\mary", L"PC\\admin"}, lsa,

@@ -104,8 +104,8 @@ protected:
         s.os.OsMajor = 5;  // task blocks are left out below Vista
         s.SetInstalledPatch = L"PatchA,PatchB";
         s.OpenProgram = program + L"\\app.exe";
-        s.AccountRights.push_back({L"PC\\admin", true, L"SeServiceLogonRight", false});
-        s.AccountRights.push_back({L"", true, L"SeIgnored", false});
+        // The rights phase's undo of the one change it made.
+        s.run.security.rightsUndo.push_back({L"PC\\admin", true, L"SeServiceLogonRight", false});
         s.TaskItems.push_back({L"UninstallRun", L"TaskName:x\r\n", 0, 0});
         s.PermissionItems.push_back({L"a", L"RESTORE", L"", L"", L"", L"", L"restore one"});
         s.PermissionItems.push_back({L"b", L"UNINSTALL", L"", L"", L"", L"", L"on uninstall"});
