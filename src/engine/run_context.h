@@ -78,6 +78,9 @@ struct SecurityDone {
 };
 
 struct RunContext {
+    // The tasks that start the programs of "<NOUAC>" shortcuts, made after
+    // the definition's own task items (no_uac_shortcuts.cpp).
+    std::vector<definition::TaskItem> helperTasks;
     FilesDone filesDone;
     FilesInUse inUse;
     UpgradeState upgrade;

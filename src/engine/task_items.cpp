@@ -141,14 +141,20 @@ std::wstring DefaultTaskAuthor(const session::Session& s) {
     return dot == std::wstring::npos ? s.ExeName : s.ExeName.substr(0, dot);
 }
 
+std::vector<definition::TaskItem> TasksOfRun(const session::Session& s) {
+    std::vector<definition::TaskItem> items = s.TaskItems;
+    items.insert(items.end(), s.run.helperTasks.begin(), s.run.helperTasks.end());
+    return items;
+}
+
 bool HasCreateOrDeleteItems(const session::Session& s) {
-    for (const TaskItem& item : s.TaskItems)
+    for (const TaskItem& item : TasksOfRun(s))
         if (Action(item) != L"RUN" && !Action(item).starts_with(L"UNINSTALL")) return true;
     return false;
 }
 
 bool HasRunItems(const session::Session& s) {
-    for (const TaskItem& item : s.TaskItems)
+    for (const TaskItem& item : TasksOfRun(s))
         if (Action(item) == L"RUN") return true;
     return false;
 }
@@ -174,14 +180,15 @@ bool TaskSchedulerUsable(session::Session& s) {
 
 void CreateAndDeleteTasks(session::Session& s) {
     if (!TaskSchedulerUsable(s)) return;
+    const std::vector<TaskItem> items = TasksOfRun(s);
     int count = 0;
-    for (const TaskItem& item : s.TaskItems) {
+    for (const TaskItem& item : items) {
         const std::wstring action = Action(item);
         if (Applies(s, item) && action != L"RUN" && !action.starts_with(L"UNINSTALL")) ++count;
     }
     s.log.WriteEvent(L" - Total number of tasks to process: " + std::to_wstring(count));
     int number = 0;
-    for (const TaskItem& item : s.TaskItems) {
+    for (const TaskItem& item : items) {
         ++number;
         if (!Applies(s, item)) continue;
         const std::wstring action = Action(item);
@@ -192,12 +199,13 @@ void CreateAndDeleteTasks(session::Session& s) {
 
 void RunTaskItems(session::Session& s) {
     if (!TaskSchedulerUsable(s)) return;
+    const std::vector<TaskItem> items = TasksOfRun(s);
     int count = 0;
-    for (const TaskItem& item : s.TaskItems)
+    for (const TaskItem& item : items)
         if (Applies(s, item) && Action(item) == L"RUN") ++count;
     s.log.WriteEvent(L" - Total number of tasks to process: " + std::to_wstring(count));
     int number = 0;
-    for (const TaskItem& item : s.TaskItems) {
+    for (const TaskItem& item : items) {
         ++number;
         if (Applies(s, item) && Action(item) == L"RUN") RunItem(s, item, number);
     }

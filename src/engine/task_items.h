@@ -18,6 +18,9 @@ bool TaskSchedulerUsable(session::Session& s);
 
 // Whether the definition holds items for the pass (its log frame is left
 // out otherwise).
+// The definition's task items, then the helper tasks this run added.
+std::vector<definition::TaskItem> TasksOfRun(const session::Session& s);
+
 bool HasCreateOrDeleteItems(const session::Session& s);
 bool HasRunItems(const session::Session& s);
 

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "definition/command_line.h"
 #include "engine/driver_phases.h"
+#include "engine/task_items.h"
 #include "engine/user_launch.h"
 #include "fileio/code_pages.h"
 #include "fileio/log_locations.h"
@@ -86,7 +87,7 @@ std::wstring AccountRightLine(const definition::AccountRightItem& item) {
 std::vector<UninstallTaskBlock> TaskBlocks(const session::Session& s) {
     std::vector<UninstallTaskBlock> blocks;
     if (s.os.OsMajor <= 5) return blocks;
-    for (const definition::TaskItem& item : s.TaskItems) {
+    for (const definition::TaskItem& item : TasksOfRun(s)) {
         const std::wstring action = base::UpperCase(item.Name);
         if (action == L"UNINSTALLCREATE" || action == L"UNINSTALLRUN" || action == L"UNINSTALLDELETE") {
             std::wstring text = item.Definition;

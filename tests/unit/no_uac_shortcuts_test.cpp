@@ -45,9 +45,10 @@ TEST(NoUacShortcuts, OneTaskPerDistinctLaunchWithUniqueNames) {
     EXPECT_EQ(tasks[1].name, L"App - 2");
     EXPECT_EQ(tasks[1].links, std::vector<std::size_t>{2});
     ASSERT_TRUE(engine::QueueNoUacTasks(s));
-    ASSERT_EQ(s.TaskItems.size(), 2u);
-    EXPECT_EQ(s.TaskItems[1].Name, L"CREATE");
-    EXPECT_EQ(s.TaskItems[1].Definition,
+    EXPECT_TRUE(s.TaskItems.empty()) << "the definition's task items stay as written";
+    ASSERT_EQ(s.run.helperTasks.size(), 2u);
+    EXPECT_EQ(s.run.helperTasks[1].Name, L"CREATE");
+    EXPECT_EQ(s.run.helperTasks[1].Definition,
               L"TaskName:App - 2\r\n"
               L"TaskDesc:Helper task used to start App.  It is only run on demand and is required for proper "
               L"operation - do not delete.\r\n"
@@ -63,7 +64,7 @@ TEST(NoUacShortcuts, NoTasksWithoutAdministratorOrBeforeVista) {
         s.IsAdmin = admin;
         s.os.OsMajor = admin ? 5 : 6;
         EXPECT_FALSE(engine::QueueNoUacTasks(s));
-        EXPECT_TRUE(s.TaskItems.empty());
+        EXPECT_TRUE(s.run.helperTasks.empty());
     }
 }
 
