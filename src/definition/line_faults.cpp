@@ -19,7 +19,7 @@ using Markers = std::span<const std::wstring_view>;
 
 constexpr std::array<std::wstring_view, 7> kFileMarkers = {L"<TO>",  L"<NOREG>",     L"<REG32>",    L"<REG64>",
                                                            L"<NOUPGRADE>", L"<FLAGS>", L"<RECURSIVE>"};
-constexpr std::array<std::wstring_view, 1> kUpgradeFileMarkers = {L"<TO>"};
+constexpr std::array<std::wstring_view, 2> kUpgradeFileMarkers = {L"<TO>", L"<RECURSIVE>"};
 // A shortcut may lead to the uninstaller, whose path is known only when
 // the installation writes it.
 constexpr std::array<std::wstring_view, 7> kLinkMarkers = {L"<LOCATION>",    L"<NAME>",  L"<ARGUMENTS>",
