@@ -34,10 +34,21 @@ struct FileItem {
     int Attributes = -1;    // -1 leave; else 0 normal, +1 read-only, +2 hidden
 };
 
+// How an upgrade carries one item of <UPGRADEFILES> across the old
+// version's removal; the parser leaves it undecided, upgrade processing
+// decides.
+enum class UpgradeMode {
+    Undecided,      // carried through the temporary area
+    KeptByRecords,  // stays in place: the old records were edited to spare it
+    ThroughTemp,    // carried through the temporary area, decided so
+    StaysInPlace,   // old and new place are one and nothing of the old version takes it
+};
+
 // One line of <UPGRADEFILES>.
 struct UpgradeFileItem {
     std::wstring From;
     std::wstring To;
+    UpgradeMode Mode = UpgradeMode::Undecided;
 };
 
 // One line of <LINKS>.
