@@ -262,20 +262,26 @@ private:
     }
 
     // A file that is there again (kept, or the installed one could not go)
-    // is not replaced, and its backup stays where the user can find it.
+    // is not replaced, and its backup stays where the user can find it.  A
+    // folder that went since (the old version's, removed by an upgrade) is
+    // made again to hold it.
     void PutBack(const Change& change) {
         const std::wstring& original = change.path;
         const std::wstring& backup = change.data;
         if (!Exists(backup)) return;
         if (Exists(original)) return Log(L"Not put back, a file is there; its backup stays: " + original);
+        const std::wstring folder = FolderOf(original);
+        if (!folder.empty() && !Exists(folder)) {
+            for (std::size_t at = 0; (at = folder.find(L'\\', at + 1)) != std::wstring::npos;)
+                ::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+            ::CreateDirectoryW(folder.c_str(), nullptr);
+        }
         if (::MoveFileExW(backup.c_str(), original.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
             return Log(L"Put back from its backup: " + original);
         Log(L"Could not be put back from its backup (Error #" + std::to_wstring(::GetLastError()) + L"): " + original);
         r_.notUndone.push_back(original);
     }
 
-    // A file of the user's goes back where it was before the upgrade
-    // carried it, even when the old version's removal took its folder.
     void DeleteTask(const Change& change) {
         const std::wstring name = TaskFolderPath(change.data) + L" " + change.path;
         Log(DeleteScheduledTask(change.path, change.data, false)
@@ -283,17 +289,13 @@ private:
                 : L"Scheduled task not deleted (not found, or refused): " + name);
     }
 
+    // A file of the user's goes back where it was before the upgrade
+    // carried it, even when the old version's removal took its folder.
     void CarryBack(const Change& change) {
         if (!Exists(change.data)) return;
         if (!o_.carriedStayIn.empty() && base::StartsWithNoCase(change.data, o_.carriedStayIn + L"\\")) {
             Log(L"left for the next run to carry on: " + change.data);
             return;
-        }
-        if (!Exists(change.path)) {
-            const std::wstring folder = FolderOf(change.path);
-            for (std::size_t at = 0; (at = folder.find(L'\\', at + 1)) != std::wstring::npos;)
-                ::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
-            if (!folder.empty()) ::CreateDirectoryW(folder.c_str(), nullptr);
         }
         PutBack(change);
     }

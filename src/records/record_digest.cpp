@@ -53,6 +53,13 @@ std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath) {
     return FindIn(HKEY_CURRENT_USER, 0, recordPath);
 }
 
+std::optional<std::wstring> StoredRecordDigest(const RecordEntry& entry) {
+    base::RegKey key;
+    if (::RegOpenKeyExW(entry.root, entry.subkey.c_str(), 0, KEY_QUERY_VALUE | entry.view, key.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    return ReadString(key.get(), kRecordDigestValue);
+}
+
 bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath) {
     const auto digest = RecordFileDigest(recordPath);
     if (!digest) return false;
@@ -68,11 +75,7 @@ RecordCheck CheckRecord(const std::wstring& recordPath, std::optional<RecordEntr
     if (found) *found = entry;
     if (!entry) return RecordCheck::NoEntry;
     const auto digest = RecordFileDigest(recordPath);
-    base::RegKey key;
-    if (!digest ||
-        ::RegOpenKeyExW(entry->root, entry->subkey.c_str(), 0, KEY_QUERY_VALUE | entry->view, key.put()) != ERROR_SUCCESS)
-        return RecordCheck::Changed;
-    const auto stored = ReadString(key.get(), kRecordDigestValue);
+    const auto stored = digest ? StoredRecordDigest(*entry) : std::nullopt;
     return stored && base::EqualsNoCase(*stored, *digest) ? RecordCheck::Matches : RecordCheck::Changed;
 }
 

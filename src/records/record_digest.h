@@ -27,6 +27,9 @@ struct RecordEntry {
 };
 std::optional<RecordEntry> FindEntryForRecord(const std::wstring& recordPath);
 
+// The digest the entry holds now; nothing when it holds none.
+std::optional<std::wstring> StoredRecordDigest(const RecordEntry& entry);
+
 // Writes the record's digest into the entry found for it; false when the
 // record cannot be read or the entry not written.
 bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath);
