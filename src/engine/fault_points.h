@@ -11,7 +11,8 @@ enum class FaultPoint {
     AfterFileItem,  // number: the file item, from 1
     // number: a point of an upgrade's carrying of the user's files and
     // removal of the old version, 1 to 9 (upgrade_old_version.cpp,
-    // upgrade_carry.cpp)
+    // upgrade_carry.cpp), and of its edits of the old records, 10 and 11
+    // (upgrade_in_place.cpp)
     Upgrade,
 };
 

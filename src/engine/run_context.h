@@ -3,6 +3,8 @@
 // records read back.  Nothing here comes from the definition or the machine.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,23 @@ struct UpgradeState {
     // Set by a rollback past the old version's removal: where the user's
     // files wait for the next run, in the words the failure notice adds.
     std::wstring keptForNextRun;
+    // Files numbered in the temporary area so far.
+    int carriedFiles = 0;
+
+    // The old version's records that its removal reads (its own, then the
+    // patches' it removes with it), and their overwrite backups' folder
+    // numbers (upgrade_in_place.cpp).
+    std::vector<std::wstring> affectedRecords;
+    std::vector<int> oldBackupFolders;
+    // Their file lines by path in capitals: a file carried through the
+    // temporary area keeps its line's marks in the new records.
+    std::map<std::wstring, std::wstring> oldFileLines;
+    // The journal's entries that put the edited records in place: a
+    // rollback takes them back only while the old version is there.
+    std::vector<std::size_t> recordReplacements;
+    // Lines for the new records besides this run's files: the files an
+    // upgrade kept where they were.
+    std::vector<std::wstring> keptFileLines;
 };
 
 // The program opened at the end (execution_level.cpp, user_launch.cpp):

@@ -167,6 +167,9 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     f.aclLines = AclLines(s);
 
     f.installedFiles = std::move(recorded.files);
+    // Files an upgrade kept where they were: the old records listed them.
+    f.installedFiles.insert(f.installedFiles.end(), s.run.upgrade.keptFileLines.begin(),
+                            s.run.upgrade.keptFileLines.end());
     f.listUninstaller = s.DeclaredInstallType != L"Patch" && !s.UninstallerExeName.empty();
     // The definition's own clean-up lines, then what the phases made.
     f.extraFiles = s.items.ExtraUninstallFiles;

@@ -11,49 +11,24 @@
 #include "engine/fault_points.h"
 #include "engine/file_listing.h"
 #include "engine/upgrade_forward.h"
+#include "engine/upgrade_items.h"
 #include "fileio/code_pages.h"
+#include "journal/stored_forms.h"
 
 namespace engine {
 
 namespace {
-
-constexpr wchar_t kRecursive[] = L"<RECURSIVE>";
-constexpr std::size_t kMaxCarriedFiles = 40000;
-
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-std::wstring NameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
-
-bool IsWildcard(const std::wstring& path) { return NameOf(path).find_first_of(L"*?") != std::wstring::npos; }
 
 // The files one item carries, each with its place in the new version.
 struct ItemFile {
     std::wstring source, target;
 };
 std::vector<ItemFile> FilesOfItem(const definition::UpgradeFileItem& item) {
-    std::wstring from = item.From;
-    const bool recursive = base::EndsWithNoCase(from, kRecursive);
-    if (recursive) from.resize(from.size() - (sizeof kRecursive / sizeof(wchar_t) - 1));
+    const UpgradeItemShape shape = ShapeOf(item);
     std::vector<ItemFile> files;
-    if (!IsWildcard(from)) {
-        if (base::FileExistsPlain(from)) files.push_back({from, item.To});
-        return files;
-    }
-    const std::wstring folder = FolderOf(from);
-    const std::vector<std::wstring> patterns{NameOf(from)};
-    // A wildcard item's target is the folder its files go to; a target
-    // naming files ("*.*") stands for that folder too.
-    std::wstring targetFolder = IsWildcard(item.To) ? FolderOf(item.To) : base::WithoutTrailingBackslash(item.To);
-    const std::vector<ListedFolder> folders =
-        recursive ? ListFoldersRecursively(folder, 40000, false) : std::vector<ListedFolder>{{folder, {}, false}};
-    for (const ListedFolder& listed : folders) {
-        const std::wstring relative = listed.path.substr(folder.size());
-        for (const ListedFile& file : MatchingFiles(listed.path, patterns)) {
-            if (files.size() >= kMaxCarriedFiles) return files;
-            files.push_back({base::JoinPath(listed.path, file.name), base::JoinPath(targetFolder + relative, file.name)});
-        }
+    for (const std::wstring& source : FilesOfUpgradeItem(item)) {
+        if (shape.pattern.empty()) files.push_back({source, item.To});
+        else files.push_back({source, shape.targetFolder + source.substr(shape.sourceFolder.size())});
     }
     return files;
 }
@@ -84,6 +59,16 @@ std::wstring InFolderOfThisRun(const session::Session& s, const std::wstring& ta
 
 bool Move(const std::wstring& from, const std::wstring& to) {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Out of the way until the installation is complete; a rollback puts it
+// back.
+void SetAside(session::Session& s, const std::wstring& path) {
+    const std::wstring aside = journal::SetAsideName(path);
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    base::DeleteFileQuietly(aside);
+    const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, path, aside});
+    if (!Move(path, aside)) s.journal.Retract(id);
 }
 
 }  // namespace
@@ -127,24 +112,35 @@ void CompleteUpgradeItemPaths(session::Session& s) {
     s.log.Write(L"");
 }
 
-bool MoveUpgradeItemsToTemp(session::Session& s) {
+bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>& items) {
     const std::wstring folder = UpgradeTempFolder(s);
     const std::wstring list = base::JoinPath(folder, kUpgradeListName);
     const bool copy = s.UpgradeLeaveOld || s.UpgradeForceCopy;
     const int slot = s.files.FreeSlot();
     if (slot == 0) throw base::RuntimeError(67, L"MoveUpgradeItemsToTemp", L"Too many files");
     const std::int32_t codePage = s.DefinitionCodePage != 0 ? s.DefinitionCodePage : fileio::kCodePageUtf16Le;
-    s.files.OpenForOutput(list, slot, codePage, true);
-    s.files.WriteText(slot, s.ProgramName + s.VersionSuffix, codePage, true);
+    if (base::FileExistsPlain(list)) {
+        s.files.OpenForAppend(list, slot, codePage, false);
+    } else {
+        s.files.OpenForOutput(list, slot, codePage, true);
+        s.files.WriteText(slot, s.ProgramName + s.VersionSuffix, codePage, true);
+    }
     Log(s, L" - Note: No upgrade errors will be shown here - any errors will be shown in the Postcopy Upgrade "
            L"processing section below");
-    int number = 0;
-    for (const definition::UpgradeFileItem& item : s.items.UpgradeFileItems) {
-        Log(s, L" - UpgradeProcess: " + item.From + L"<TO>" + item.To);
+    int& number = s.run.upgrade.carriedFiles;
+    for (const std::size_t index : items) {
+        const definition::UpgradeFileItem& item = s.items.UpgradeFileItems[index];
+        const UpgradeItemShape shape = ShapeOf(item);
+        Log(s, L" - UpgradeProcess: " + UpgradeItemText(item));
+        if (item.Mode == definition::UpgradeMode::KeptByRecords || item.Mode == definition::UpgradeMode::StaysInPlace) {
+            Log(s, L" - Upgrade item already processed via kvxun. No copying will occur.");
+            continue;
+        }
         const std::vector<ItemFile> files = FilesOfItem(item);
         if (files.empty()) {
-            Log(s, IsWildcard(item.From) ? L" - No files exist for the following item and will not be upgraded: " + item.From
-                                         : L" - The following file does not exist and will not be upgraded: " + item.From);
+            Log(s, (shape.pattern.empty() ? L" - The following file does not exist and will not be upgraded: "
+                                          : L" - No files exist for the following item and will not be upgraded: ") +
+                       item.From);
             continue;
         }
         for (const ItemFile& file : files) {
@@ -185,6 +181,9 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
         return !base::FolderExists(folder);
     }
     bool failed = false;
+    InPlaceUpgrade records = InPlaceUpgradeOf(s);
+    const std::vector<std::wstring> oldFolders =
+        backToOriginal ? std::vector<std::wstring>{} : ReadOldCreatedFolders(records);
     for (std::size_t n = 1; n < lines.size(); ++n) {
         const auto line = ParseCarriedFileLine(lines[n]);
         if (!line) continue;
@@ -192,7 +191,7 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
         if (!base::FileExistsPlain(line->tempFile)) continue;
         const std::wstring destination =
             backToOriginal ? line->originalSource : InFolderOfThisRun(s, line->target, listedInstallFolder);
-        const std::wstring destinationFolder = FolderOf(destination);
+        const std::wstring destinationFolder = FolderOfPath(destination);
         if (!base::FolderExists(destinationFolder)) {
             Log(s, L" - Target folder doesn't exist - creating: " + destinationFolder);
             if (backToOriginal) {
@@ -207,11 +206,7 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
                 // The new version's own copy waits aside until the run is
                 // complete, so a rollback can still put it back.
                 Log(s, L" - Target file already exists - deleting current file: " + destination);
-                const std::wstring aside = journal::SetAsideName(destination);
-                ::SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
-                base::DeleteFileQuietly(aside);
-                const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, destination, aside});
-                if (!Move(destination, aside)) s.journal.Retract(id);
+                SetAside(s, destination);
             }
             if (!JournalInstalled(s, destination)) s.journal.Record({journal::ChangeKind::FileInstalled, destination});
             journal::Change carried{journal::ChangeKind::FileCarried, line->tempFile, destination};
@@ -231,7 +226,9 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
             Log(s, L" - ERROR NUMBER/DESCRIPTION: " + std::to_wstring(error) + L" - the file could not be moved");
             Log(s, L" - Resuming control with next statement");
             failed = true;
+            continue;
         }
+        if (!backToOriginal) CarryOverCreatedFolders(records, oldFolders, destinationFolder);
     }
     if (failed) {
         Log(s, L" - Because there was at least 1 file error not relating to a file not found, the master upgrade "
@@ -250,14 +247,27 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
         }
         // Carried forward, the files come back here if the run is rolled
         // back: the list waits aside until the installation is complete.
-        const std::wstring aside = journal::SetAsideName(path);
-        base::DeleteFileQuietly(aside);
-        const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, path, aside});
-        if (!Move(path, aside)) s.journal.Retract(id);
+        SetAside(s, path);
     }
     Log(s, L" - Attempting removal of the temporary upgrade folder: " + folder);
     if (::RemoveDirectoryW(folder.c_str())) Log(s, L" - Successfully removed Temporary upgrade folder: " + folder);
     return true;
+}
+
+InPlaceUpgrade InPlaceUpgradeOf(session::Session& s) {
+    return InPlaceUpgrade{[&s](const std::wstring& text) { Log(s, text); },
+                          s.journal,
+                          s.files,
+                          s.items,
+                          s.run.upgrade,
+                          s.TempFolder,
+                          s.old.uninstallDefinitionPath,
+                          s.FoundFolder,
+                          s.InstallFolder,
+                          s.EngineVersion,
+                          s.DefinitionCodePage,
+                          s.UpgradeForceCopy,
+                          s.UpgradeLeaveOld};
 }
 
 std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder) {

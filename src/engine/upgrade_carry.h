@@ -6,9 +6,13 @@
 // fails, is cancelled or is killed puts the files back where they were.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/upgrade_in_place.h"
 #include "session/session.h"
 
 namespace engine {
@@ -34,18 +38,23 @@ std::wstring UpgradePathIn(const std::wstring& folder, const std::wstring& path)
 void CompleteUpgradeItemPaths(session::Session& s);
 
 // Moves (or copies, when the old version stays or the package asks for
-// copies) every upgrade item's files into the temporary area; true when
-// at least one file is there.
-bool MoveUpgradeItemsToTemp(session::Session& s);
+// copies) the files of these upgrade items (indexes) into the temporary
+// area, continuing its list when there is one; items that stay where they
+// are are passed over.  True when at least one file is there.
+bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>& items);
 
 // Puts the files listed in the temporary area in their new places (or, with
-// backToOriginal, where they came from).  A new place inside
+// backToOriginal, where they came from).  The old version's created
+// folders that hold a new place become this installation's.  A new place inside
 // listedInstallFolder, the folder of the run that wrote the list, moves
 // into this run's installation folder.  True when no file failed; the list
 // and the area go only then, and a file that could not be moved is never
 // deleted.
 bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal,
                          const std::wstring& listedInstallFolder = L"");
+
+// The record-editing part of the upgrade, working with this run's parts.
+InPlaceUpgrade InPlaceUpgradeOf(session::Session& s);
 
 // The product whose upgrade wrote the area's list (its first line; the list
 // may wait aside), empty when there is none.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <numeric>
+
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/notices.h"
@@ -13,6 +15,7 @@
 #include "engine/run_program.h"
 #include "engine/upgrade_carry.h"
 #include "engine/upgrade_forward.h"
+#include "engine/upgrade_in_place.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
 #include "records/add_remove_programs.h"
@@ -77,6 +80,43 @@ void CollectOldRegistryLines(session::Session& s) {
     s.notices.End(exitCode);
 }
 
+// The edited copy of an old record could not be made the original again:
+// nothing can tell what the old uninstaller would do.
+[[noreturn]] void EndFailedTransfer(session::Session& s, const std::wstring& transfer) {
+    const std::wstring text = L"ERROR: The following kvxun file could not be transferred: " + transfer;
+    Log(s, L" - " + text + L". Install cannot continue.");
+    RollBackInstallation(s);
+    const std::wstring message = text + L".  Install cannot continue.";
+    base::Stop(s.notices, message, message, base::kExitOldRecordsUnreadable);
+}
+
+// The items that go through the temporary area, or the others.
+std::vector<std::size_t> ItemsWhere(const session::Session& s, bool throughTemp) {
+    std::vector<std::size_t> items;
+    for (std::size_t i = 0; i < s.items.UpgradeFileItems.size(); ++i) {
+        const definition::UpgradeMode mode = s.items.UpgradeFileItems[i].Mode;
+        const bool temp = mode == definition::UpgradeMode::Undecided || mode == definition::UpgradeMode::ThroughTemp;
+        if (temp == throughTemp) items.push_back(i);
+    }
+    return items;
+}
+
+void MakeTempArea(session::Session& s, const std::wstring& folder) {
+    Log(s, L" - Make temporary upgrade location");
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    Log(s, L" - Temporary location made in: " + folder);
+}
+
+// The old records could not be replaced: the items they were to spare go
+// through the temporary area after all, before the old version goes.
+void CarryAfterAll(session::Session& s, const std::vector<std::size_t>& items) {
+    if (items.empty()) return;
+    const std::wstring folder = UpgradeTempFolder(s);
+    if (!base::FolderExists(folder)) MakeTempArea(s, folder);
+    Log(s, L" - Copy files listed in Upgrade section to the temporary location");
+    s.run.upgrade.itemsWaiting = MoveUpgradeItemsToTemp(s, items);
+}
+
 std::wstring EnglishOrLang(session::Session& s, const wchar_t* english) {
     return s.LanguageIsEnglish() ? std::wstring(english) : s.LangText(LangString::OldVersionNotRemoved);
 }
@@ -116,6 +156,9 @@ void RemoveOldVersion(session::Session& s) {
         Log(s, L" - The OLD version WILL be removed AND the uninstallregistry section of the old program WILL be "
                L"processed on removal");
     }
+    InPlaceUpgrade records = InPlaceUpgradeOf(s);
+    const std::vector<std::size_t> spared = ItemsWhere(s, false);
+    if (!UpgradeOverwriteKVXUNS(records)) CarryAfterAll(s, spared);
     const std::optional<std::int64_t> size = FileBytes(s.old.uninstallDefinitionPath);
     machine::LaunchRequest request;
     request.program = s.old.uninstallerPath;
@@ -134,6 +177,8 @@ void RemoveOldVersion(session::Session& s) {
         WriteOldVersionRemoval(s.files, UpgradeTempFolder(s), note);
     }
     const machine::LaunchResult result = RunProgram(s, request);
+    // Gone with the old version, its records are nothing to put back.
+    if (!base::FileExistsPlain(s.old.uninstallDefinitionPath)) ForgetReplacedRecords(records);
     CheckFaultPoint(FaultPoint::Upgrade, 4);
     if (!result.started || result.exitCode == records::kUninstallerFailed) {
         Log(s, L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either could not be started or "
@@ -184,6 +229,8 @@ void RemoveOldVersion(session::Session& s) {
         Log(s, L" - Since the 2 folders are the same, attempt re-creating the folder (just in case...)");
         ::CreateDirectoryW(s.InstallFolder.c_str(), nullptr);
     }
+    CollectOldCreatedFolders(records);
+    if (s.UpgradeRemoveOfb) RemoveOldOverwriteBackups(records);
     CheckFaultPoint(FaultPoint::Upgrade, 6);
 }
 
@@ -228,8 +275,9 @@ void PreinstallUpgradeProcessing(session::Session& s) {
     s.run.upgrade.itemsWaiting = false;
     CarryInstalledPatchNames(s);
     if (!s.items.UpgradeFileItems.empty()) {
-        Log(s, L" - Upgrade items to be handled via temp method are as follows:");
-        for (const auto& item : s.items.UpgradeFileItems) Log(s, L" - Temp Method Upgrade: " + item.From + L"<TO>" + item.To);
+        InPlaceUpgrade records = InPlaceUpgradeOf(s);
+        if (const std::optional<std::wstring> failed = UpgradeTheFilesNoRemove(records)) EndFailedTransfer(s, *failed);
+        const std::vector<std::size_t> throughTemp = ItemsWhere(s, true);
         const std::wstring folder = UpgradeTempFolder(s);
         if (base::FolderExists(folder)) {
             Log(s, L" - Temporary upgrade location already exists - removing it before we continue");
@@ -243,14 +291,20 @@ void PreinstallUpgradeProcessing(session::Session& s) {
             if (base::FolderExists(folder))
                 Log(s, L" - Warning: one or more existing files/folders in the temporary upgrade location could not be removed");
         }
-        Log(s, L" - Now proceeding to prepare to move/copy files specified for upgrading to temporary location");
-        Log(s, L" - Make temporary upgrade location");
-        ::CreateDirectoryW(folder.c_str(), nullptr);
-        Log(s, L" - Temporary location made in: " + folder);
-        CheckFaultPoint(FaultPoint::Upgrade, 1);
-        Log(s, L" - Copy files listed in Upgrade section to the temporary location");
-        s.run.upgrade.itemsWaiting = MoveUpgradeItemsToTemp(s);
-        CheckFaultPoint(FaultPoint::Upgrade, 3);
+        if (throughTemp.empty()) {
+            Log(s, L" - All upgrade file items handled via kvxun processing. No upgrade copying will occur.");
+        } else {
+            Log(s, L" - Now proceeding to prepare to move/copy files specified for upgrading to temporary location");
+            MakeTempArea(s, folder);
+            CheckFaultPoint(FaultPoint::Upgrade, 1);
+            Log(s, L" - Copy files listed in Upgrade section to the temporary location");
+            std::vector<std::size_t> every(s.items.UpgradeFileItems.size());
+            std::iota(every.begin(), every.end(), std::size_t{0});
+            s.run.upgrade.itemsWaiting = MoveUpgradeItemsToTemp(s, every);
+            CheckFaultPoint(FaultPoint::Upgrade, 3);
+        }
+        // A version left installed keeps its records as they are.
+        if (s.UpgradeLeaveOld) DropEditedRecords(records);
     }
     if (s.UpgradeLeaveOld) Log(s, L" - The OLD version will NOT be removed");
     else RemoveOldVersion(s);
@@ -260,13 +314,17 @@ void PreinstallUpgradeProcessing(session::Session& s) {
 
 void PostcopyUpgradeProcessing(session::Session& s) {
     Log(s, L" - BEGIN Postcopy Upgrade Processing");
+    if (!s.items.UpgradeFileItems.empty()) {
+        InPlaceUpgrade records = InPlaceUpgradeOf(s);
+        CarryKeptItems(records);
+    }
     if (s.run.upgrade.itemsWaiting) {
         Log(s, L" - Copy files listed in Upgrade section from temporary location to the NEW location");
         RestoreUpgradeItems(s, UpgradeTempFolder(s), false);
         s.run.upgrade.itemsWaiting = false;
         CheckFaultPoint(FaultPoint::Upgrade, 8);
     }
-    for (const wchar_t* name : {L"kvxun-cf.dat", L"kvxun-if.dat"}) {
+    for (const wchar_t* name : {kOldFoldersName, kKeptLinesName}) {
         const std::wstring path = base::JoinPath(s.TempFolder, name);
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(path.c_str());

@@ -233,7 +233,9 @@ TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOn
 }
 
 // Setup.exe killed while it carries the user's files into the temporary
-// area: the next start puts every one of them back before it upgrades.
+// area (they move to another folder of the new version, so they cannot
+// stay where they are): the next start puts every one of them back before
+// it upgrades.
 TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
     Product p(L"killed");
     Package& v1 = p.Make(L"1.0", L"APPWITHUPGRADE", L"", L"");
@@ -244,7 +246,7 @@ TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
     for (int i = 0; i < files; ++i) WriteText(work + L"\\doc" + std::to_wstring(i) + L".usr", "work " + std::to_string(i));
 
     Package& v2 = p.Make(L"2.0", L"APPWITHUPGRADE", L"UPGRADETHIS:" + p.Entry(L"1.0") + L"\r\n",
-                         L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\work\\*.usr<TO><PROGRAMFOLDER>\\work\r\n</UPGRADEFILES>\r\n");
+                         L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\work\\*.usr<TO><PROGRAMFOLDER>\\documents\r\n</UPGRADEFILES>\r\n");
     std::wstring commandLine = L"\"" + v2.path(L"Setup.exe") + L"\" " + p.Silent();
     std::wstring environment = e2e::EnvironmentWithTemp(v2.tempFolder());
     STARTUPINFOW si{};
@@ -268,8 +270,9 @@ TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
     const std::wstring log = ReadLog(v2);
     EXPECT_TRUE(Contains(log, L"The interrupted installation was rolled back")) << log;
     int intact = 0;
+    const std::wstring documents = p.folder() + L"\\documents";
     for (int i = 0; i < files; ++i)
-        if (e2e::ReadFileBytes(work + L"\\doc" + std::to_wstring(i) + L".usr") == "work " + std::to_string(i)) ++intact;
+        if (e2e::ReadFileBytes(documents + L"\\doc" + std::to_wstring(i) + L".usr") == "work " + std::to_string(i)) ++intact;
     EXPECT_EQ(intact, files);
     EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
     EXPECT_FALSE(EntryExists(p.Entry(L"1.0")));
