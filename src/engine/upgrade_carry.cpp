@@ -61,6 +61,15 @@ bool Move(const std::wstring& from, const std::wstring& to) {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// A recursive item's folders its files left, deepest first; the item's
+// own folder too when nothing is left in it.
+void RemoveEmptiedFolders(session::Session& s, const UpgradeItemShape& shape) {
+    Log(s, L" - Removing original file/folder: " + shape.sourceFolder);
+    std::vector<ListedFolder> folders = ListFoldersRecursively(shape.sourceFolder, kMaxListedFolders, false);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        if (::RemoveDirectoryW(it->path.c_str())) Log(s, L" - Removing original folder: " + it->path);
+}
+
 // Out of the way until the installation is complete; a rollback puts it
 // back.
 void SetAside(session::Session& s, const std::wstring& path) {
@@ -69,6 +78,16 @@ void SetAside(session::Session& s, const std::wstring& path) {
     base::DeleteFileQuietly(aside);
     const journal::Journal::Id id = s.journal.Record({journal::ChangeKind::FileSetAside, path, aside});
     if (!Move(path, aside)) s.journal.Retract(id);
+}
+
+// The new records list a carried file by the old records' line for it,
+// with that line's marks, at its new place.
+journal::Change InstalledLine(const CarriedFileLine& line, const std::wstring& destination) {
+    journal::Change change = line.originalUninstallLine.empty() ? journal::Change{}
+                                                                : journal::ParseFileLine(line.originalUninstallLine);
+    change.kind = journal::ChangeKind::FileInstalled;
+    change.path = destination;
+    return change;
 }
 
 }  // namespace
@@ -116,6 +135,10 @@ bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>&
     const std::wstring folder = UpgradeTempFolder(s);
     const std::wstring list = base::JoinPath(folder, kUpgradeListName);
     const bool copy = s.UpgradeLeaveOld || s.UpgradeForceCopy;
+    // Copied because the package asks for copies, the originals go all the
+    // same when the old version goes; each is in the journal, so a rollback
+    // carries it back from the temporary area.
+    const bool removeOriginals = s.UpgradeForceCopy && !s.UpgradeLeaveOld;
     const int slot = s.files.FreeSlot();
     if (slot == 0) throw base::RuntimeError(67, L"MoveUpgradeItemsToTemp", L"Too many files");
     const std::int32_t codePage = s.DefinitionCodePage != 0 ? s.DefinitionCodePage : fileio::kCodePageUtf16Le;
@@ -153,8 +176,14 @@ bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>&
                 Log(s, L" - UpgradeCopy: " + file.source + L"<TO>" + temp);
                 done = ::CopyFileW(file.source.c_str(), temp.c_str(), FALSE) != 0;
                 if (!done) Log(s, L" - Error: The copy attempt failed on the above item.");
-                // The original stays: nothing to put back.
-                s.journal.Retract(id);
+                if (done && removeOriginals) {
+                    Log(s, L" - Removing original file: " + file.source);
+                    ::SetFileAttributesW(file.source.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    ::DeleteFileW(file.source.c_str());
+                } else {
+                    // The original stays: nothing to put back.
+                    s.journal.Retract(id);
+                }
             } else {
                 Log(s, L" - UpgradeMove: " + file.source + L"<TO>" + temp);
                 done = Move(file.source, temp);
@@ -163,9 +192,15 @@ bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>&
                     Log(s, L" - Error: The move & copy attempts both failed on the above item.");
                 }
             }
-            if (done) s.files.WriteText(slot, CarriedFileText({temp, file.target, file.source, {}}), codePage, true);
+            if (done) {
+                // A file the old records list keeps its line in the new ones.
+                const auto listed = s.run.upgrade.oldFileLines.find(base::UpperCase(file.source));
+                const std::wstring line = listed == s.run.upgrade.oldFileLines.end() ? L"" : listed->second;
+                s.files.WriteText(slot, CarriedFileText({temp, file.target, file.source, line}), codePage, true);
+            }
             if (number == 1) CheckFaultPoint(FaultPoint::Upgrade, 2);
         }
+        if (shape.recursive && (!copy || removeOriginals)) RemoveEmptiedFolders(s, shape);
     }
     s.files.Close(slot);
     return number > 0;
@@ -184,6 +219,7 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
     InPlaceUpgrade records = InPlaceUpgradeOf(s);
     const std::vector<std::wstring> oldFolders =
         backToOriginal ? std::vector<std::wstring>{} : ReadOldCreatedFolders(records);
+    std::vector<std::wstring> copiedTemps;
     for (std::size_t n = 1; n < lines.size(); ++n) {
         const auto line = ParseCarriedFileLine(lines[n]);
         if (!line) continue;
@@ -201,6 +237,7 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
                 CreateFolder(s, destinationFolder, nullptr, 1, false, false, 0);
             }
         }
+        const bool copy = s.UpgradeForceCopy;
         if (!backToOriginal) {
             if (base::FileExistsPlain(destination)) {
                 // The new version's own copy waits aside until the run is
@@ -208,17 +245,20 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
                 Log(s, L" - Target file already exists - deleting current file: " + destination);
                 SetAside(s, destination);
             }
-            if (!JournalInstalled(s, destination)) s.journal.Record({journal::ChangeKind::FileInstalled, destination});
-            journal::Change carried{journal::ChangeKind::FileCarried, line->tempFile, destination};
-            carried.rollbackOnly = true;
-            s.journal.Record(carried);
+            if (!JournalInstalled(s, destination)) s.journal.Record(InstalledLine(*line, destination));
+            if (!copy) {
+                journal::Change carried{journal::ChangeKind::FileCarried, line->tempFile, destination};
+                carried.rollbackOnly = true;
+                s.journal.Record(carried);
+            }
         } else if (base::FileExistsPlain(destination)) {
             Log(s, L" - Target file already exists - deleting current file: " + destination);
             ::SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
             ::DeleteFileW(destination.c_str());
         }
-        Log(s, L" - UpgradeMove: " + line->tempFile + L"<TO>" + destination);
-        const bool moved = Move(line->tempFile, destination);
+        Log(s, (copy ? L" - UpgradeCopy: " : L" - UpgradeMove: ") + line->tempFile + L"<TO>" + destination);
+        const bool moved = copy ? ::CopyFileW(line->tempFile.c_str(), destination.c_str(), FALSE) != 0
+                                : Move(line->tempFile, destination);
         if (!backToOriginal && n == 1) CheckFaultPoint(FaultPoint::Upgrade, 7);
         if (!moved) {
             const DWORD error = ::GetLastError();
@@ -229,6 +269,14 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
             continue;
         }
         if (!backToOriginal) CarryOverCreatedFolders(records, oldFolders, destinationFolder);
+        if (copy) copiedTemps.push_back(line->tempFile);
+    }
+    for (const std::wstring& temp : copiedTemps) {
+        Log(s, L" - Removing temp file (errors ignored): " + temp);
+        // Carried forward, the file waits aside until the installation is
+        // complete: a rollback takes it back from here.
+        if (backToOriginal) base::DeleteFileQuietly(temp);
+        else SetAside(s, temp);
     }
     if (failed) {
         Log(s, L" - Because there was at least 1 file error not relating to a file not found, the master upgrade "

@@ -44,8 +44,9 @@ void CompleteUpgradeItemPaths(session::Session& s);
 bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>& items);
 
 // Puts the files listed in the temporary area in their new places (or, with
-// backToOriginal, where they came from).  The old version's created
-// folders that hold a new place become this installation's.  A new place inside
+// backToOriginal, where they came from); copied instead of moved when the
+// package asks for copies.  The old version's created folders that hold a
+// new place become this installation's.  A new place inside
 // listedInstallFolder, the folder of the run that wrote the list, moves
 // into this run's installation folder.  True when no file failed; the list
 // and the area go only then, and a file that could not be moved is never

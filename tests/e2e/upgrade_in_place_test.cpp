@@ -175,9 +175,10 @@ TEST(UpgradeInPlace, BothVersionsInOneFolderKeepTheUsersFileWhereItIs) {
 
 // The other shapes of an item kept in place, and the settings that change
 // the way: a pattern item, a recursive one, a pattern line of the old
-// records that gets a KEEP: line, and the old version's overwrite backups
-// left behind, taken or kept.
-TEST(UpgradeInPlace, PatternsRecursionKeepLinesAndOldBackups) {
+// records that gets a KEEP: line, force copy through the temporary area
+// (the originals and the folders they leave empty deleted after copying),
+// and the old version's overwrite backups left behind, taken or kept.
+TEST(UpgradeInPlace, PatternsRecursionKeepLinesForceCopyAndOldBackups) {
     struct Case {
         const wchar_t* name;
         std::wstring v1Install, v1Sections;
@@ -232,6 +233,20 @@ TEST(UpgradeInPlace, PatternsRecursionKeepLinesAndOldBackups) {
              EXPECT_FALSE(exists(p, L"Logs\\old.log")) << "the old version's pattern took the rest";
          },
          [&](const Product& p) { EXPECT_FALSE(exists(p, L"Logs")); }},
+        {L"forcecopy", L"\\notes.txt<TO><PROGRAMFOLDER>\\Data\\notes.txt\r\n", L"", {{L"notes.txt", "blank"}},
+         [](const Product& p) {
+             WriteText(p.In(L"Data\\notes.txt"), "the user's notes");
+             ::CreateDirectoryW(p.In(L"Data\\sub").c_str(), nullptr);
+             WriteText(p.In(L"Data\\sub\\more.txt"), "more notes");
+         },
+         L"UPGRADEFORCECOPY:1\r\n", L"<UPGRADEFOLDER>\\Data\\*.txt<RECURSIVE><TO><PROGRAMFOLDER>\\Data\r\n",
+         {L" - Upgrade Force Copy mode set.", L" - Temp Method Upgrade: ", L" - Removing original file: ",
+          L" - Removing original folder: ", L" - UpgradeCopy: ", L" - Removing temp file (errors ignored): "},
+         [&](const Product& p) {
+             EXPECT_EQ(bytes(p, L"Data\\notes.txt"), "the user's notes");
+             EXPECT_EQ(bytes(p, L"Data\\sub\\more.txt"), "more notes");
+         },
+         [&](const Product& p) { EXPECT_FALSE(exists(p, L"Data")); }},
         // The old version overwrote a file elsewhere that it keeps on
         // removal: its backup is left behind in the old folder.
         {L"oldbackups", L"OVERWRITE:1\r\n\\shared.cfg<TO>" + shared + L"\r\n",

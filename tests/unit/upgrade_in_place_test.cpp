@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/upgrade_in_place.h"
 #include "fileio_test_support.h"
 #include "journal/undo.h"
@@ -92,6 +93,9 @@ TEST_F(InPlaceUpgradeTest, TheRecordsAreEditedReplacedAndTakenBackWhole) {
     EXPECT_EQ(items.InstallFiles[1].NoUpgrade, 2) << "the new copy gives way to the user's";
     EXPECT_EQ(state.affectedRecords, (std::vector<std::wstring>{program + L"\\KVXun.dat", program + L"\\KVXun1.dat"}));
     EXPECT_TRUE(Has(log, L" - KVXUN Handled Upgrade: " + notes + L"<TO>" + notes)) << Joined(log);
+    // A file carried through the temporary area keeps its old line in the
+    // new records ("<ORIGREM>").
+    EXPECT_EQ(state.oldFileLines[base::UpperCase(program + L"\\app.exe")], program + L"\\app.exe");
 
     ASSERT_TRUE(engine::UpgradeOverwriteKVXUNS(u)) << Joined(log);
     for (const wchar_t* name : {L"\\KVXun.dat", L"\\KVXun1.dat"}) {
