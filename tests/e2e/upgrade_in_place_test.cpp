@@ -288,13 +288,22 @@ TEST(UpgradeInPlace, PatternsRecursionKeepLinesForceCopyAndOldBackups) {
 
 // Setup.exe stopped while it replaces the old records (the program's and
 // its patch's): killed, the next start takes the replacement back and the
-// records are byte for byte what they were; failing there, the run sends
-// the user's file through the temporary area instead and completes.
+// records are byte for byte what they were; failing there, or while it
+// makes the edited copies, the run sends the user's file through the
+// temporary area instead and completes.
 TEST(UpgradeInPlace, AStopWhileTheOldRecordsAreReplacedPutsThemBackWhole) {
-    for (const wchar_t* point : {L"kill:upgrade:10", L"upgrade:10"}) {
+    const struct {
+        const wchar_t *point, *name, *logged;
+    } cases[] = {
+        {L"kill:upgrade:10", L"killed", nullptr},
+        {L"upgrade:10", L"failed", L" - ERROR: Unexpected error in UpgradeOverwriteKVXUNS."},
+        {L"upgrade:11", L"unedited", L" - ERROR: Unexpected error in UpgradeTheFilesNoRemove."},
+    };
+    for (const auto& c : cases) {
+        const wchar_t* point = c.point;
         SCOPED_TRACE(testing::PrintToString(std::wstring(point)));
-        const bool kill = std::wstring(point).starts_with(L"kill:");
-        Product p(kill ? L"killed" : L"failed");
+        const bool kill = c.logged == nullptr;
+        Product p(c.name);
         const e2e::Snapshot before = p.Take();
         Package& v1 = p.Make(L"1.0", L"", L"\\notes.txt<TO><PROGRAMFOLDER>\\Data\\notes.txt\r\n", L"",
                              {{L"notes.txt", "blank"}});
@@ -335,7 +344,7 @@ TEST(UpgradeInPlace, AStopWhileTheOldRecordsAreReplacedPutsThemBackWhole) {
         } else {
             EXPECT_EQ(cut.exitCode, 0u) << ReadLog(v2);
             const std::wstring log = ReadLog(v2);
-            EXPECT_TRUE(Contains(log, L" - ERROR: Unexpected error in UpgradeOverwriteKVXUNS.")) << log;
+            EXPECT_TRUE(Contains(log, c.logged)) << log;
             EXPECT_TRUE(Contains(log, L" - UpgradeMove: " + p.In(L"Data\\notes.txt"))) << log;
         }
         EXPECT_EQ(e2e::ReadFileBytes(p.In(L"Data\\notes.txt")), "the user's notes");
