@@ -93,8 +93,10 @@ std::wstring UniqueName(int attempt) {
     ::QueryPerformanceCounter(&counter);
     std::uint32_t mix = static_cast<std::uint32_t>(counter.QuadPart) ^ (::GetCurrentProcessId() << 16) ^
                         ::GetTickCount() ^ static_cast<std::uint32_t>(attempt * 0x9E3779B9u);
-    wchar_t name[32];
-    wsprintfW(name, L"KVXBS-%08X", mix);
+    // "KVXBS-" and eight upper-case hexadecimal digits, written here: the
+    // formatting of user32 is not at hand (window_api.h).
+    std::wstring name = L"KVXBS-";
+    for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(mix >> shift) & 15];
     return name;
 }
 
