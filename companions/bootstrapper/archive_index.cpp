@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "bundle_format.h"
+#include "decimal_text.h"
 #include "entry_path.h"
 
 namespace bundle {
@@ -31,7 +32,7 @@ std::wstring Shown(const std::wstring& path) {
 }
 
 std::wstring Entry(std::size_t number, const std::wstring& path) {
-    return L"entry " + std::to_wstring(number) + L", " + Shown(path) + L",";
+    return L"entry " + DecimalText(number) + L", " + Shown(path) + L",";
 }
 
 // Every path seen so far, folded, with the entry that brought it and
@@ -46,15 +47,15 @@ public:
              slash = folded.find(L'\\', slash + 1)) {
             const auto [it, added] = seen_.try_emplace(folded.substr(0, slash), Seen{number, true});
             if (!added && !it->second.folder)
-                return Entry(number, path) + L" puts a file inside entry " + std::to_wstring(it->second.number) +
+                return Entry(number, path) + L" puts a file inside entry " + DecimalText(it->second.number) +
                        L", " + Shown(path.substr(0, slash)) + L", which is a file";
         }
         const auto [it, added] = seen_.try_emplace(folded, Seen{number, false});
         if (added) return L"";
         if (it->second.folder)
-            return Entry(number, path) + L" is a file where entry " + std::to_wstring(it->second.number) +
+            return Entry(number, path) + L" is a file where entry " + DecimalText(it->second.number) +
                    L" has a folder of that name";
-        return Entry(number, path) + L" names the same file as entry " + std::to_wstring(it->second.number);
+        return Entry(number, path) + L" names the same file as entry " + DecimalText(it->second.number);
     }
 
 private:
@@ -81,11 +82,11 @@ std::optional<std::vector<ArchiveEntry>> ParseArchiveIndex(const unsigned char* 
     };
     while (at < size) {
         const std::size_t number = entries.size() + 1;
-        if (size - at < 2) return refuse(L"the file list ends inside entry " + std::to_wstring(number));
+        if (size - at < 2) return refuse(L"the file list ends inside entry " + DecimalText(number));
         const std::size_t units = GetU16(p + at);
         at += 2;
         if (size - at < units * 2 + 1 + 8 + 8 + kDigestSize)
-            return refuse(L"the file list ends inside entry " + std::to_wstring(number));
+            return refuse(L"the file list ends inside entry " + DecimalText(number));
         ArchiveEntry entry;
         entry.path.reserve(units);
         for (std::size_t i = 0; i < units; ++i) entry.path.push_back(static_cast<wchar_t>(GetU16(p + at + 2 * i)));
@@ -100,7 +101,7 @@ std::optional<std::vector<ArchiveEntry>> ParseArchiveIndex(const unsigned char* 
             return refuse(Entry(number, entry.path) + L" " + why);
         if (entry.storage != kStored && entry.storage != kZlib)
             return refuse(Entry(number, entry.path) + L" is packed in an unknown way (" +
-                          std::to_wstring(entry.storage) + L")");
+                          DecimalText(entry.storage) + L")");
         if (entry.storage == kStored && entry.packedSize != entry.size)
             return refuse(Entry(number, entry.path) + L" is stored as it is, yet its packed size differs from its size");
         // Compared before adding: a sum that wrapped round would add up.
@@ -114,9 +115,9 @@ std::optional<std::vector<ArchiveEntry>> ParseArchiveIndex(const unsigned char* 
     }
     if (!hasSetup) return refuse(std::wstring(L"the file list has no ") + kSetupProgram);
     if (packedTotal != dataSize || unpackedTotal != unpackedSize)
-        return refuse(L"the files add up to " + std::to_wstring(packedTotal) + L" packed and " +
-                      std::to_wstring(unpackedTotal) + L" unpacked bytes, the archive holds " +
-                      std::to_wstring(dataSize) + L" and " + std::to_wstring(unpackedSize));
+        return refuse(L"the files add up to " + DecimalText(packedTotal) + L" packed and " +
+                      DecimalText(unpackedTotal) + L" unpacked bytes, the archive holds " +
+                      DecimalText(dataSize) + L" and " + DecimalText(unpackedSize));
     return entries;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/file_system.h"
 #include "base/silent_report.h"
+#include "window_api.h"
 
 namespace bundle {
 
@@ -11,8 +12,8 @@ void ReportFailure(bool silent, const std::wstring& title, const std::wstring& s
                    const std::wstring& detail) {
     if (silent)
         base::WriteSilentReport(base::TempFolder(), shortReason, L"English", detail);
-    else
-        ::MessageBoxW(nullptr, detail.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    else if (const WindowApi* api = WindowFunctions())
+        api->MessageBoxW(nullptr, detail.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace bundle

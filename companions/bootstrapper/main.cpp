@@ -13,6 +13,7 @@
 #include "base/command_line_text.h"
 #include "base/dynamic_api.h"
 #include "base/exit_codes.h"
+#include "decimal_text.h"
 #include "failure_report.h"
 #include "private_folder.h"
 #include "progress_window.h"
@@ -64,7 +65,7 @@ public:
         if (const DWORD error = CreatePrivateFolder(folder, lock)) {
             return Fail(base::kExitStartupError, L"Cannot create the setup folder",
                         L"The setup files cannot be unpacked: no folder can be made for them in the temporary "
-                        L"folder (system error " + std::to_wstring(error) + L").");
+                        L"folder (system error " + DecimalText(error) + L").");
         }
         DWORD error = 0;
         std::wstring failedFile;
@@ -79,7 +80,7 @@ public:
             const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
             return Fail(full ? base::kExitNoDiskSpace : base::kExitStartupError, L"Cannot unpack the setup files",
                         L"The setup files cannot be unpacked into " + folder + L" (\"" + failedFile +
-                            L"\", system error " + std::to_wstring(error) + L")" +
+                            L"\", system error " + DecimalText(error) + L")" +
                             (full ? L": the disk is full." : L"."));
         }
         // An old hand-off left by another run must not start a program now.
@@ -91,7 +92,7 @@ public:
             result = base::kExitCancelled;  // the user declined the elevation prompt
         } else if (error != ERROR_SUCCESS) {
             result = Fail(base::kExitStartupError, L"Cannot start the setup",
-                          L"The setup program cannot be started (system error " + std::to_wstring(error) + L").");
+                          L"The setup program cannot be started (system error " + DecimalText(error) + L").");
             RemovePrivateFolder(folder, lock);
             return result;
         }
@@ -113,7 +114,7 @@ private:
                         name_ + L" carries no package to install.");
         case ArchiveState::Truncated:
             return Fail(base::kExitDefinitionMissing, L"Setup file incomplete",
-                        name_ + L" is incomplete: " + std::to_wstring(archive.missingBytes()) +
+                        name_ + L" is incomplete: " + DecimalText(archive.missingBytes()) +
                             L" bytes are missing from its end, so the download was probably cut short. "
                             L"Please download it again.");
         case ArchiveState::Damaged:
@@ -128,7 +129,7 @@ private:
             break;
         }
         return Fail(base::kExitDefinitionMissing, L"Setup file unreadable",
-                    name_ + L" cannot be read (system error " + std::to_wstring(::GetLastError()) + L").");
+                    name_ + L" cannot be read (system error " + DecimalText(::GetLastError()) + L").");
     }
 
     ProgressFn Progress() {

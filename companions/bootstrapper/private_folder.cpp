@@ -1,5 +1,6 @@
 #include "private_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -93,8 +94,10 @@ std::wstring UniqueName(int attempt) {
     ::QueryPerformanceCounter(&counter);
     std::uint32_t mix = static_cast<std::uint32_t>(counter.QuadPart) ^ (::GetCurrentProcessId() << 16) ^
                         ::GetTickCount() ^ static_cast<std::uint32_t>(attempt * 0x9E3779B9u);
-    wchar_t name[32];
-    wsprintfW(name, L"KVXBS-%08X", mix);
+    // "KVXBS-" and eight upper-case hexadecimal digits, written here: the
+    // formatting of user32 is not at hand (window_api.h).
+    std::wstring name = L"KVXBS-";
+    for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789ABCDEF"[(mix >> shift) & 15];
     return name;
 }
 
@@ -160,10 +163,16 @@ void RemoveAbandonedFolders() {
 }
 
 bool RemovePrivateFolder(const std::wstring& folder, HANDLE lock) {
-    bool gone = false;
-    for (int attempt = 0; attempt < 20 && !gone; ++attempt) {
+    // A program that Setup.exe started late inherits its current folder,
+    // this one, and may hold it a moment after Setup.exe has ended (under
+    // Wine, the helper that its shell notification starts holds it for tens
+    // to hundreds of milliseconds).  A try looks only at what is left, so
+    // the waits are short: 10 ms, 20, 40, then 50 each, so that the folder
+    // goes within 50 ms of being let go; about five seconds in all, as before.
+    bool gone = base::RemoveFolderTree(folder);
+    for (DWORD wait = 10, waited = 0; !gone && waited < 5000; waited += wait, wait = std::min<DWORD>(wait * 2, 50)) {
+        ::Sleep(wait);
         gone = base::RemoveFolderTree(folder);
-        if (!gone) ::Sleep(250);
     }
     ::CloseHandle(lock);
     // A folder that stays keeps its lock file: a run an hour on removes both.

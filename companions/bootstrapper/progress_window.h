@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "window_api.h"
+
 namespace bundle {
 
 class ProgressWindow {
@@ -23,6 +25,7 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HWND window);
 
+    const WindowApi* api_;
     HWND window_ = nullptr;
     int permille_ = -1;
 };

@@ -66,17 +66,21 @@ void Sha256::Block(const std::uint8_t* block) {
 void Sha256::Add(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     totalBytes_ += size;
-    while (size > 0) {
+    if (size == 0) return;
+    if (pendingSize_ > 0) {
         const std::size_t take = std::min(size, pending_.size() - pendingSize_);
         std::memcpy(pending_.data() + pendingSize_, bytes, take);
         pendingSize_ += take;
         bytes += take;
         size -= take;
-        if (pendingSize_ == pending_.size()) {
-            Block(pending_.data());
-            pendingSize_ = 0;
-        }
+        if (pendingSize_ < pending_.size()) return;
+        Block(pending_.data());
+        pendingSize_ = 0;
     }
+    // Whole blocks are digested where they lie, not copied first.
+    for (; size >= pending_.size(); bytes += pending_.size(), size -= pending_.size()) Block(bytes);
+    if (size > 0) std::memcpy(pending_.data(), bytes, size);
+    pendingSize_ = size;
 }
 
 std::array<std::uint8_t, 32> Sha256::Finish() {

@@ -12,6 +12,7 @@
 #include "archive.h"
 #include "base/sha256.h"
 #include "bundle_format.h"
+#include "decimal_text.h"
 
 namespace {
 
@@ -282,6 +283,16 @@ TEST(BundleArchiveIndex, EntryCutShortOrOfUnknownPackingIsNamed) {
     index[20] = static_cast<char>(bundle::kStored);
     EXPECT_EQ(fault(index + "\x05"), L"the file list ends inside entry 2");
     EXPECT_EQ(fault(index.substr(0, index.size() - 1)), L"the file list ends inside entry 1");
+}
+
+// The numbers in the bootstrapper's messages, up to the largest size.
+TEST(BundleMessages, NumbersAreWrittenInFull) {
+    const struct {
+        std::uint64_t n;
+        const wchar_t* text;
+    } cases[] = {{0, L"0"}, {7, L"7"}, {1000, L"1000"}, {4294967295u, L"4294967295"},
+                 {~0ull, L"18446744073709551615"}};
+    for (const auto& c : cases) EXPECT_EQ(bundle::DecimalText(c.n), c.text);
 }
 
 }  // namespace

@@ -22,12 +22,20 @@ TEST(Sha256, KnownDigests) {
         EXPECT_EQ(base::Sha256Hex(c.input.data(), c.input.size()), c.digest) << c.input.substr(0, 60);
 }
 
+// Pieces that end inside a block, on its edge, and span whole blocks after
+// finishing a started one.
 TEST(Sha256, PiecesGiveTheSameDigestAsTheWhole) {
-    const std::string text(1000, 'x');
-    base::Sha256 whole, pieces;
+    std::string text(1000, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
+    base::Sha256 whole;
     whole.Add(text.data(), text.size());
-    for (std::size_t at = 0; at < text.size(); at += 37) pieces.Add(text.data() + at, std::min<std::size_t>(37, text.size() - at));
-    EXPECT_EQ(whole.Finish(), pieces.Finish());
+    const auto digest = whole.Finish();
+    for (const std::size_t piece : {1u, 37u, 64u, 130u, 999u}) {
+        base::Sha256 pieces;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            pieces.Add(text.data() + at, std::min<std::size_t>(piece, text.size() - at));
+        EXPECT_EQ(pieces.Finish(), digest) << "pieces of " << piece;
+    }
 }
 
 }  // namespace
