@@ -17,43 +17,20 @@
 #include "fixture/installed_programs.h"
 #include "fixture/package.h"
 #include "fixture/snapshot.h"
+#include "fixture/upgrade_support.h"
 
 namespace {
 
 using e2e::Package;
 
-// Wine's process numbers repeat from one prefix to the next: names carry
-// the time too.
-std::wstring Unique() {
-    static const std::wstring unique =
-        std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount() % 100000);
-    return unique;
-}
+using e2e::Contains;
+using e2e::Unique;
+using e2e::WriteText;
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-void WriteText(const std::wstring& path, const std::string& text) {
-    base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file.valid()) << "cannot write the test file";
-    DWORD written = 0;
-    ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
 bool EntryExists(const std::wstring& name) {
     return e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + name, L"UninstallString", false).has_value();
-}
-
-std::wstring ReadLog(const Package& pkg) {
-    for (const std::wstring& folder : {pkg.folder(), pkg.tempFolder()}) {
-        WIN32_FIND_DATAW data;
-        HANDLE find = ::FindFirstFileW((folder + L"\\Install Log-*.txt").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        ::FindClose(find);
-        return e2e::ReadUtf16File(folder + L"\\" + data.cFileName);
-    }
-    return {};
 }
 
 std::wstring ReportText(const Package& pkg) {
@@ -175,7 +152,7 @@ TEST(InstalledVersions, AnUpgradeCarriesTheUsersDataAndReplacesTheOldVersion) {
                          L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\data.txt<TO><PROGRAMFOLDER>\\data.txt\r\n</UPGRADEFILES>\r\n",
                          {L"new.txt"});
     ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << ReportText(v2);
-    const std::wstring log = ReadLog(v2);
+    const std::wstring log = e2e::ReadInstallLog(v2);
     EXPECT_TRUE(Contains(log, L" - The OLD version was removed")) << log;
     EXPECT_EQ(e2e::ReadFileBytes(p.folder() + L"\\data.txt"), "the user's own work");
     EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", false).value_or(L""), L"the user's choice");
@@ -223,7 +200,7 @@ TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOn
     ASSERT_EQ(e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, patchName, L"/AUTO", &found).exitCode, 0u);
     ASSERT_TRUE(found) << e2e::InstalledProgramsList(patch);
     EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
-    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt")) << e2e::ReadUtf16File(patch.tempFolder() + L"\\KVXUninstallLog.txt") << ReadLog(patch);
+    EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\fix.txt")) << e2e::ReadUtf16File(patch.tempFolder() + L"\\KVXUninstallLog.txt") << e2e::ReadInstallLog(patch);
     EXPECT_TRUE(e2e::PathExists(p.folder() + L"\\app.exe"));
     EXPECT_FALSE(e2e::PathExists(p.folder() + L"\\kvxpatch.dat")) << "a removed patch is not recorded as installed";
     EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
@@ -267,7 +244,7 @@ TEST(InstalledVersions, AnUpgradeKilledDuringTheCarryOverLosesNothing) {
 
     const e2e::RunResult again = v2.run(p.Silent());
     EXPECT_EQ(again.exitCode, 0u) << ReportText(v2);
-    const std::wstring log = ReadLog(v2);
+    const std::wstring log = e2e::ReadInstallLog(v2);
     EXPECT_TRUE(Contains(log, L"The interrupted installation was rolled back")) << log;
     int intact = 0;
     const std::wstring documents = p.folder() + L"\\documents";
@@ -326,19 +303,19 @@ TEST(InstalledVersions, AnUpgradeKilledAtAnyPointEndsWithTheNewVersionAndTheUser
         EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
 
         const e2e::RunResult again = v2.run(arguments);
-        EXPECT_EQ(again.exitCode, 0u) << ReportText(v2) << ReadLog(v2);
+        EXPECT_EQ(again.exitCode, 0u) << ReportText(v2) << e2e::ReadInstallLog(v2);
         int carried = 0, leftBehind = 0;
         for (int i = 0; i < files; ++i) {
             const std::wstring name = L"\\work\\doc" + std::to_wstring(i) + L".usr";
             if (e2e::ReadFileBytes(newFolder + name) == "work " + std::to_string(i)) ++carried;
             if (e2e::PathExists(p.folder() + name)) ++leftBehind;
         }
-        EXPECT_EQ(carried, files) << ReadLog(v2);
+        EXPECT_EQ(carried, files) << e2e::ReadInstallLog(v2);
         EXPECT_EQ(leftBehind, 0);
         EXPECT_EQ(e2e::ReadFileBytes(newFolder + L"\\app.exe"), "MZ version 2.0");
         EXPECT_TRUE(EntryExists(p.Entry(L"2.0")));
-        EXPECT_FALSE(EntryExists(p.Entry(L"1.0"))) << ReadLog(v2);
-        EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp")) << ReadLog(v2);
+        EXPECT_FALSE(EntryExists(p.Entry(L"1.0"))) << e2e::ReadInstallLog(v2);
+        EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp")) << e2e::ReadInstallLog(v2);
         EXPECT_TRUE(e2e::ReadRegString(HKEY_CURRENT_USER, p.valueKey(), L"Setting", false).has_value());
         EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
         EXPECT_TRUE(e2e::WaitForUninstallerToFinish());

@@ -16,40 +16,17 @@
 #include "fixture/installed_programs.h"
 #include "fixture/package.h"
 #include "fixture/snapshot.h"
+#include "fixture/upgrade_support.h"
 
 namespace {
 
 using e2e::Package;
 
-// Wine's process numbers repeat from one prefix to the next: names carry
-// the time too.
-std::wstring Unique() {
-    static const std::wstring unique =
-        std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount() % 100000);
-    return unique;
-}
+using e2e::Contains;
+using e2e::Unique;
+using e2e::WriteText;
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-void WriteText(const std::wstring& path, const std::string& text) {
-    base::FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file.valid()) << "cannot write the test file";
-    DWORD written = 0;
-    ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
-std::wstring ReadLog(const Package& pkg) {
-    for (const std::wstring& folder : {pkg.folder(), pkg.tempFolder()}) {
-        WIN32_FIND_DATAW data;
-        HANDLE find = ::FindFirstFileW((folder + L"\\Install Log-*.txt").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) continue;
-        ::FindClose(find);
-        return e2e::ReadUtf16File(folder + L"\\" + data.cFileName);
-    }
-    return {};
-}
 
 std::wstring Joined(const std::vector<std::wstring>& lines) {
     std::wstring text;
@@ -147,8 +124,8 @@ TEST(UpgradeInPlace, BothVersionsInOneFolderKeepTheUsersFileWhereItIs) {
     Package& v2 = p.Upgrade(L"", L"\\notes.txt<TO><PROGRAMFOLDER>\\Data\\notes.txt<NOUPGRADE>\r\n\\new.txt<TO><PROGRAMFOLDER>\\new.txt\r\n",
                             L"<UPGRADEFOLDER>\\Data\\notes.txt<TO><PROGRAMFOLDER>\\Data\\notes.txt\r\n",
                             {{L"notes.txt", "blank notes 2"}, {L"new.txt", "new"}});
-    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << ReadLog(v2);
-    const std::wstring log = ReadLog(v2);
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << e2e::ReadInstallLog(v2);
+    const std::wstring log = e2e::ReadInstallLog(v2);
     for (const std::wstring& line :
          {L" - Removed line (exact match): " + notes, L" - KVXUN Handled Upgrade: " + notes + L"<TO>" + notes,
           std::wstring(L" - All upgrade file items handled via kvxun processing. No upgrade copying will occur."),
@@ -269,11 +246,11 @@ TEST(UpgradeInPlace, PatternsRecursionKeepLinesForceCopyAndOldBackups) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
         Product p(c.name);
         Package& v1 = p.Make(L"1.0", L"", c.v1Install, c.v1Sections, c.v1Files);
-        ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u) << ReadLog(v1);
+        ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u) << e2e::ReadInstallLog(v1);
         c.use(p);
         Package& v2 = p.Upgrade(c.v2Info, L"", c.upgradeFiles);
-        ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << ReadLog(v2);
-        const std::wstring log = ReadLog(v2);
+        ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << e2e::ReadInstallLog(v2);
+        const std::wstring log = e2e::ReadInstallLog(v2);
         for (const std::wstring& line : c.logged) EXPECT_TRUE(Contains(log, line)) << testing::PrintToString(line) << "\n" << log;
         EXPECT_FALSE(p.Installed(L"1.0"));
         c.upgraded(p);
@@ -340,10 +317,10 @@ TEST(UpgradeInPlace, AStopWhileTheOldRecordsAreReplacedPutsThemBackWhole) {
             }
             EXPECT_EQ(digest(p.Entry(L"1.0")), digests[0]);
             EXPECT_EQ(digest(p.PatchEntry()), digests[1]);
-            ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << ReadLog(v2);
+            ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u) << e2e::ReadInstallLog(v2);
         } else {
-            EXPECT_EQ(cut.exitCode, 0u) << ReadLog(v2);
-            const std::wstring log = ReadLog(v2);
+            EXPECT_EQ(cut.exitCode, 0u) << e2e::ReadInstallLog(v2);
+            const std::wstring log = e2e::ReadInstallLog(v2);
             EXPECT_TRUE(Contains(log, c.logged)) << log;
             EXPECT_TRUE(Contains(log, L" - UpgradeMove: " + p.In(L"Data\\notes.txt"))) << log;
         }

@@ -9,6 +9,7 @@
 
 #include "engine/old_record_edit.h"
 #include "engine/upgrade_items.h"
+#include "log_lines.h"
 
 namespace {
 
@@ -31,17 +32,8 @@ FileItem Install(std::wstring source, std::wstring target, int noUpgrade = 0) {
     return item;
 }
 
-bool Has(const std::vector<std::wstring>& lines, const std::wstring& part) {
-    for (const std::wstring& line : lines)
-        if (line.find(part) != std::wstring::npos) return true;
-    return false;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& lines) {
-    std::wstring text;
-    for (const std::wstring& line : lines) text += line + L"\n";
-    return text;
-}
+using log_lines::Has;
+using log_lines::Joined;
 
 TEST(UpgradeItems, NamesMatchPatternsInAnyCase) {
     const struct {

@@ -13,22 +13,14 @@
 #include "engine/upgrade_in_place.h"
 #include "fileio_test_support.h"
 #include "journal/undo.h"
+#include "log_lines.h"
 
 namespace {
 
 using definition::UpgradeMode;
 
-bool Has(const std::vector<std::wstring>& lines, const std::wstring& part) {
-    for (const std::wstring& line : lines)
-        if (line.find(part) != std::wstring::npos) return true;
-    return false;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& lines) {
-    std::wstring text;
-    for (const std::wstring& line : lines) text += line + L"\n";
-    return text;
-}
+using log_lines::Has;
+using log_lines::Joined;
 
 definition::FileItem Install(std::wstring source, std::wstring target, int noUpgrade = 0) {
     definition::FileItem item;
