@@ -10,6 +10,16 @@ std::wstring MakeProgramId(std::wstring_view programName) {
     return id;
 }
 
+std::wstring_view InstallKindName(InstallKind kind) {
+    switch (kind) {
+    case InstallKind::Patch: return L"Patch";
+    case InstallKind::UpgradeOnly: return L"UpgradeOnly";
+    case InstallKind::ApplicationWithUpgradeSupport: return L"ApplicationWithUpgradeSupport";
+    case InstallKind::Application: break;
+    }
+    return L"Application";
+}
+
 std::wstring DefaultProgramFolderName(const ProgramSettings& settings) {
     return !settings.InitialFolder.empty() ? settings.InitialFolder : settings.ProgramName + settings.VersionSuffix;
 }

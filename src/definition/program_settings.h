@@ -21,6 +21,16 @@ inline constexpr const wchar_t* kDefaultProvidedUrlAccess =
     L"https://www.kvxsetup.example/reqlinks/access.txt";
 inline constexpr const wchar_t* kDefaultProvidedUrlWebRoot = L"https://www.kvxsetup.example/";
 
+// What a package is by its "TYPE:" key.  An application that may upgrade
+// an installed version ("APPWITHUPGRADE", or "UPGRADEONLY" when nothing may
+// be installed without one) becomes a plain application or an upgrade only
+// once the installed versions were looked at: that is the run's decision,
+// never written back here.
+enum class InstallKind { Application, Patch, UpgradeOnly, ApplicationWithUpgradeSupport };
+
+// The name the log and the uninstall records give the kind.
+std::wstring_view InstallKindName(InstallKind kind);
+
 // "PATCHTHIS:" and "UPGRADETHIS:" lines beyond this many are ignored.
 inline constexpr std::size_t kMaxUpgradeTargets = 149;
 
@@ -31,7 +41,7 @@ struct ProgramSettings {
     std::wstring InitialFolder;
     std::wstring InitialBasePath;
     std::int16_t UninstallSupport = 1;
-    std::wstring InstallType = L"Application";
+    InstallKind InstallType = InstallKind::Application;
     std::wstring PatchInfo;
     std::vector<std::wstring> UpgradeTargets;    // "PATCHTHIS:" and "UPGRADETHIS:", at most 149
     std::vector<std::wstring> UpgradeTargetRun;  // parallel to UpgradeTargets
@@ -151,7 +161,6 @@ struct ProgramSettings {
     std::vector<PermissionItem> PermissionItems;
 
     // Derived by the parser.
-    std::wstring DeclaredInstallType = L"Application";  // InstallType as declared
     std::wstring ProgramId;           // ProgramName without blanks and punctuation (pass 2)
     std::wstring UninstallerExeName;  // "Uninstall-" + ProgramId + ".exe" or empty (pass 2)
     int RunMode = 0;                  // 0 wizard, 1 passive, 2 silent: from the command line

@@ -51,9 +51,8 @@ void ResetForPass(int pass, ProgramSettings& settings) {
 }
 
 void CompleteProgramInfo(ProgramSettings& s) {
-    s.DeclaredInstallType = s.InstallType;
     // Patches of the 5.x format name the patched program in "VERSION:".
-    if (s.Patch5xFormatFlag && s.InstallType == L"Patch") {
+    if (s.Patch5xFormatFlag && s.InstallType == InstallKind::Patch) {
         s.ProgramName = base::Trim(s.VersionSuffix);
         s.VersionSuffix.clear();
     }
@@ -66,7 +65,7 @@ void SetUninstaller(const ParseContext& context, ProgramSettings& s) {
         return;
     }
     s.UninstallerExeName.clear();
-    if (s.InstallType == L"Patch" || !context.showWarning) return;
+    if (s.InstallType == InstallKind::Patch || !context.showWarning) return;
     context.showWarning(context.languageIsEnglish
                             ? L"WARNING: No uninstall program was detected in this setup package. "
                               L"You will be unable to uninstall this program if you choose to "
@@ -107,7 +106,7 @@ void ParseProgramSettings(int pass, DefinitionLines& lines, const SectionTable& 
     detail::ParseMiscellaneousPass2Keys(lines, sections[Section::Miscellaneous], context,
                                         settings);
     if (!settings.PermissionItems.empty() && settings.UninstallerExeName.empty() &&
-        settings.InstallType != L"Patch")
+        settings.InstallType != InstallKind::Patch)
         throw AclWithoutUninstallSupportError();
 }
 

@@ -29,13 +29,13 @@ void SetInitialBasePath(S& s, std::wstring_view value, const ParseContext&) {
 // leaves the package an application.
 void SetInstallType(S& s, std::wstring_view value, const ParseContext& context) {
     const std::wstring upper = base::UpperCase(value);
-    if (upper == L"PATCH") s.InstallType = L"Patch";
-    else if (upper == L"APPLICATION") s.InstallType = L"Application";
-    else if (upper == L"UPGRADEONLY") s.InstallType = L"UpgradeOnly";
+    if (upper == L"PATCH") s.InstallType = InstallKind::Patch;
+    else if (upper == L"APPLICATION") s.InstallType = InstallKind::Application;
+    else if (upper == L"UPGRADEONLY") s.InstallType = InstallKind::UpgradeOnly;
     else if (upper == L"APPWITHUPGRADE")
         s.InstallType = base::ContainsNoCase(context.commandLine, L"/UO")
-                            ? L"UpgradeOnly"
-                            : L"ApplicationWithUpgradeSupport";
+                            ? InstallKind::UpgradeOnly
+                            : InstallKind::ApplicationWithUpgradeSupport;
 }
 
 void AddUpgradeTarget(S& s, std::wstring target, std::wstring run) {

@@ -279,7 +279,8 @@ void ResolveConflictingProcesses(session::Session& s) {
         for (const definition::UpgradeFileItem& item : s.items.UpgradeFileItems)
             if (!item.To.empty()) CheckItem(c, item.From, MappedTarget(s, item.To, false));
     }
-    if (!s.UpdateCloseProcess.empty() && s.InstallType == L"Patch" && (!c.rm.Active() || s.ProcessCloseAll)) {
+    const bool patchOrUpgrade = phases::IsPatchOrUpgrade(s);
+    if (!s.UpdateCloseProcess.empty() && patchOrUpgrade && (!c.rm.Active() || s.ProcessCloseAll)) {
         s.log.Write(L"");
         s.log.WriteEvent(L" - Now checking for any instances of: " + s.UpdateCloseProcess);
         for (const RunningProcess& p : c.running)
@@ -290,7 +291,7 @@ void ResolveConflictingProcesses(session::Session& s) {
         CheckFolderProcesses(c, s.InstallFolder, true);
     }
     const bool otherFolder = !s.FoundFolder.empty() && !base::EqualsNoCase(s.FoundFolder, s.InstallFolder);
-    if ((phases::IsUpgrade(s) || (s.InstallType == L"Patch" && s.ProcessCloseAll)) && otherFolder) {
+    if ((phases::IsUpgrade(s) || (patchOrUpgrade && s.ProcessCloseAll)) && otherFolder) {
         s.log.WriteEvent(L" - Check if any patch/upgrade path files are currently running processes");
         CheckFolderProcesses(c, s.FoundFolder, false);
         if (!IsXp64(s) && c.rm.Active())

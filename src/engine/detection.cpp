@@ -344,8 +344,9 @@ void ReadOldProgramInfo(session::Session& s) {
 
 void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& frontEnd) {
     for (;;) {
-        if (s.InstallType == L"Patch") return DetectPatchTarget(s);
-        const bool upgrade = s.InstallType == L"ApplicationWithUpgradeSupport" || s.InstallType == L"UpgradeOnly";
+        if (s.InstallType == definition::InstallKind::Patch) return DetectPatchTarget(s);
+        const bool upgrade = s.InstallType == definition::InstallKind::ApplicationWithUpgradeSupport ||
+                             s.InstallType == definition::InstallKind::UpgradeOnly;
         if (DetectApplicationOrUpgrade(s, frontEnd, upgrade)) return;
         // The same version was removed: everything is looked at afresh.
     }

@@ -83,7 +83,7 @@ void PreinstallUpgrade(session::Session& s) {
 }
 
 void ExtraFileItems(session::Session& s) {
-    if (s.DeclaredInstallType != L"Patch" && !s.NoWriteKvxFiles) {
+    if (!phases::IsPatch(s) && !s.NoWriteKvxFiles) {
         const std::wstring target = base::JoinPath(s.InstallFolder, L"kvxexec.dat");
         bool anyLarge = false;
         for (const wchar_t* name : {L"Setup.exe", L"ZSet1.exe", L"ZSet2.exe", L"SetupProgram.exe"}) {

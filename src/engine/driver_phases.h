@@ -43,6 +43,8 @@ void End(session::Session& s);                   // 34
 // The uninstaller to install is missing: reported, and the run ends (28).
 [[noreturn]] void ReportUninstallerMissing(session::Session& s);
 void AdvanceProgress(session::Session& s);
+definition::InstallKind InstallKindOfRun(const session::Session& s);
+bool IsPatchOrUpgrade(const session::Session& s);
 bool IsUpgrade(const session::Session& s);
 bool IsPatch(const session::Session& s);
 void SelectRegistryViewForFiles(session::Session& s);

@@ -24,13 +24,13 @@ void AdvanceProgress(session::Session& s) {
     ActOnCancelRequest(s);
 }
 
-bool IsUpgrade(const session::Session& s) {
-    return s.InstallType == L"Patch" && s.DeclaredInstallType != L"Patch";
-}
+definition::InstallKind InstallKindOfRun(const session::Session& s) { return s.run.installKind.value_or(s.InstallType); }
 
-bool IsPatch(const session::Session& s) {
-    return s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch";
-}
+bool IsPatchOrUpgrade(const session::Session& s) { return InstallKindOfRun(s) == definition::InstallKind::Patch; }
+
+bool IsUpgrade(const session::Session& s) { return IsPatchOrUpgrade(s) && s.InstallType != definition::InstallKind::Patch; }
+
+bool IsPatch(const session::Session& s) { return s.InstallType == definition::InstallKind::Patch; }
 
 void SelectRegistryViewForFiles(session::Session& s) {
     session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);

@@ -208,7 +208,7 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
                         const std::wstring& source, const std::wstring& target, std::int64_t sourceSize,
                         bool inNewFolder) {
     session::Session& s = st.s;
-    const bool patch = s.DeclaredInstallType == L"Patch";
+    const bool patch = phases::IsPatch(s);
     const bool exists = !inNewFolder && Exists(target);
     DWORD attributes = 0;
     if (patch) {
@@ -262,7 +262,7 @@ void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
     const std::wstring& target = item.TargetPath;
     s.log.WriteEvent(L" - File is not a system file");
     if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
-    const bool patch = s.DeclaredInstallType == L"Patch";
+    const bool patch = phases::IsPatch(s);
     if (patch) item.OverwriteMode = 1;
     const bool exists = Exists(target);
     if (exists && InProgramFolder(s, target)) item.OverwriteMode = st.overwriteAllowed ? 1 : 0;

@@ -44,7 +44,7 @@ bool HasKvxunFile(const std::wstring& folder) {
 }
 
 bool OverwriteAllowed(const session::Session& s) {
-    if (s.DeclaredInstallType == L"Patch") return true;
+    if (phases::IsPatch(s)) return true;
     if (!s.ProgramFolderOverwrite) return false;
     const bool installed = HasKvxunFile(s.InstallFolder);
     if (phases::IsUpgrade(s) && base::EqualsNoCase(s.FoundFolder, s.InstallFolder) && !installed) return true;

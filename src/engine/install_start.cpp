@@ -7,6 +7,7 @@
 #include "definition/command_line.h"
 #include "definition/language_strings.h"
 #include "base/notices.h"
+#include "engine/driver_phases.h"
 #include "engine/install_run.h"
 #include "engine/user_launch.h"
 #include "prerequisites/requirements.h"
@@ -44,7 +45,7 @@ std::wstring ProductLabel(const session::Session& s) {
 }
 
 std::wstring OfferedInstallFolder(const session::Session& s) {
-    return s.InstallType == L"Patch" && s.UpgradeFolderMode == 3 ? s.FoundFolder : s.ProgramFolder;
+    return phases::IsPatchOrUpgrade(s) && s.UpgradeFolderMode == 3 ? s.FoundFolder : s.ProgramFolder;
 }
 
 bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::function<bool()>& confirmNewFolder) {
@@ -74,8 +75,7 @@ bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::
 }
 
 bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
-    if (!(s.InstallType == L"Patch" && s.DeclaredInstallType != L"Patch" && s.UpgradeLeaveOld &&
-          base::EqualsNoCase(folder, s.FoundFolder)))
+    if (!(phases::IsUpgrade(s) && s.UpgradeLeaveOld && base::EqualsNoCase(folder, s.FoundFolder)))
         return false;
     const std::wstring message =
         s.UpgradeFolderMode == 1

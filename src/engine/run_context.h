@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "definition/definition_blocks.h"
+#include "definition/program_settings.h"
 
 namespace engine {
 
@@ -97,6 +98,12 @@ struct SecurityDone {
 };
 
 struct RunContext {
+    // What this run installs, decided once the installed versions were
+    // looked at: a package that may upgrade one is an upgrade of the version
+    // found (Patch, as the log and the records name it) or a first
+    // installation (Application); a patch stays a patch.  Until then the
+    // declared kind holds (driver_phases.h, InstallKindOfRun).
+    std::optional<definition::InstallKind> installKind;
     // The tasks that start the programs of "<NOUAC>" shortcuts, made after
     // the definition's own task items (no_uac_shortcuts.cpp).
     std::vector<definition::TaskItem> helperTasks;

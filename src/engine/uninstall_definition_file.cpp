@@ -133,7 +133,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     if (phases::IsPatch(s) && !s.old.uninstallerPath.empty())
         f.uninstallerFileName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
     f.uninstallerFullPath = s.UninstallerExeName.empty() ? std::wstring() : s.UninstallerPath;
-    f.declaredType = s.DeclaredInstallType;
+    f.declaredType = definition::InstallKindName(s.InstallType);
     f.removeProgramFolder = CreatedProgramFolder(changes, s.InstallFolder);
     f.upgradeIntoOldFolder = IsUpgradeIntoOldFolder(s);
     f.adminRequired = AdminRequired(s);
@@ -170,12 +170,12 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     // Files an upgrade kept where they were: the old records listed them.
     f.installedFiles.insert(f.installedFiles.end(), s.run.upgrade.keptFileLines.begin(),
                             s.run.upgrade.keptFileLines.end());
-    f.listUninstaller = s.DeclaredInstallType != L"Patch" && !s.UninstallerExeName.empty();
+    f.listUninstaller = !phases::IsPatch(s) && !s.UninstallerExeName.empty();
     // The definition's own clean-up lines, then what the phases made.
     f.extraFiles = s.items.ExtraUninstallFiles;
     f.extraFiles.insert(f.extraFiles.end(), recorded.extraFiles.begin(), recorded.extraFiles.end());
     if (definition::HasSwitch(s.CommandLine, L"/SHOWLOG") || s.KeepLogFile || s.choices.keepLog)
-        f.keptLogCopy = base::JoinPath(s.InstallFolder, fileio::KeptLogName(s.InstallType, s.DeclaredInstallType));
+        f.keptLogCopy = base::JoinPath(s.InstallFolder, fileio::KeptLogName(phases::IsPatch(s)));
     f.createdFolders = std::move(recorded.folders);
     f.keepFiles = s.items.KeepFiles;
 

@@ -20,8 +20,8 @@ std::vector<std::wstring> LogLocations(std::wstring_view setupFolder, std::wstri
     return folders;
 }
 
-std::wstring KeptLogName(std::wstring_view installType, std::wstring_view declaredInstallType) {
-    return installType == L"Patch" && declaredInstallType == L"Patch"
+std::wstring KeptLogName(bool patch) {
+    return patch
                ? L"KVXLastInstallLog-Patch.txt"
                : L"KVXLastInstallLog.txt";
 }

@@ -18,9 +18,9 @@ std::wstring LogFileNameFor(std::wstring_view programId);
 std::vector<std::wstring> LogLocations(std::wstring_view setupFolder, std::wstring_view tempFolder,
                                        std::wstring_view localAppDataFolder);
 
-// The name of the copy kept in the installation folder: a patch applied to a
-// program that was itself declared a patch keeps a separate one, so it does
-// not replace the log of the installation it patched.
-std::wstring KeptLogName(std::wstring_view installType, std::wstring_view declaredInstallType);
+// The name of the copy kept in the installation folder: a patch keeps a
+// separate one, so it does not replace the log of the installation it
+// patched.
+std::wstring KeptLogName(bool patch);
 
 }  // namespace fileio

@@ -13,14 +13,16 @@ namespace session {
 
 namespace {
 
-// Step 2: an upgrade-capable package becomes an upgrade ("Patch") when an
-// installed version was found.
-void ResolveInstallType(Session& s) {
-    if (s.InstallType == L"ApplicationWithUpgradeSupport") {
-        s.InstallType = s.FoundProduct.empty() ? L"Application" : L"Patch";
-    } else if (s.InstallType == L"UpgradeOnly") {
+// An upgrade-capable package becomes an upgrade ("Patch") when an installed
+// version was found; a package that only upgrades ends without one.
+void DecideInstallKind(Session& s) {
+    using definition::InstallKind;
+    s.run.installKind = s.InstallType;
+    if (s.InstallType == InstallKind::ApplicationWithUpgradeSupport) {
+        s.run.installKind = s.FoundProduct.empty() ? InstallKind::Application : InstallKind::Patch;
+    } else if (s.InstallType == InstallKind::UpgradeOnly) {
         if (!s.FoundProduct.empty()) {
-            s.InstallType = L"Patch";
+            s.run.installKind = InstallKind::Patch;
             return;
         }
         Abort(s, s.LangText(definition::LangString::NoPreviousInstallToUpgrade),
@@ -38,12 +40,12 @@ bool IsWizardType(const std::wstring& guiType) {
 
 void Dispatch(Session& s) {
     s.choices = engine::DefaultChoices(s);
-    if (s.InstallType == L"Patch") {
+    DecideInstallKind(s);
+    if (s.InstallType == definition::InstallKind::Patch) {
         if (s.RunMode == 0) ui::ShowPatchDialog(s);
         else StartPatchUnattended(s);
         return;
     }
-    ResolveInstallType(s);
     if (definition::IsDiagnosticRun(s.CommandLine)) {
         RunDiagnosticLog(s);
         ExitSetup(s);

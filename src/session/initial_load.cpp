@@ -145,7 +145,7 @@ void InitialLoadSteps(Session& s) {
         return result.started ? std::optional<DWORD>(result.exitCode) : std::nullopt;
     };
     engine::DetectExistingInstallation(s, detection);
-    if (s.InstallType == L"ApplicationWithUpgradeSupport" && s.FoundProduct.empty())
+    if (s.InstallType == definition::InstallKind::ApplicationWithUpgradeSupport && s.FoundProduct.empty())
         s.NoUpgradeFolder = true;
     session::ParseProgramSettingsKeepingAccounts(s);
     if (!Bypassed(s)) {

@@ -5,6 +5,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "definition/command_line.h"
+#include "engine/driver_phases.h"
 #include "fileio/log_locations.h"
 #include "session/log.h"
 #include "session/log_registry.h"
@@ -70,7 +71,7 @@ void FinishLog(Session& s) {
     ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (s.KeepLogFile || s.choices.keepLog) {
         const std::wstring target =
-            base::JoinPath(s.InstallFolder, fileio::KeptLogName(s.InstallType, s.DeclaredInstallType));
+            base::JoinPath(s.InstallFolder, fileio::KeptLogName(engine::phases::IsPatch(s)));
         base::DeleteFileQuietly(target);
         PumpPendingMessages();
         // A failed copy leaves the log where it was, without a message.

@@ -2,6 +2,7 @@
 // into lines by LogHeaderLines.
 #include "base/text.h"
 #include "definition/command_line.h"
+#include "engine/driver_phases.h"
 #include "machine/system_measurements.h"
 #include "session/log.h"
 #include "session/log_measurements.h"
@@ -19,8 +20,8 @@ void GatherPackage(const Session& s, LogHeaderFacts& f) {
     f.runFromTemp = s.RunFromTemp;
     f.runMode = s.RunMode;
     f.uninstallSupport = !s.UninstallerExeName.empty();
-    f.installType = s.InstallType;
-    f.declaredInstallType = s.DeclaredInstallType;
+    f.installType = definition::InstallKindName(engine::phases::InstallKindOfRun(s));
+    f.declaredInstallType = definition::InstallKindName(s.InstallType);
     f.foundProduct = s.FoundProduct;
     f.foundFolder = s.FoundFolder;
     f.wizard4Style = s.Wizard4Style;

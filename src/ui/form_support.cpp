@@ -39,7 +39,7 @@ HWND ActiveFormWindow() {
 }
 
 bool AnswerHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt) {
-    const HiddenKeyFacts facts{s.InstallType == L"Patch" && s.DeclaredInstallType == L"Patch", s.ProgramName,
+    const HiddenKeyFacts facts{s.InstallType == definition::InstallKind::Patch, s.ProgramName,
                                s.os.OsMajor, s.os.OsMinor};
     const std::optional<HiddenKeyRequest> request = HandleHiddenKey(owner, key, alt, facts);
     if (!request) return false;

@@ -10,6 +10,7 @@
 #include "controls/animation_player.h"
 #include "controls/control_font_dc.h"
 #include "controls/picture.h"
+#include "engine/driver_phases.h"
 #include "engine/install_start.h"
 #include "ui/wizard_layout.h"
 
@@ -191,7 +192,7 @@ void Wizard::SetWizardCaptions() {
     for (std::size_t i = 0; i < s_.FileTypeAssociations.size() && i < 8; ++i)
         SetCaption(Control(kFileType1 + static_cast<int>(i)), s_.FileTypeAssociations[i].Extension);
 
-    if (s_.InstallType == L"Patch") {
+    if (engine::phases::IsPatchOrUpgrade(s_)) {
         const std::wstring found = s_.FillLangText(LangString::InstalledProductFound, s_.FoundProduct, L"");
         if (s_.UpgradeFolderMode == 1 || s_.UpgradeFolderMode == 2) {
             SetCaption(Control(kInstructions), found + L" " + s_.LangText(LangString::UpgradedAndLocatedIn));

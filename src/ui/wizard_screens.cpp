@@ -6,6 +6,7 @@
 #include "base/file_system.h"
 #include "base/notices.h"
 #include "base/text.h"
+#include "engine/driver_phases.h"
 #include "fileio/text_files.h"
 #include "ui/dialogs.h"
 #include "ui/notice.h"
@@ -24,7 +25,9 @@ constexpr COLORREF kLinkHover = 12583104;
 
 void Wizard::ShowFirstScreenControls(bool visible) {
     for (int id : {kInstructions, kMoreInstructions, kInstallPath}) Show(id, visible);
-    Show(kChangeFolder, visible && !(s_.InstallType == L"Patch" && (s_.UpgradeFolderMode == 2 || s_.UpgradeFolderMode == 3)));
+    const bool folderFixed = engine::phases::IsPatchOrUpgrade(s_) &&
+                             (s_.UpgradeFolderMode == 2 || s_.UpgradeFolderMode == 3);
+    Show(kChangeFolder, visible && !folderFixed);
     if (visible) {
         SetCheckBoxes();
     } else {

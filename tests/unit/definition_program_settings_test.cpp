@@ -17,8 +17,7 @@ TEST(ProgramSettings, DefaultsOfADefinitionWithOnlyAName) {
     const auto s = Parse(Definition({L"NAME:Tool"}));
     EXPECT_EQ(s.ProgramName, L"Tool");
     EXPECT_EQ(s.UninstallSupport, 1);
-    EXPECT_EQ(s.InstallType, L"Application");
-    EXPECT_EQ(s.DeclaredInstallType, L"Application");
+    EXPECT_EQ(s.InstallType, definition::InstallKind::Application);
     EXPECT_TRUE(s.UpgradeRemoveOfb);
     EXPECT_EQ(s.UpgradeFolderMode, 1);
     EXPECT_TRUE(s.Patch5xFormatFlag);
@@ -173,8 +172,7 @@ TEST(ProgramSettings, TypeIsComparedExactly) {
     };
     for (const auto& [line, commandLine, type] : cases) {
         const auto s = Parse(Definition({L"NAME:a", line}), 1, Context(commandLine));
-        EXPECT_EQ(s.InstallType, type) << line << commandLine;
-        EXPECT_EQ(s.DeclaredInstallType, type) << line << commandLine;
+        EXPECT_EQ(definition::InstallKindName(s.InstallType), type) << line << commandLine;
     }
 }
 

@@ -213,16 +213,17 @@ TEST_F(LogFiles, ASecondLogOfTheRunReplacesTheFirstCleanly) {
 }
 
 TEST_F(LogFiles, FinishLogKeepsACopyInTheInstallFolder) {
+    using definition::InstallKind;
     struct Case {
-        const wchar_t* installType;
-        const wchar_t* declared;
+        InstallKind ofRun;
+        InstallKind declared;
         const wchar_t* name;
     };
-    for (const Case& c : {Case{L"Application", L"Application", L"KVXLastInstallLog.txt"},
-                          Case{L"Patch", L"ApplicationWithUpgradeSupport", L"KVXLastInstallLog.txt"},
-                          Case{L"Patch", L"Patch", L"KVXLastInstallLog-Patch.txt"}}) {
-        s.InstallType = c.installType;
-        s.DeclaredInstallType = c.declared;
+    for (const Case& c : {Case{InstallKind::Application, InstallKind::Application, L"KVXLastInstallLog.txt"},
+                          Case{InstallKind::Patch, InstallKind::ApplicationWithUpgradeSupport, L"KVXLastInstallLog.txt"},
+                          Case{InstallKind::Patch, InstallKind::Patch, L"KVXLastInstallLog-Patch.txt"}}) {
+        s.run.installKind = c.ofRun;
+        s.InstallType = c.declared;
         session::CreateLog(s);
         const std::wstring original = s.LogPath;
         WriteRaw(install + L"\\" + c.name, "an older copy");

@@ -102,10 +102,9 @@ TEST(LogLocations, SetupFolderFirstUnlessInsideTemp) {
 
 TEST(LogLocations, FileNamesOfTheLogAndItsKeptCopy) {
     EXPECT_EQ(fileio::LogFileNameFor(L"HelloSample"), L"Install Log-HelloSample.txt");
-    EXPECT_EQ(fileio::KeptLogName(L"Patch", L"Patch"), L"KVXLastInstallLog-Patch.txt");
-    // An upgrade resolves to "Patch" but was not declared one.
-    EXPECT_EQ(fileio::KeptLogName(L"Patch", L"ApplicationWithUpgradeSupport"), L"KVXLastInstallLog.txt");
-    EXPECT_EQ(fileio::KeptLogName(L"Application", L"Application"), L"KVXLastInstallLog.txt");
+    EXPECT_EQ(fileio::KeptLogName(true), L"KVXLastInstallLog-Patch.txt");
+    // An upgrade, too, keeps the installation's name (FinishLogKeepsACopyInTheInstallFolder).
+    EXPECT_EQ(fileio::KeptLogName(false), L"KVXLastInstallLog.txt");
 }
 
 }  // namespace

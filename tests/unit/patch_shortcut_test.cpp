@@ -24,7 +24,7 @@ struct PatchSession {
     PatchSession() {
         wchar_t system[MAX_PATH];
         ::GetSystemDirectoryW(system, MAX_PATH);
-        s.InstallType = s.DeclaredInstallType = L"Patch";
+        s.InstallType = definition::InstallKind::Patch;
         s.ProgramName = L"Fix";
         s.VersionSuffix = L" 1.1";
         s.UninstallerExeName = L"notepad.exe";

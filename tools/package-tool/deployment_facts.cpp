@@ -44,7 +44,7 @@ std::vector<std::wstring> FileExtensions(const definition::ProgramSettings& s) {
 
 std::optional<DeploymentFacts> DeploymentFactsOf(const PackageDefinition& package, std::wstring& error) {
     const definition::ProgramSettings& s = package.settings;
-    if (s.DeclaredInstallType == L"Patch") {
+    if (s.InstallType == definition::InstallKind::Patch) {
         error = L"the package is a patch (TYPE:PATCH): it changes an installed program and is deployed with it, "
                 L"not on its own";
         return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<DeploymentFacts> DeploymentFactsOf(const PackageDefinition& packag
     facts.entryIn64BitView = s.InstallAs64Bit;
     facts.needs64BitWindows = s.InstallAs64Bit || base::ContainsNoCase(s.NoInstallOs, L"ALL32BIT");
     facts.machineOnly = s.AllowNonAdmin != 1;
-    facts.upgrade = s.DeclaredInstallType == L"Application" ? UpgradeWay::UninstallPrevious : UpgradeWay::Install;
+    facts.upgrade = s.InstallType == definition::InstallKind::Application ? UpgradeWay::UninstallPrevious : UpgradeWay::Install;
     facts.fileExtensions = FileExtensions(s);
     facts.entryKeyName = records::AddRemoveProgramsKeyName(s.ProgramName, s.VersionSuffix);
     facts.publisherUrl = package.items.PublisherUrl;

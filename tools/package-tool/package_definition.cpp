@@ -55,7 +55,7 @@ std::optional<PackageDefinition> ReadPackageDefinition(const std::string& bytes,
         definition::ParseProgramSettings(1, text.lines, sections, context, result.settings);
         // Nothing is installed yet: an upgrade package finds nothing to
         // upgrade, and its lines about the old version's folder go.
-        context.noUpgradeFolder = result.settings.InstallType == L"ApplicationWithUpgradeSupport";
+        context.noUpgradeFolder = result.settings.InstallType == definition::InstallKind::ApplicationWithUpgradeSupport;
         definition::ParseProgramSettings(2, text.lines, sections, context, result.settings);
         definition::ItemsContext items;
         items.UninstallerExeName = result.settings.UninstallerExeName;
