@@ -24,7 +24,7 @@ void Run(const std::wstring& folder, std::int32_t codePage, const wchar_t* name,
     s.ProgramId = L"LogBench";
     s.SetupFolder = folder;
     s.TempFolder = folder;
-    s.RunMode = 2;
+    s.RunMode = definition::RunMode::Silent;
     s.files.SetDefaultCodePage(codePage);
     session::CreateLog(s);
 

@@ -31,6 +31,10 @@ enum class InstallKind { Application, Patch, UpgradeOnly, ApplicationWithUpgrade
 // The name the log and the uninstall records give the kind.
 std::wstring_view InstallKindName(InstallKind kind);
 
+// Who is there to answer: a person in the wizard, a person who only watches
+// ("/PASSIVE"), or nobody ("/SILENT", "/QUIET", "/VERYSILENT").
+enum class RunMode { Wizard, Passive, Silent };
+
 // "PATCHTHIS:" and "UPGRADETHIS:" lines beyond this many are ignored.
 inline constexpr std::size_t kMaxUpgradeTargets = 149;
 
@@ -163,7 +167,7 @@ struct ProgramSettings {
     // Derived by the parser.
     std::wstring ProgramId;           // ProgramName without blanks and punctuation (pass 2)
     std::wstring UninstallerExeName;  // "Uninstall-" + ProgramId + ".exe" or empty (pass 2)
-    int RunMode = 0;                  // 0 wizard, 1 passive, 2 silent: from the command line
+    definition::RunMode RunMode = definition::RunMode::Wizard;  // from the command line
 };
 
 // ProgramName with the characters that cannot stand in file and key names

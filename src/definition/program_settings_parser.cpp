@@ -75,10 +75,10 @@ void SetUninstaller(const ParseContext& context, ProgramSettings& s) {
 
 }  // namespace
 
-int RunModeFromCommandLine(std::wstring_view commandLine) {
+RunMode RunModeFromCommandLine(std::wstring_view commandLine) {
     for (auto silent : {L"/SILENT", L"/QUIET", L"/VERYSILENT"})
-        if (base::ContainsNoCase(commandLine, silent)) return 2;
-    return base::ContainsNoCase(commandLine, L"/PASSIVE") ? 1 : 0;
+        if (base::ContainsNoCase(commandLine, silent)) return RunMode::Silent;
+    return base::ContainsNoCase(commandLine, L"/PASSIVE") ? RunMode::Passive : RunMode::Wizard;
 }
 
 void ParseProgramSettings(int pass, DefinitionLines& lines, const SectionTable& sections,

@@ -21,8 +21,7 @@ namespace definition {
 void ParseProgramSettings(int pass, DefinitionLines& lines, const SectionTable& sections,
                           const ParseContext& context, ProgramSettings& settings);
 
-// 0 wizard, 1 passive ("/PASSIVE"), 2 silent ("/SILENT", "/QUIET",
-// "/VERYSILENT"; silent wins).
-int RunModeFromCommandLine(std::wstring_view commandLine);
+// Silent wins over passive when both are given.
+RunMode RunModeFromCommandLine(std::wstring_view commandLine);
 
 }  // namespace definition

@@ -173,14 +173,14 @@ void ReportNotEnded(Check& c) {
                               L"still be conflicting.");
     LogRunningProcesses(s, ListRunningProcesses(), L"BEGIN UPDATED LIST OF RUNNING PROCESSES",
                         L"END UPDATED LIST OF RUNNING PROCESSES");
-    if (phases::IsPatch(s) && s.RunMode == 2) {
+    if (phases::IsPatch(s) && s.RunMode == definition::RunMode::Silent) {
         s.notices.RecordSilent(L"One or more of your open processes needed to be closed for install to be "
                                L"successful, but couldn't be automatically ended.", L"");
         EndWithFailureReport(s);
     }
     // Nobody could answer a box in a silent run; the log says it, and the
     // files those programs hold are replaced at the next restart.
-    if (s.RunMode == 2) return;
+    if (s.RunMode == definition::RunMode::Silent) return;
     s.PendingMessage = L"One or more of the processes that needed to be closed for install to be successful, "
                        L"couldn't be ended. It is recommended that you manually close all of your non-Setup-related "
                        L"open programs before clicking OK.";

@@ -127,7 +127,7 @@ void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd,
     const std::wstring already = s.LangText(LangString::AlreadyInstalled);
     if (!r.ownFamily || r.uninstallerPath.empty() || r.definitionPath.empty())
         base::Stop(s.notices, already, kAlreadyInstalledShort, base::kExitAlreadyInstalled);
-    if (s.RunMode == 2) {
+    if (s.RunMode == definition::RunMode::Silent) {
         s.notices.RecordSilent(kAlreadyInstalledShort, already);
         s.notices.End(base::kExitAlreadyInstalled);
     }
@@ -157,7 +157,7 @@ void CheckAdministratorForTarget(session::Session& s, const InstalledProductReco
         return;
     }
     s.PendingMessage = s.LangText(LangString::AdministratorRequired);
-    if (s.RunMode == 2) s.notices.RecordSilent(L"Administrator account required to install this.", s.PendingMessage);
+    if (s.RunMode == definition::RunMode::Silent) s.notices.RecordSilent(L"Administrator account required to install this.", s.PendingMessage);
     else if (!definition::IsDiagnosticRun(s.CommandLine)) s.notices.Show(s.PendingMessage, L"");
     s.notices.End(base::kExitAdminRequired);
 }

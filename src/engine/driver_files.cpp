@@ -117,7 +117,7 @@ bool CopyFiles(session::Session& s) {
     if (result == FilePhaseResult::GoBack) {
         s.log.Flush();
         s.notices.CloseLog();
-        if (s.RunMode == 0) session::DiscardLog(s);
+        if (s.RunMode == definition::RunMode::Wizard) session::DiscardLog(s);
         ::DeleteFileW(UninstallerTempPath(s).c_str());
         s.InstallRunning = false;
         s.InstallPhaseActive = false;

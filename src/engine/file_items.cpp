@@ -314,7 +314,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
                                       L". This is more than KVX Setup can handle.";
             s.log.WriteEvent(L" - " + text);
             // Nobody could answer a box in a silent run; the log has it.
-            if (s.RunMode != 2) s.notices.ShowSystemBox(text, L"Error");
+            if (s.RunMode != definition::RunMode::Silent) s.notices.ShowSystemBox(text, L"Error");
         }
         s.log.WriteEvent(L" - End looking for subfolders for recursive copy");
     } else if (base::FolderExists(sourceFolder)) {

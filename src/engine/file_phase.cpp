@@ -66,8 +66,8 @@ bool ConflictingFileExists(const session::Session& s) {
 
 void ReportFilesExist(session::Session& s) {
     s.PendingMessage = s.LangText(definition::LangString::FilesExistInTargetFolder);
-    if (s.RunMode == 0) s.notices.Show(s.PendingMessage, L"");
-    else if (s.RunMode == 2) s.notices.RecordSilent(kFilesExistShort, s.PendingMessage);
+    if (s.RunMode == definition::RunMode::Wizard) s.notices.Show(s.PendingMessage, L"");
+    else if (s.RunMode == definition::RunMode::Silent) s.notices.RecordSilent(kFilesExistShort, s.PendingMessage);
     s.ExitCode = base::kExitFilesExist;
 }
 

@@ -79,7 +79,7 @@ void Registration(Versioned& v, bool restore, bool originalRegistered, DWORD ori
         s.PendingMessage = L"ERROR: A serious problem occurred!  The file: " + v.target +
                            L" may be corrupted! Installation will now continue.";
     }
-    if (s.RunMode == 0) s.notices.Show(s.PendingMessage, L"");
+    if (s.RunMode == definition::RunMode::Wizard) s.notices.Show(s.PendingMessage, L"");
 }
 
 // The path SharedDLLs knows the file by: where it really landed.

@@ -88,7 +88,7 @@ void ReportFilesNotInstalled(session::Session& s) {
     const std::wstring text = std::to_wstring(s.FilesNotInstalled) +
                               L" of the package's files could not be installed; the installation log names them.";
     s.log.WriteEvent(L" - WARNING: " + text);
-    if (s.RunMode == 2) s.notices.RecordSilent(L"Installed, but " + text, s.LogPath);
+    if (s.RunMode == definition::RunMode::Silent) s.notices.RecordSilent(L"Installed, but " + text, s.LogPath);
     s.ExitCode = base::kExitFilesNotInstalled;
 }
 

@@ -31,7 +31,7 @@ bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
     const prerequisites::DiskSpaceCheck check = prerequisites::CheckDiskSpace(folder[0], s.HdRequired);
     if (check.result != 0) return false;
     const prerequisites::DiskSpaceMessages texts = prerequisites::DiskSpaceFailure(s.requirements, check.freeText);
-    if (s.RunMode == 0) {
+    if (s.RunMode == definition::RunMode::Wizard) {
         s.notices.Show(texts.shown, L"");
         return true;
     }
@@ -54,14 +54,14 @@ bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::
     if (folder.empty()) {
         const std::wstring message = L"Error: You have not selected a folder to install to.";
         s.notices.Report(message, L"No folder was selected to install to.", message, L"");
-        if (s.RunMode != 0) s.notices.End(base::kExitWizardError);
+        if (s.RunMode != definition::RunMode::Wizard) s.notices.End(base::kExitWizardError);
         return false;
     }
     if (DiskSpaceStopsInstall(s, folder)) return false;
     if (base::EqualsNoCase(folder, s.BaseFolder))
         folder += L"\\" + (!s.InitialFolder.empty() ? s.InitialFolder : ProductLabel(s));
     // A person chooses again; an unattended run ends when it installs.
-    if (const auto refusal = InstallFolderRefusal(s, base::NormalisePath(folder)); refusal && s.RunMode == 0) {
+    if (const auto refusal = InstallFolderRefusal(s, base::NormalisePath(folder)); refusal && s.RunMode == definition::RunMode::Wizard) {
         s.notices.Show(refusal->message, L"");
         return false;
     }
@@ -69,7 +69,7 @@ bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::
     // first when the folder is not the default one.
     if (!base::FolderExistsOrUnreadable(folder)) {
         const bool isDefault = base::EqualsNoCase(folder, s.ProgramFolder);
-        if (!isDefault && s.RunMode == 0 && !confirmNewFolder()) return false;
+        if (!isDefault && s.RunMode == definition::RunMode::Wizard && !confirmNewFolder()) return false;
     }
     return true;
 }
@@ -85,7 +85,7 @@ bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
               L"version to be removed via the UPGRADELEAVEOLD setting.";
     s.notices.Report(message, L"A version already resides in this folder location. Folder location is: " + folder,
                      message, L"");
-    if (s.RunMode != 0) s.notices.End(base::kExitVersionInFolder);
+    if (s.RunMode != definition::RunMode::Wizard) s.notices.End(base::kExitVersionInFolder);
     return true;
 }
 
@@ -94,7 +94,7 @@ MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs, bool 
     // notice) and the full bar; a silent run shows neither, so waiting
     // would only make it slower.
     MinimumDisplay display;
-    if (s.RunMode == 2) return display;
+    if (s.RunMode == definition::RunMode::Silent) return display;
     if (tookMs < 3000) {
         display.waitMs = s.NoAnimation == 0 && !s.AnimationUnavailable ? 3000 : 1000;
         if (tookMs < 1500) display.waitMs += 1000;
@@ -105,7 +105,7 @@ MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs, bool 
 
 void EndWithoutFinishScreen(session::Session& s) {
     bool restartNeeded = false;
-    if (s.RunMode != 0 && s.RestartWanted()) {
+    if (s.RunMode != definition::RunMode::Wizard && s.RestartWanted()) {
         if (RestartForbidden(s)) {
             s.RestartDeferred = true;
             if (s.ExitCode == base::kExitSuccess) s.ExitCode = base::kExitRestartNeeded;

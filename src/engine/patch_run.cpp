@@ -61,7 +61,7 @@ void EndPatchRun(session::Session& s) {
         message = s.LangText(LangString::RestartRequired) + L"\r\n" + message;
         s.RestartOffer = true;
     }
-    if (s.RunMode == 0) {
+    if (s.RunMode == definition::RunMode::Wizard) {
         s.notices.Show(message, L"");
     } else if (s.RestartWanted()) {
         if (definition::HasSwitch(s.CommandLine, L"/IU") || definition::HasSwitch(s.CommandLine, L"/NORESTART"))

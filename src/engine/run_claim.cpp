@@ -56,8 +56,8 @@ bool BringOtherRunToFront(const session::Session& s) {
 
 void ClaimTheRun(session::Session& s) {
     if (s.ProgramName.empty() || HoldsTheRun(s)) return;
-    if (TakeRunMutex(s, s.RunMode == 0 ? 0 : kUnattendedWaitMs)) return;
-    if (s.RunMode == 0 && BringOtherRunToFront(s)) s.notices.End(base::kExitAlreadyRunning);
+    if (TakeRunMutex(s, s.RunMode == definition::RunMode::Wizard ? 0 : kUnattendedWaitMs)) return;
+    if (s.RunMode == definition::RunMode::Wizard && BringOtherRunToFront(s)) s.notices.End(base::kExitAlreadyRunning);
     const std::wstring message = L"The setup of " + s.ProgramName +
                                  L" is already running. Wait until it has finished, then start this setup again.";
     base::Stop(s.notices, message, message, base::kExitAlreadyRunning);

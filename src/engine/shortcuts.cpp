@@ -234,7 +234,7 @@ void CreateShortcuts(session::Session& s) {
     s.log.Write(L"");
     s.log.WriteEvent(L" - An error occurred trying to set one or more links so show message to user and then continue");
     const std::wstring text = s.LangText(definition::LangString::ShortcutsNotCreated);
-    if (s.RunMode == 2 && phases::IsPatch(s)) {
+    if (s.RunMode == definition::RunMode::Silent && phases::IsPatch(s)) {
         // A patch's missing removal shortcut is worth a word even in a silent
         // run: in its report, as nobody is there to read a box.
         s.PendingMessage = text;

@@ -207,7 +207,7 @@ void RemoveOldVersion(session::Session& s) {
                      L"program.");
         s.notices.Tell(message);
         if (MutexHeld() || base::FileExistsPlain(s.old.uninstallDefinitionPath)) {
-            if (s.RunMode == 2)
+            if (s.RunMode == definition::RunMode::Silent)
                 s.notices.RecordSilent(L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent uninstaller crash.",
                                        L"");
             EndFailedUpgrade(s, true, base::kExitUpgradeReversalTimedOut);

@@ -48,7 +48,7 @@ void RecoverFailedUpgrade(session::Session& s) {
     }
     s.PendingMessage = L"The attempted upgrade reversal was NOT successful or was only partially successful.  " +
                        StillThere(folder) + L" When you click OK, Setup will end.";
-    if (s.RunMode == 2) {
+    if (s.RunMode == definition::RunMode::Silent) {
         s.notices.RecordSilent(L"Important: A previous upgrade installation failed but left behind some important "
                                L"data in an intermediate state.  An attempted reversal was NOT successful or was only "
                                L"partially successful.  " + StillThere(folder),

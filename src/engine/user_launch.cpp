@@ -148,7 +148,7 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
                                    : RunAsLoggedOnUser(s, cmd, L"/C \"" + target + L"\"", L"", true, false);
         if (ok) return;
         if (mode == 4) {
-            if (s.RunMode == 0)
+            if (s.RunMode == definition::RunMode::Wizard)
                 s.notices.Tell(L"There was a problem running the program automatically from the installer. "
                                L"Please just manually run the program.");
             return;

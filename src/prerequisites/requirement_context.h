@@ -45,7 +45,7 @@ struct RequirementContext {
     const int& elevationCode;
 
     // Nobody sees the run: no box, no browser, the silent report instead.
-    bool Silent() const { return settings.RunMode == 2; }
+    bool Silent() const { return settings.RunMode == definition::RunMode::Silent; }
     std::wstring LangText(definition::LangString id) const { return language.Text(id); }
     std::wstring FillLangText(definition::LangString id, const std::wstring& p1, const std::wstring& p2) const {
         return language.Text(id, p1, p2);

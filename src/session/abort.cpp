@@ -14,7 +14,7 @@ void ShowSystemBox(const std::wstring& text, const std::wstring& title) {
 
 void ReportPendingMessage(Session& s, const std::wstring& silentShort, const std::wstring& silentDetail,
                           const std::wstring& title) {
-    if (s.RunMode == 2) WriteReturnError(s, silentShort, silentDetail);
+    if (s.RunMode == definition::RunMode::Silent) WriteReturnError(s, silentShort, silentDetail);
     else ShowPendingMessage(s, title);
 }
 
@@ -27,7 +27,7 @@ void Abort(Session& s, const std::wstring& message, const std::wstring& silentSh
 void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode) {
     s.PendingMessage = message;
     // A silent run has nobody to click the box away: the report says it.
-    if (s.RunMode == 2) WriteReturnError(s, message, message);
+    if (s.RunMode == definition::RunMode::Silent) WriteReturnError(s, message, message);
     else ShowPendingMessage(s);
     ExitWith(s, exitCode);
 }
@@ -35,7 +35,7 @@ void AbortInEveryMode(Session& s, const std::wstring& message, int exitCode) {
 void ReportInSystemBox(Session& s, const std::wstring& message, const std::wstring& title,
                        const std::wstring& silentShort) {
     s.PendingMessage = message;
-    if (s.RunMode == 2) WriteReturnError(s, silentShort.empty() ? message : silentShort, message);
+    if (s.RunMode == definition::RunMode::Silent) WriteReturnError(s, silentShort.empty() ? message : silentShort, message);
     else ShowSystemBox(message, title);
 }
 
@@ -46,7 +46,7 @@ void AbortWithSystemBox(Session& s, const std::wstring& message, const std::wstr
 }
 
 void Notify(Session& s, const std::wstring& message) {
-    if (s.RunMode == 2) return;
+    if (s.RunMode == definition::RunMode::Silent) return;
     s.PendingMessage = message;
     ShowPendingMessage(s);
 }

@@ -42,7 +42,7 @@ void Dispatch(Session& s) {
     s.choices = engine::DefaultChoices(s);
     DecideInstallKind(s);
     if (s.InstallType == definition::InstallKind::Patch) {
-        if (s.RunMode == 0) ui::ShowPatchDialog(s);
+        if (s.RunMode == definition::RunMode::Wizard) ui::ShowPatchDialog(s);
         else StartPatchUnattended(s);
         return;
     }
@@ -50,7 +50,7 @@ void Dispatch(Session& s) {
         RunDiagnosticLog(s);
         ExitSetup(s);
     }
-    if (s.RunMode == 0) {
+    if (s.RunMode == definition::RunMode::Wizard) {
         if (IsWizardType(s.GuiType)) {
             s.FormLoaded = true;
             ui::ShowWizard(s);

@@ -48,7 +48,7 @@ void RefuseTooNewWindows(Session& s) {
     if (Bypassed(s) || s.NoLimitOs) return;
     if (!prerequisites::IsOsNewerThanSupported(s.os)) return;
     s.PendingMessage = s.LangText(definition::LangString::WindowsNotSupported);
-    if (s.RunMode != 2) {
+    if (s.RunMode != definition::RunMode::Silent) {
         ShowPendingMessage(s);
         ShowSystemBox(L"Your Operating System is not supported by this installer version. Please "
                       L"check with the provider of this program for an update.",

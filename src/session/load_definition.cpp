@@ -149,7 +149,7 @@ void ParseItems(Session& s) {
     // box: the text goes to the silent report and the log.
     context.showMessage = [&s](const std::wstring& text) {
         s.PendingMessage = text;
-        if (s.RunMode == 2) s.LogNotes.push_back(L" - " + text);
+        if (s.RunMode == definition::RunMode::Silent) s.LogNotes.push_back(L" - " + text);
         session::ReportPendingMessage(s, text, text);
     };
     try {

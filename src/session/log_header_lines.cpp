@@ -43,8 +43,8 @@ void StartLines(Lines& out, const LogHeaderFacts& f, bool diagnostic, LogHeaderM
     if (definition::HasSwitch(f.commandLine, L"/PS")) noted(L"Run via the patch setup stub");
     if (f.runFromTemp) noted(L"Running via EXE distribution");
     if (definition::StartedByBootstrapper(f.commandLine) && !diagnostic) noted(L"Using the main setup bootstrapper");
-    if (f.runMode == 1) noted(L"PASSIVE/SEMI-SILENT INSTALL!");
-    if (f.runMode == 2) noted(L"VERY SILENT INSTALL!");
+    if (f.runMode == definition::RunMode::Passive) noted(L"PASSIVE/SEMI-SILENT INSTALL!");
+    if (f.runMode == definition::RunMode::Silent) noted(L"VERY SILENT INSTALL!");
 }
 
 void PreliminaryInfo(Lines& out, const LogHeaderFacts& f) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "definition/program_settings.h"
 #include "machine/system_measurements.h"
 #include "prerequisites/os_info.h"
 
@@ -28,7 +29,7 @@ struct LogHeaderFacts {
     std::wstring startedAt;       // date and time the log was started
     std::wstring runtimeVersion;  // empty when it cannot be read
     bool runFromTemp = false;
-    int runMode = 0;
+    definition::RunMode runMode = definition::RunMode::Wizard;
 
     // PRELIMINARY INFO
     bool uninstallSupport = false;

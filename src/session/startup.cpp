@@ -105,7 +105,7 @@ void ReadDefinitionAndPrepare(Session& s) {
     // A package copied without its files goes no further than this: no
     // screen has shown and nothing has changed.
     RefuseMissingPayload(s);
-    if (!s.MsgOnStartup.empty() && s.RunMode == 0) {
+    if (!s.MsgOnStartup.empty() && s.RunMode == definition::RunMode::Wizard) {
         s.PendingMessage = s.MsgOnStartup;
         ShowPendingMessage(s);
     }
@@ -116,7 +116,7 @@ void ReadDefinitionAndPrepare(Session& s) {
     s.SourceFolder = base::WithoutTrailingBackslash(s.SourceFolder);
     s.FromCdFlag = base::FileExistsPlain(base::JoinPath(s.SourceFolder, L"cdflag.dat"));
     PrepareAnimation(s);
-    if (s.AudioPlay && s.RunMode == 0) {
+    if (s.AudioPlay && s.RunMode == definition::RunMode::Wizard) {
         if (s.ShowWelcome) StartAudio(s);
         else s.AudioState = 2;
     }
@@ -129,7 +129,7 @@ void RunStartup(Session& s, std::wstring_view commandLine) {
     ReadDefinitionAndPrepare(s);
     try {
         DisableWindowGhosting(s);
-        if (s.RunMode == 0 && s.ShowWelcome) {
+        if (s.RunMode == definition::RunMode::Wizard && s.ShowWelcome) {
             // The splash fades in and holds, then continues with InitialLoad
             // and the dispatch from its hold timer.
             RunWelcomeSplash(s);

@@ -30,7 +30,7 @@ public:
     UnattendedProgress& operator=(const UnattendedProgress&) = delete;
 
     void OpenPassiveNotice() {
-        if (s_.RunMode != 1) return;
+        if (s_.RunMode != definition::RunMode::Passive) return;
         notice_ = std::make_unique<ui::InstallMsg>(s_);
         notice_->Open();
     }
@@ -45,7 +45,7 @@ public:
     // report gets the message too, but nothing is shown.
     void Cancelled(const std::wstring& message) override {
         CloseNotice();
-        if (s_.RunMode == 2) s_.notices.RecordSilent(L"The installation was cancelled.", message);
+        if (s_.RunMode == definition::RunMode::Silent) s_.notices.RecordSilent(L"The installation was cancelled.", message);
     }
 
 private:
@@ -93,19 +93,19 @@ void StartPatchUnattended(Session& s) {
     if (s.InstallRunning) return;
     switch (engine::CheckPatchReadiness(s)) {
     case engine::PatchReadiness::AlreadyInstalled:
-        if (s.RunMode == 2)
+        if (s.RunMode == definition::RunMode::Silent)
             s.notices.RecordSilent(L"This update patch appears to already be installed.",
                                    s.LangText(LangString::PatchAlreadyInstalled));
         s.notices.End(base::kExitPatchAlreadyInstalled);
     case engine::PatchReadiness::NothingToPatch:
-        if (s.RunMode == 2)
+        if (s.RunMode == definition::RunMode::Silent)
             s.notices.RecordSilent(L"Nothing found to update/patch.", s.LangText(LangString::NothingToPatch));
         s.notices.End(base::kExitNothingToPatch);
     case engine::PatchReadiness::Ready:
         break;
     }
     // The passive run's notice is a window; a silent run shows nothing.
-    if (s.RunMode != 2) ui::ApplyPatch(s, nullptr);
+    if (s.RunMode != definition::RunMode::Silent) ui::ApplyPatch(s, nullptr);
     engine::RunPatchInstall(s);
     engine::EndPatchRun(s);
 }

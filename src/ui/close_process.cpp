@@ -40,7 +40,7 @@ private:
 }  // namespace
 
 bool AskClosePrograms(session::Session& s, const std::wstring& programList) {
-    if (s.RunMode != 0) return true;
+    if (s.RunMode != definition::RunMode::Wizard) return true;
     CloseProcess dialog(s, programList);
     dialog.ShowModal(ActiveFormWindow());
     return dialog.AnsweredYes();

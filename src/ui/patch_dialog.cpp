@@ -23,7 +23,7 @@ constexpr controls::TwipsRect kNextPlace{6240, 3360, 1695, 495};
 PatchDialog::PatchDialog(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
 
 void PatchDialog::SetPatchCaptions() {
-    const bool mode0 = s_.RunMode == 0;
+    const bool mode0 = s_.RunMode == definition::RunMode::Wizard;
     fonts_.Apply(Control(kTitle), 16, true);
     fonts_.Apply(Control(kDescriptionTitle), mode0 ? 10 : 12, true, true);
     fonts_.Apply(Control(kInfo), mode0 ? 10 : 12);
@@ -37,7 +37,7 @@ void PatchDialog::SetPatchCaptions() {
 }
 
 void PatchDialog::ShowOnlyCancel(const std::wstring& title) {
-    fonts_.Apply(Control(kDescriptionTitle), s_.RunMode == 0 ? 10 : 12, true, false);
+    fonts_.Apply(Control(kDescriptionTitle), s_.RunMode == definition::RunMode::Wizard ? 10 : 12, true, false);
     SetCaption(Control(kDescriptionTitle), title);
     Show(kDescriptionTitle, true);
     for (int id : {kInfo, kInstructions, kNext}) Show(id, false);

@@ -14,10 +14,10 @@ void ApplyPatch(session::Session& s, HWND dialog) {
     s.InstallRunning = true;
     const std::wstring& file = s.items.DisclaimerFile;
     if (file.empty() && !s.items.DisclaimerText.empty()) {
-        if (s.RunMode == 0) ShowDisclaimer(s, false, L"");
+        if (s.RunMode == definition::RunMode::Wizard) ShowDisclaimer(s, false, L"");
     } else if (!file.empty()) {
         const std::wstring path = file.front() == L'\\' ? s.SetupFolder + file : base::JoinPath(s.SetupFolder, file);
-        if (base::FileExistsPlain(path) && s.RunMode == 0) ShowDisclaimer(s, true, path);
+        if (base::FileExistsPlain(path) && s.RunMode == definition::RunMode::Wizard) ShowDisclaimer(s, true, path);
     }
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     if (dialog != nullptr) ::ShowWindow(dialog, SW_HIDE);

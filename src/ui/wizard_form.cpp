@@ -68,7 +68,7 @@ void Wizard::Load() {
     if (decision.hideProgramsBox) s_.choices.programs.shown = false;
     uiLangChange_ = UiLangChange(s_.LanguageName(), scale_);
     whichScreen_ = 1;
-    const bool interactive = s_.RunMode == 0;
+    const bool interactive = s_.RunMode == definition::RunMode::Wizard;
     showSettingsScreen_ = interactive && !s_.FileTypeAssociations.empty();
     showInfoScreen_ = interactive && (!s_.items.DisclaimerText.empty() || !s_.items.DisclaimerFile.empty());
 

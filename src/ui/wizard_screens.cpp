@@ -225,7 +225,7 @@ void Wizard::ChangeFolder() {
     std::wstring chosen;
     if (!BrowseForFolder(s_, hwnd(), chosen)) return;
     if (chosen.empty()) chosen = s_.ProgramFolder;
-    if (!base::EqualsNoCase(chosen, s_.ProgramFolder) && !base::FolderExists(chosen) && s_.RunMode == 0) {
+    if (!base::EqualsNoCase(chosen, s_.ProgramFolder) && !base::FolderExists(chosen) && s_.RunMode == definition::RunMode::Wizard) {
         if (!AskCreateFolder(s_, hwnd())) return;
         folderCreationConfirmed_ = true;
     }

@@ -74,7 +74,7 @@ struct AccountRun : session::Session {
     FakeFacts facts;
 
     AccountRun() {
-        RunMode = 2;
+        RunMode = definition::RunMode::Silent;
         TempFolder = temp.path();
         accountFacts = &facts;
         os.OsIsNt = true;

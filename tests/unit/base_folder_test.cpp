@@ -14,7 +14,7 @@ struct StartupRun : session::Session {
     std::wstring programFiles = temp / L"Program Files";
 
     StartupRun() {
-        RunMode = 2;
+        RunMode = definition::RunMode::Silent;
         TempFolder = temp.path();
         WindowsFolder = L"C:\\windows";
         SystemFolder = L"C:\\windows\\system32";

@@ -40,7 +40,7 @@ TEST(ProgramSettings, DefaultsOfADefinitionWithOnlyAName) {
     EXPECT_EQ(s.ProcessCloseMode, 1);
     EXPECT_EQ(s.ProgramId, L"Tool");
     EXPECT_EQ(s.UninstallerExeName, L"Uninstall-Tool.exe");
-    EXPECT_EQ(s.RunMode, 0);
+    EXPECT_EQ(s.RunMode, definition::RunMode::Wizard);
 }
 
 struct KeyCase {
@@ -302,9 +302,10 @@ TEST(ProgramSettings, OpenUrlInstallWithRandom) {
 }
 
 TEST(ProgramSettings, RunModeFromTheSwitches) {
-    const std::pair<const wchar_t*, int> cases[] = {
-        {L"", 0},          {L"/passive", 1},     {L"/PASSIVE /SILENT", 2},
-        {L"/VerySilent", 2}, {L"/QUIET", 2},     {L"/D=C:\\x /NORESTART", 0},
+    using definition::RunMode;
+    const std::pair<const wchar_t*, RunMode> cases[] = {
+        {L"", RunMode::Wizard},          {L"/passive", RunMode::Passive}, {L"/PASSIVE /SILENT", RunMode::Silent},
+        {L"/VerySilent", RunMode::Silent}, {L"/QUIET", RunMode::Silent},  {L"/D=C:\\x /NORESTART", RunMode::Wizard},
     };
     for (const auto& [commandLine, mode] : cases) {
         EXPECT_EQ(definition::RunModeFromCommandLine(commandLine), mode) << commandLine;

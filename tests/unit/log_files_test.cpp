@@ -36,7 +36,7 @@ protected:
         s.TempFolder = temp;
         s.LocalAppDataFolder = local;
         s.InstallFolder = install;
-        s.RunMode = 2;  // no message box may wait for a click in a test
+        s.RunMode = definition::RunMode::Silent;  // no message box may wait for a click in a test
     }
 
     static std::wstring LogIn(const std::wstring& folder) { return folder + L"\\Install Log-LogProbe.txt"; }

@@ -158,20 +158,20 @@ TEST(LogHeader, HowTheRunWasStartedIsNoted) {
     struct Case {
         const wchar_t* commandLine;
         bool runFromTemp;
-        int runMode;
+        definition::RunMode runMode;
         Lines notes;
     };
     const Case cases[] = {
-        {L"", false, 0, {}},
-        {L"/IU", false, 0, {L"Started by the KVX Setup Internet Update Module"}},
-        {L"/IU /BS", false, 0,
+        {L"", false, definition::RunMode::Wizard, {}},
+        {L"/IU", false, definition::RunMode::Wizard, {L"Started by the KVX Setup Internet Update Module"}},
+        {L"/IU /BS", false, definition::RunMode::Wizard,
          {L"Started by the KVX Setup Internet Update Module",
           L"Using the main setup bootstrapper", L""}},
-        {L"/PS /BS", true, 1,
+        {L"/PS /BS", true, definition::RunMode::Passive,
          {L"Run via the patch setup stub", L"", L"Running via EXE distribution", L"",
           L"Using the main setup bootstrapper", L"", L"PASSIVE/SEMI-SILENT INSTALL!", L""}},
-        {L"/SILENT", false, 2, {L"VERY SILENT INSTALL!", L""}},
-        {L"/IBS", false, 0, {L"Using the main setup bootstrapper", L""}},  // "/IBS" counts as "/BS"
+        {L"/SILENT", false, definition::RunMode::Silent, {L"VERY SILENT INSTALL!", L""}},
+        {L"/IBS", false, definition::RunMode::Wizard, {L"Using the main setup bootstrapper", L""}},  // "/IBS" counts as "/BS"
     };
     for (const Case& c : cases) {
         LogHeaderFacts f = Baseline();

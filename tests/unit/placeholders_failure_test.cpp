@@ -29,7 +29,7 @@ std::vector<std::wstring> ReportLines(const std::wstring& path) {
 TEST(PlaceholdersFailure, SilentRunReportsTheCorrectFoldersError) {
     fileio_test::TempFolder temp;
     session::Session s;
-    s.RunMode = 2;
+    s.RunMode = definition::RunMode::Silent;
     s.TempFolder = temp.path();
     s.definition.lines = {L"<TEMPFOLDER>\\a", L"<&H1A>\\b"};
     FailingValues values;

@@ -65,7 +65,7 @@ struct RequirementRun {
         BOOL wow = FALSE;
         os.OsIs64Bit = ::IsWow64Process(::GetCurrentProcess(), &wow) && wow;
         os.OsMajor = 10;
-        settings.RunMode = 2;
+        settings.RunMode = definition::RunMode::Silent;
         EXPECT_FALSE(definition::LoadLanguage(language, ::GetModuleHandleW(nullptr), L"ENGLISH"));
     }
 

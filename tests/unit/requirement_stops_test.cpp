@@ -53,7 +53,7 @@ TEST(SystemRequirementStops, EachRequirementAboveThisMachineEndsTheRunWithItsCod
     for (const auto& c : cases) {
         RequirementRun run;
         run.settings = SettingsWith({c.requirement});
-        run.settings.RunMode = 2;
+        run.settings.RunMode = definition::RunMode::Silent;
         const auto end = run.EndOf([&] { prerequisites::CheckSystemRequirements(run.context); });
         if (c.exitCode == 0) {
             EXPECT_FALSE(end) << c.requirement;
@@ -119,7 +119,7 @@ TEST(CustomPrerequisiteStops, AFailedFileOrRegistryCheckWithNothingOfferedEndsWi
         run.system = SystemFolder();
         run.settings = SettingsWith({L"CUSTOMPREREQUISITE:Probe Runtime", c.check, L"ACTIONTOTAKE:0",
                                      L"/CUSTOMPREREQUISITE"});
-        run.settings.RunMode = 2;
+        run.settings.RunMode = definition::RunMode::Silent;
         requirement_test::NoPrograms noPrograms;
         RequirementDialogNotExpected dialog;
         const auto end =

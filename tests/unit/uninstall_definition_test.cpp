@@ -90,7 +90,7 @@ class UninstallDefinitionFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(::CreateDirectoryW(program.c_str(), nullptr));
-        s.RunMode = 2;
+        s.RunMode = definition::RunMode::Silent;
         s.ProgramName = L"Sample App";
         s.VersionSuffix = L" 2.1";
         s.EngineVersion = L"8.2";
