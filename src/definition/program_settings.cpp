@@ -20,6 +20,16 @@ std::wstring_view InstallKindName(InstallKind kind) {
     return L"Application";
 }
 
+std::wstring_view GuiTypeName(GuiType type) {
+    switch (type) {
+    case GuiType::Wizard1: return L"WIZARD1";
+    case GuiType::Wizard2: return L"WIZARD2";
+    case GuiType::Wizard3: return L"WIZARD3";
+    case GuiType::Auto: break;
+    }
+    return L"AUTO";
+}
+
 std::wstring DefaultProgramFolderName(const ProgramSettings& settings) {
     return !settings.InitialFolder.empty() ? settings.InitialFolder : settings.ProgramName + settings.VersionSuffix;
 }

@@ -35,6 +35,14 @@ std::wstring_view InstallKindName(InstallKind kind);
 // ("/PASSIVE"), or nobody ("/SILENT", "/QUIET", "/VERYSILENT").
 enum class RunMode { Wizard, Passive, Silent };
 
+// The wizard's look ("GUITYPE:"); Auto stands only until the first reading
+// picks the look for the Windows it runs on.  WIZARD4 to WIZARD6 are the
+// third look with a style of their own (Wizard4Style ...).
+enum class GuiType { Auto, Wizard1, Wizard2, Wizard3 };
+
+// "WIZARD1" ..., as the log names the look.
+std::wstring_view GuiTypeName(GuiType type);
+
 // "PATCHTHIS:" and "UPGRADETHIS:" lines beyond this many are ignored.
 inline constexpr std::size_t kMaxUpgradeTargets = 149;
 
@@ -86,7 +94,7 @@ struct ProgramSettings {
     std::vector<CustomPrerequisite> CustomPrerequisites;
 
     // <GUI>
-    std::wstring GuiType = L"AUTO";  // read in pass 1 only
+    definition::GuiType GuiType = definition::GuiType::Auto;  // read in pass 1 only
     bool Wizard4Style = false;
     bool Wizard5Style = false;
     bool Wizard6Style = false;

@@ -15,21 +15,23 @@ using S = ProgramSettings;
 void SetGuiType(S& s, std::wstring_view value, const ParseContext&) {
     // A blank after the colon is a slip, not another type.
     const std::wstring upper = base::UpperCase(base::Trim(value));
-    if (upper == L"CLASSIC") {
-        s.GuiType = L"AUTO";
-    } else if (upper == L"WIZARD") {
-        s.GuiType = L"WIZARD1";
+    if (upper == L"CLASSIC" || upper == L"AUTO") {
+        s.GuiType = GuiType::Auto;
+    } else if (upper == L"WIZARD" || upper == L"WIZARD1") {
+        s.GuiType = GuiType::Wizard1;
+    } else if (upper == L"WIZARD2") {
+        s.GuiType = GuiType::Wizard2;
+    } else if (upper == L"WIZARD3") {
+        s.GuiType = GuiType::Wizard3;
     } else if (upper == L"WIZARD4") {
-        s.GuiType = L"WIZARD3";
+        s.GuiType = GuiType::Wizard3;
         s.Wizard4Style = true;
     } else if (upper == L"WIZARD5") {
-        s.GuiType = L"WIZARD3";
+        s.GuiType = GuiType::Wizard3;
         s.Wizard5Style = true;
     } else if (upper == L"WIZARD6") {
-        s.GuiType = L"WIZARD3";
+        s.GuiType = GuiType::Wizard3;
         s.Wizard6Style = true;
-    } else if (upper == L"AUTO" || upper == L"WIZARD1" || upper == L"WIZARD2" || upper == L"WIZARD3") {
-        s.GuiType = upper;
     } else if (!upper.empty()) {
         // A misspelt type would show nothing and end as if it had installed.
         throw UnknownGuiTypeError(value);
@@ -114,8 +116,8 @@ void ParseGuiKeys(DefinitionLines& lines, SectionBounds bounds, int pass,
 }
 
 void ResolveAutoGuiType(const ParseContext& context, ProgramSettings& settings) {
-    if (settings.GuiType != L"AUTO") return;
-    settings.GuiType = L"WIZARD3";
+    if (settings.GuiType != GuiType::Auto) return;
+    settings.GuiType = GuiType::Wizard3;
     if (context.osMajor <= 5) return;
     if (context.osMinor != 0) settings.Wizard4Style = true;
     else settings.Wizard6Style = true;

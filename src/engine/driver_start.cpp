@@ -110,7 +110,7 @@ void RestorePoint(session::Session& s) {
         if (!s.ProcessesShutDown) AdvanceProgress(s);
         return;
     }
-    const bool wizard = base::ContainsNoCase(s.GuiType, L"WIZARD") && s.frontEnd != nullptr;
+    const bool wizard = s.GuiType != definition::GuiType::Auto && s.frontEnd != nullptr;
     if (wizard) {
         s.frontEnd->ShowStatus(s.LangText(definition::LangString::CreatingRestorePoint) + L"\r\n" +
                                s.LangText(definition::LangString::PleaseWait));

@@ -32,10 +32,6 @@ void DecideInstallKind(Session& s) {
     }
 }
 
-bool IsWizardType(const std::wstring& guiType) {
-    return guiType == L"WIZARD1" || guiType == L"WIZARD2" || guiType == L"WIZARD3";
-}
-
 }  // namespace
 
 void Dispatch(Session& s) {
@@ -51,7 +47,7 @@ void Dispatch(Session& s) {
         ExitSetup(s);
     }
     if (s.RunMode == definition::RunMode::Wizard) {
-        if (IsWizardType(s.GuiType)) {
+        if (s.GuiType != definition::GuiType::Auto) {
             s.FormLoaded = true;
             ui::ShowWizard(s);
         }

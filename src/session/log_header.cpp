@@ -27,7 +27,7 @@ void GatherPackage(const Session& s, LogHeaderFacts& f) {
     f.wizard4Style = s.Wizard4Style;
     f.wizard5Style = s.Wizard5Style;
     f.wizard6Style = s.Wizard6Style;
-    f.guiType = s.GuiType;
+    f.guiType = definition::GuiTypeName(s.GuiType);
     f.wizardLeftImage = s.WizardLeftImage;
     f.wizardSmallImage = s.WizardSmallImage;
     f.languageName = s.LanguageName();

@@ -401,7 +401,7 @@ void Wizard::PlaceButtons(int screen) {
 }
 
 void Wizard::LoadPictures() {
-    const bool wizard2Look = s_.GuiType == L"WIZARD2" || s_.Wizard5Style || s_.Wizard6Style;
+    const bool wizard2Look = s_.GuiType == definition::GuiType::Wizard2 || s_.Wizard5Style || s_.Wizard6Style;
     std::optional<controls::Pixels> left, small;
     if (!s_.WizardLeftImage.empty()) left = controls::LoadPictureFile(s_.WizardLeftImage);
     if (!left && wizard2Look) left = controls::LoadPictureResource(s_.Instance, L"WIZARD2IMAGE", MAKEINTRESOURCEW(14));
@@ -413,8 +413,8 @@ void Wizard::LoadPictures() {
     if (small) smallPicture_ = *small;
     // The large layouts re-sample a picture that was not drawn for them.
     const bool resample = Large() && s_.os.OsMajor > 4 &&
-                          (s_.GuiType == L"WIZARD2" ||
-                           (s_.GuiType == L"WIZARD3" && (!s_.WizardLeftImage.empty() || s_.Wizard5Style || s_.Wizard6Style)));
+                          (s_.GuiType == definition::GuiType::Wizard2 ||
+                           (s_.GuiType == definition::GuiType::Wizard3 && (!s_.WizardLeftImage.empty() || s_.Wizard5Style || s_.Wizard6Style)));
     if (resample && !leftPicture_.empty())
         leftPicture_ = controls::ResampleBilinear(leftPicture_, ToPixelsX(2999), ToPixelsY(5592));
 }
@@ -481,7 +481,7 @@ void Wizard::PaintBackground(HDC dc) {
 }
 
 void Wizard::PaintPictureButton(int id, HDC dc, const RECT& rc, UINT state) {
-    const bool flat = s_.GuiType == L"WIZARD2";
+    const bool flat = s_.GuiType == definition::GuiType::Wizard2;
     const bool pressed = (state & ODS_SELECTED) != 0;
     const bool disabled = (state & ODS_DISABLED) != 0;
     const bool hover = id == hoverButton_ && !disabled;

@@ -92,7 +92,7 @@ private:
     int PictureButtonWidth() const;
     controls::TwipsRect ButtonPlace(int id, int screen) const;
     void PlaceButtons(int screen);
-    bool TextButtons() const { return s_.GuiType == L"WIZARD3"; }
+    bool TextButtons() const { return s_.GuiType == definition::GuiType::Wizard3; }
     bool Large() const { return scale_ >= 2; }
 
     // Screens (wizard_screens.cpp).

@@ -25,7 +25,7 @@ TEST(ProgramSettings, DefaultsOfADefinitionWithOnlyAName) {
     EXPECT_EQ(s.AdminByNonAdmin, 1);
     EXPECT_EQ(s.AdminByNonAdminBackup, 3);
     EXPECT_FALSE(s.ProvidedUrlMain.empty());
-    EXPECT_EQ(s.GuiType, L"WIZARD3");  // "AUTO" resolved on Windows 10
+    EXPECT_EQ(s.GuiType, definition::GuiType::Wizard3);  // "AUTO" resolved on Windows 10
     EXPECT_TRUE(s.Wizard6Style);
     EXPECT_TRUE(s.DesktopCheckVisible && s.DesktopCheckValue && s.ProgramsCheckValue &&
                 s.StartMenuCheckValue);
@@ -210,7 +210,7 @@ TEST(ProgramSettings, GuiTypeMappingAndAutoResolution) {
         context.osMajor = c.major;
         context.osMinor = c.minor;
         const auto s = Parse(Definition({L"NAME:a"}, {L"<GUI>", c.line, L"</GUI>"}), 1, context);
-        EXPECT_EQ(s.GuiType, c.type) << c.line;
+        EXPECT_EQ(definition::GuiTypeName(s.GuiType), c.type) << c.line;
         EXPECT_EQ(s.Wizard4Style, c.style4) << c.line;
         EXPECT_EQ(s.Wizard5Style, c.style5) << c.line;
         EXPECT_EQ(s.Wizard6Style, c.style6) << c.line;
@@ -223,11 +223,11 @@ TEST(ProgramSettings, GuiTypeIsReadInPass1Only) {
     const auto sections = definition::FindSections(prepared.lines);
     ProgramSettings s;
     definition::ParseProgramSettings(1, prepared.lines, sections, Context(), s);
-    EXPECT_EQ(s.GuiType, L"WIZARD3");
+    EXPECT_EQ(s.GuiType, definition::GuiType::Wizard3);
     // The startup may change it between the passes; pass 2 leaves it.
-    s.GuiType = L"WIZARD2";
+    s.GuiType = definition::GuiType::Wizard2;
     definition::ParseProgramSettings(2, prepared.lines, sections, Context(), s);
-    EXPECT_EQ(s.GuiType, L"WIZARD2");
+    EXPECT_EQ(s.GuiType, definition::GuiType::Wizard2);
     EXPECT_TRUE(s.Wizard4Style);
 }
 
