@@ -25,6 +25,8 @@ public:
     // does not carry it as Setup.exe does.
     void PlaceUninstaller() const;
     std::wstring Path(const std::wstring& relative) const { return folder_ + L"\\" + relative; }
+    // The process's temporary folder while the package lives.
+    const std::wstring& TempFolder() const { return temp_; }
 
     // Runs Setup with these switches; its exit code.
     int Run(const std::wstring& switches) const;
