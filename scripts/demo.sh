@@ -254,6 +254,24 @@ run "$new/Uninstall-HelloSample.exe" "$(wine winepath -w "$new/KVXun.dat" 2>/dev
 echo "  after 1.1's removal its folder is: $( [ -e "$new" ] && echo "still there" || echo "(gone)"); entries:"; entries
 [ -e "$new" ] && (cd "$new" && find . -type f | sed 's|^\./|    left: |')
 
+section "The same upgrade into 1.0's own folder: the notes never move"
+# 1.0 again, chosen into C:\HelloInPlace, and 1.1 chosen into the same
+# folder: 1.0's records are edited first so that its uninstaller spares
+# notes.txt, which stays where it is, and 1.1's records take it over.
+run 'C:\SamplePackage\Setup.exe' /SILENT /NOAUTORUN '/D=C:\HelloInPlace' >/dev/null || true
+inplace="$c/HelloInPlace"
+printf 'My own notes, kept in place\r\n' >"$inplace/notes.txt"
+echo "  1.0 installed in C:\\HelloInPlace, the user's notes.txt written there"
+echo "  C:\\SampleUpgrade\\Setup.exe /SILENT /D=C:\\HelloInPlace:"
+run 'C:\SampleUpgrade\Setup.exe' /SILENT /NOAUTORUN '/D=C:\HelloInPlace' | sed 's/^/  /' || true
+echo "  entries afterwards:"; entries
+echo "  notes.txt in C:\\HelloInPlace: $(tr -d '\r' <"$inplace/notes.txt" 2>/dev/null || echo '(missing)')"
+[ -f "$inplace/KVXLastInstallLog.txt" ] && show_log_all "$inplace/KVXLastInstallLog.txt" |
+    grep -E 'Removed line \(exact match\)|KVXUN Handled Upgrade|No upgrade copying|OLD version' | sed 's/^/  /'
+echo "  1.1's records list notes.txt: $(show_log_all "$inplace/KVXun.dat" 2>/dev/null | grep -qi 'notes.txt$' && echo yes || echo no)"
+run "$inplace/Uninstall-HelloSample.exe" "$(wine winepath -w "$inplace/KVXun.dat" 2>/dev/null)" /AUTO >/dev/null; sleep 2
+echo "  after 1.1's removal C:\\HelloInPlace is: $( [ -e "$inplace" ] && echo "still there" || echo "(gone)"); entries:"; entries
+
 section "The wizard, driven the way a person drives it"
 # The walk installs the sample through its wizard (splash, folder changed
 # through "Change", desktop shortcut unticked, licence accepted, progress,

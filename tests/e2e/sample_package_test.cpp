@@ -336,4 +336,43 @@ TEST(SamplePackage, SilentInstallAndTheUninstallerRemovesIt) {
     UninstallAndExpectNothingLeft(pkg, target);
 }
 
+// The sample's upgrade (samples/upgrade, 1.1) chosen into 1.0's own
+// folder: 1.0's records are edited so that its removal spares the user's
+// notes, which never move; 1.1's records take them over, and 1.1's removal
+// takes the folder with them.
+TEST(SamplePackage, UpgradeIntoTheOldFolderLeavesTheNotesInPlace) {
+    Package v1(L"sample-inplace-1");
+    LayOutSample(v1);
+    const std::wstring folder = v1.folder() + L"\\HelloInPlace";
+    ASSERT_EQ(v1.run(L"/SILENT /NOAUTORUN /D=\"" + folder + L"\"").exitCode, 0u);
+    const std::wstring notes = folder + L"\\notes.txt";
+    {
+        HANDLE file = ::CreateFileW(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(file, "my own notes", 12, &written, nullptr);
+        ::CloseHandle(file);
+    }
+    Package v2(L"sample-inplace-2");
+    LayOutSample(v2);
+    ASSERT_TRUE(::CopyFileW((e2e::SamplePackageDir() + L"\\..\\upgrade\\KVXset.dat").c_str(),
+                            v2.path(L"KVXset.dat").c_str(), FALSE));
+    ASSERT_EQ(v2.run(L"/SILENT /NOAUTORUN /D=\"" + folder + L"\"").exitCode, 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(notes), "my own notes");
+    EXPECT_FALSE(e2e::EntryExists(HKEY_LOCAL_MACHINE, L"Hello Sample 1.0"));
+    EXPECT_TRUE(e2e::EntryExists(HKEY_LOCAL_MACHINE, L"Hello Sample 1.1"));
+    const std::wstring log = e2e::ReadUtf16File(folder + L"\\KVXLastInstallLog.txt");
+    EXPECT_NE(log.find(L" - KVXUN Handled Upgrade: " + notes + L"<TO>" + notes), std::wstring::npos) << log;
+    EXPECT_NE(e2e::ReadUtf16File(folder + L"\\KVXun.dat").find(notes + L"\r\n"), std::wstring::npos);
+
+    bool found = false;
+    EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, L"Hello Sample 1.1", L"/AUTO", &found).exitCode, 0u);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    for (int i = 0; i < 300 && e2e::PathExists(folder); ++i) ::Sleep(100);
+    EXPECT_FALSE(e2e::PathExists(folder)) << "the notes went with the version that took them over";
+    ::DeleteFileW(SettingsFile().c_str());
+    ::RemoveDirectoryW((e2e::EnvironmentValue(L"APPDATA") + L"\\Hello Sample").c_str());
+}
+
 }  // namespace
