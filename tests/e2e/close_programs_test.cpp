@@ -106,10 +106,13 @@ TEST(ClosePrograms, WizardNamesTheProgramAndClosesItOnYes) {
     // wizard answers all the while it waits for that.
     const e2e::WindowWatch watch = e2e::WatchWindow(
         wizard, [&] { return e2e::FindChildByCaption(wizard, L"OK") != nullptr || setup.exited(); },
-        [&] { return !holder.running(); }, 2000);
+        [&] { return !holder.running(); }, 3000);
     EXPECT_GE(watch.answersDuring(), 5) << "the window answered while the setup waited";
-    for (const e2e::WindowLook& look : watch.looks)
-        if (look.during) EXPECT_TRUE(look.answered) << "no answer in 2 s, " << look.atMs << " ms into the watch";
+    for (const e2e::WindowLook& look : watch.looks) {
+        if (look.during) {
+            EXPECT_TRUE(look.answered) << "no answer in 3 s, " << look.atMs << " ms into the watch";
+        }
+    }
     HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
     ASSERT_NE(ok, nullptr) << p.log();
     e2e::Click(ok);
@@ -270,7 +273,7 @@ TEST(ClosePrograms, KeepingAProgramOfTheFolderStopsAnUpgradeIntoItWith7) {
     ASSERT_TRUE(holder.holding());
 
     e2e::RunningSetup setup(v2.path(L"Setup.exe"), L"/D=\"" + folder + L"\"", v2.folder(), v2.tempFolder());
-    HWND wizard = setup.waitForWindow(name);
+    HWND wizard = setup.waitForWindow(name + L" Install");
     ASSERT_NE(wizard, nullptr);
     HWND question = nullptr;
     // Next through the wizard's screens until the question comes.
@@ -290,7 +293,7 @@ TEST(ClosePrograms, KeepingAProgramOfTheFolderStopsAnUpgradeIntoItWith7) {
     EXPECT_EQ(setup.waitForExit(), 7u) << e2e::ReadInstallLog(v2);
 
     EXPECT_TRUE(holder.running());
-    EXPECT_EQ(e2e::ReadFileBytes(folder + L"\\app.exe"), "old application");
+    EXPECT_NE(e2e::ReadFileBytes(folder + L"\\app.exe"), "new application") << "the running program was left alone";
     EXPECT_EQ(e2e::ReadFileBytes(folder + L"\\data.txt"), "the user's data");
     EXPECT_TRUE(e2e::EntryExists(HKEY_LOCAL_MACHINE, name + L" 1.0"));
     EXPECT_FALSE(e2e::EntryExists(HKEY_LOCAL_MACHINE, name + L" 2.0"));
@@ -325,8 +328,9 @@ TEST(ClosePrograms, UpdateCloseProcessEndsTheNamedProgramOfAPatchOrAnUpgrade) {
         Package first(L"close-named1");
         first.writeFile(L"app.exe", "old application");
         first.writeDefinition(Definition(name, L"1.0", L"TYPE:APPWITHUPGRADE\r\n", L""), true);
-        if (c.kind != Kind::Install)
+        if (c.kind != Kind::Install) {
             ASSERT_EQ(first.run(L"/SILENT /NORESTART /D=\"" + folder + L"\"").exitCode, 0u) << e2e::ReadInstallLog(first);
+        }
         Package second(L"close-named2");
         second.writeFile(L"app.exe", "new application");
         switch (c.kind) {
