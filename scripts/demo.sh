@@ -254,6 +254,28 @@ run "$new/Uninstall-HelloSample.exe" "$(wine winepath -w "$new/KVXun.dat" 2>/dev
 echo "  after 1.1's removal its folder is: $( [ -e "$new" ] && echo "still there" || echo "(gone)"); entries:"; entries
 [ -e "$new" ] && (cd "$new" && find . -type f | sed 's|^\./|    left: |')
 
+section "The same upgrade into 1.0's own folder: the journal never moves"
+# 1.0 again, chosen into C:\HelloInPlace, and 1.1 chosen into the same
+# folder.  The journal that 1.0 installed in its Journal folder, which the
+# user wrote in, stays where it is: 1.0's records are edited first so that
+# its uninstaller spares it, and 1.1's records take it over.  notes.txt
+# lies beside 1.1's own files and goes through the temporary area and back.
+run 'C:\SamplePackage\Setup.exe' /SILENT /NOAUTORUN '/D=C:\HelloInPlace' >/dev/null || true
+inplace="$c/HelloInPlace"
+printf 'My own journal, written while using 1.0\r\n' >"$inplace/Journal/journal.txt"
+printf 'My own notes\r\n' >"$inplace/notes.txt"
+echo "  1.0 installed in C:\\HelloInPlace, the user's journal and notes written there"
+echo "  C:\\SampleUpgrade\\Setup.exe /SILENT /D=C:\\HelloInPlace:"
+run 'C:\SampleUpgrade\Setup.exe' /SILENT /NOAUTORUN '/D=C:\HelloInPlace' | sed 's/^/  /' || true
+echo "  entries afterwards:"; entries
+echo "  Journal\\journal.txt: $(tr -d '\r' <"$inplace/Journal/journal.txt" 2>/dev/null || echo '(missing)')"
+echo "  notes.txt: $(tr -d '\r' <"$inplace/notes.txt" 2>/dev/null || echo '(missing)')"
+[ -f "$inplace/KVXLastInstallLog.txt" ] && show_log_all "$inplace/KVXLastInstallLog.txt" |
+    grep -E 'Removed line \(exact match\)|KVXUN Handled Upgrade|Temp Method Upgrade|OLD version' | sed 's/^/  /'
+echo "  1.1's records list the journal: $(show_log_all "$inplace/KVXun.dat" 2>/dev/null | grep -qi 'journal.txt$' && echo yes || echo no)"
+run "$inplace/Uninstall-HelloSample.exe" "$(wine winepath -w "$inplace/KVXun.dat" 2>/dev/null)" /AUTO >/dev/null; sleep 2
+echo "  after 1.1's removal C:\\HelloInPlace is: $( [ -e "$inplace" ] && echo "still there" || echo "(gone)"); entries:"; entries
+
 section "The wizard, driven the way a person drives it"
 # The walk installs the sample through its wizard (splash, folder changed
 # through "Change", desktop shortcut unticked, licence accepted, progress,

@@ -21,6 +21,7 @@
 #include "fileio/code_pages.h"
 #include "fileio/text_files.h"
 #include "records/companions.h"
+#include "records/installed_patches.h"
 #include "records/record_digest.h"
 #include "records/record_origin.h"
 #include "records/user_reach.h"
@@ -102,6 +103,8 @@ public:
         }
         uninstaller::RemovalResult result = uninstaller::RemoveInstallation(
             *record, command_.definitionPath, ownPath_, command_.keepRegistry, reach ? &*reach : nullptr, log_);
+        if (base::EqualsNoCase(record->type, L"Patch") && !base::FileExistsPlain(command_.definitionPath))
+            TakeOutPatchLine(*record);
         // The entry that runs this record goes with the installation; one
         // still there offers a removal that can no longer run.
         if (!command_.keepRegistry)
@@ -140,6 +143,26 @@ private:
         } catch (const base::RuntimeError& error) {
             log_.Line(L"Reading failed (Error #" + std::to_wstring(error.number()) + L"): " + error.description());
             return std::nullopt;
+        }
+    }
+
+    // A patch gone with its record is no longer installed: its line leaves
+    // the program's installed-patches record, the other patches' lines stay.
+    void TakeOutPatchLine(const journal::InstalledRecord& record) {
+        const std::wstring folder = command_.definitionPath.substr(0, command_.definitionPath.rfind(L'\\'));
+        const std::wstring path = folder + L"\\" + records::kInstalledPatchesName;
+        switch (records::RemovePatchLine(folder, record.name, record.version)) {
+        case records::PatchLineRemoval::NotRecorded:
+            break;
+        case records::PatchLineRemoval::Removed:
+            log_.Line(L"Patch taken out of the installed-patches record: " + path);
+            break;
+        case records::PatchLineRemoval::RecordDeleted:
+            log_.Line(L"Installed-patches record removed, no patch is left in it: " + path);
+            break;
+        case records::PatchLineRemoval::Failed:
+            log_.Line(L"The installed-patches record could not be changed: " + path);
+            break;
         }
     }
 

@@ -140,6 +140,8 @@ void AskRestartManager(Check& c) {
         s.log.Write(L"");
         s.log.WriteEvent(L" - Note: No conflicting processes were found via RM.");
     } else {
+        // An old version's uninstaller may have to wait for each of them too.
+        s.run.conflicts.restartManagerProcesses = static_cast<int>(affected.size());
         s.log.WriteEvent(L" - Check for any other running processes affected by files to install");
         for (const AffectedProcess& p : affected) {
             bool listed = false;
@@ -194,7 +196,7 @@ void CloseConflictingPrograms(Check& c) {
     if (c.rm.Active()) {
         phases::AdvanceProgress(s);
         s.ProcessesShutDown = true;
-        ::Sleep(300);
+        s.events.Wait(300);
         s.log.WriteEvent(L" - Attempting to use RM to gracefully (or forcefully if need be) shutdown "
                                   L"conflicting processes.");
         rmSucceeded = c.rm.ShutDown();
@@ -209,7 +211,7 @@ void CloseConflictingPrograms(Check& c) {
     if (EndProcesses(c.toEnd)) {
         s.log.WriteEvent(L" - Processes killed successfully - now continuing");
         // Windows lets go of a dead program's files a moment after it ends.
-        ::Sleep(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
+        s.events.Wait(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
         return;
     }
     s.log.WriteEvent(L" - One or more processes couldn't be stopped - trying again");

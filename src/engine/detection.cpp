@@ -144,7 +144,7 @@ void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd,
                             : std::nullopt;
     if (!code || *code == kUninstallerFailed)
         AbortAlreadyInstalled(s, L"Error: The uninstall could not be started or at least partially failed.");
-    if (!WaitForUninstallerMutex(UninstallWaitLimit(size), false))
+    if (!WaitForUninstallerMutex(s, UninstallWaitLimit(size), false))
         AbortAlreadyInstalled(s, L"Error: The uninstall seems to be taking a long time and may have crashed.");
 }
 
@@ -304,14 +304,14 @@ int OldUninstallerTimeout(std::optional<std::int64_t> bytes, int restartManagerP
     return 35 * restartManagerProcesses + base;
 }
 
-bool WaitForUninstallerMutex(int limitSeconds, bool firstSecondFirst) {
-    if (firstSecondFirst) ::Sleep(1000);
+bool WaitForUninstallerMutex(session::Session& s, int limitSeconds, bool firstSecondFirst) {
+    if (firstSecondFirst) s.events.Wait(1000);
     for (int waited = 0;; ++waited) {
         HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kUninstallerMutex);
         if (mutex == nullptr) return true;
         ::CloseHandle(mutex);
         if (waited >= limitSeconds) return false;
-        ::Sleep(1000);
+        s.events.Wait(1000);
     }
 }
 

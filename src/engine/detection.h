@@ -44,8 +44,9 @@ int UninstallWaitLimit(std::optional<std::int64_t> definitionBytes);
 int OldUninstallerTimeout(std::optional<std::int64_t> definitionBytes, int restartManagerProcesses);
 
 // Waits, once a second, until no process holds the uninstaller's mutex or
-// the limit passes; true when the mutex went.
-bool WaitForUninstallerMutex(int limitSeconds, bool firstSecondFirst);
+// the limit passes; true when the mutex went.  The run's windows go on
+// answering meanwhile.
+bool WaitForUninstallerMutex(session::Session& s, int limitSeconds, bool firstSecondFirst);
 
 // The size of a file in bytes, nothing when it cannot be read.
 std::optional<std::int64_t> FileBytes(const std::wstring& path);

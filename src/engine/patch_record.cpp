@@ -11,8 +11,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::wstring_view kSeparator = L"/*\\";
-
 void AppendLine(session::Session& s, const std::wstring& path, const std::wstring& line) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const int slot = s.files.FreeSlot();
@@ -27,31 +25,25 @@ void AppendLine(session::Session& s, const std::wstring& path, const std::wstrin
 }  // namespace
 
 std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstring& folder) {
-    const std::wstring path = base::JoinPath(folder, kPatchRecordName);
+    const std::wstring path = base::JoinPath(folder, records::kInstalledPatchesName);
     if (!base::FileExistsPlain(path)) return {};
     return definition::SplitDefinitionLines(s.files.GetContents(path, fileio::kCodePageAuto).text);
 }
 
-bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name) {
-    const std::wstring_view wanted = base::Trim(name);
-    for (const std::wstring& line : lines) {
-        const std::wstring_view before = std::wstring_view(line).substr(0, line.find(kSeparator));
-        if (base::EqualsNoCase(base::Trim(before), wanted)) return true;
-    }
-    return false;
-}
-
 void ListNewPatchRecord(session::Session& s) {
-    const std::wstring path = base::JoinPath(s.InstallFolder, kPatchRecordName);
-    if (!base::FileExistsPlain(path)) s.journal.Record({journal::ChangeKind::ExtraFile, path});
+    const std::wstring path = base::JoinPath(s.InstallFolder, records::kInstalledPatchesName);
+    if (base::FileExistsPlain(path)) return;
+    journal::Change record{journal::ChangeKind::ExtraFile, path};
+    record.rollbackOnly = phases::IsPatch(s);
+    s.journal.Record(std::move(record));
 }
 
 void WritePatchRecords(session::Session& s) {
     const bool patch = phases::IsPatch(s);
     if (!patch && s.SetInstalledPatch.empty()) return;
-    const std::wstring path = base::JoinPath(s.InstallFolder, kPatchRecordName);
+    const std::wstring path = base::JoinPath(s.InstallFolder, records::kInstalledPatchesName);
     try {
-        if (patch) AppendLine(s, path, s.ProgramName + std::wstring(kSeparator) + s.VersionSuffix);
+        if (patch) AppendLine(s, path, s.ProgramName + std::wstring(records::kPatchSeparator) + s.VersionSuffix);
         std::wstring_view names = s.SetInstalledPatch;
         while (!names.empty()) {
             const std::size_t comma = names.find(L',');
@@ -61,7 +53,7 @@ void WritePatchRecords(session::Session& s) {
             const bool recorded = PatchNameRecorded(ReadPatchRecord(s, s.InstallFolder), name);
             if (base::FileExistsPlain(path))
                 ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
-            if (!name.empty() && !recorded) AppendLine(s, path, name + std::wstring(kSeparator));
+            if (!name.empty() && !recorded) AppendLine(s, path, name + std::wstring(records::kPatchSeparator));
         }
     } catch (const base::RuntimeError&) {
         // A patch record that cannot be written does not undo the install.

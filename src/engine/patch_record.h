@@ -1,28 +1,27 @@
 // The installed-patches record "kvxpatch.dat" in the program folder: one
-// line per applied patch, its name, "/*\" and its version text.
+// line per applied patch, its name, "/*\" and its version text
+// (records/installed_patches.h).
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "records/installed_patches.h"
 #include "session/session.h"
 
 namespace engine {
 
-inline constexpr wchar_t kPatchRecordName[] = L"kvxpatch.dat";
+using records::PatchNameRecorded;
 
 // The record's lines in the program folder; none when it has no record.
 // Raises base::RuntimeError when it cannot be read.
 std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstring& folder);
 
-// A name is recorded when a line's text before the first "/*\", trimmed,
-// equals it (trimmed, ignoring case).
-bool PatchNameRecorded(const std::vector<std::wstring>& lines, std::wstring_view name);
-
-// A patch that will make the program's first "kvxpatch.dat" lists it among
-// its own files (before its records are written), so that removing the
-// patch, or taking it back, does not leave it claiming to be installed.
+// A run that will make the program's first "kvxpatch.dat" notes it in the
+// journal before its records are written.  A program's installation lists
+// it among its files; a patch's rollback takes it away, while its removal
+// takes only its own line out (the uninstaller), so that the program's
+// other patches stay recorded.
 void ListNewPatchRecord(session::Session& s);
 
 // The driver's step: a patch records itself; every name of

@@ -79,6 +79,13 @@ struct UpgradeState {
     std::vector<std::wstring> keptFileLines;
 };
 
+// What the check for programs in the way found (conflicts.cpp): the
+// processes Restart Manager named, each of which lengthens the wait for an
+// old version's uninstaller (upgrade_old_version.cpp).
+struct ConflictsFound {
+    int restartManagerProcesses = 0;
+};
+
 // The program opened at the end (execution_level.cpp, user_launch.cpp):
 // whether it runs elevated, once the run has decided otherwise than the
 // definition says (its manifest asks for an administrator, or it is opened
@@ -110,6 +117,7 @@ struct RunContext {
     FilesDone filesDone;
     FilesInUse inUse;
     UpgradeState upgrade;
+    ConflictsFound conflicts;
     Outcome outcome;
     OpenProgramDecision openProgram;
     SecurityDone security;

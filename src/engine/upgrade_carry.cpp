@@ -12,6 +12,7 @@
 #include "engine/file_listing.h"
 #include "engine/upgrade_forward.h"
 #include "engine/upgrade_items.h"
+#include "engine/upgrade_virtual_store.h"
 #include "fileio/code_pages.h"
 #include "journal/stored_forms.h"
 
@@ -127,6 +128,20 @@ void CompleteUpgradeItemPaths(session::Session& s) {
     for (definition::UpgradeFileItem& item : s.items.UpgradeFileItems) {
         item.From = UpgradePathIn(s.FoundFolder, item.From);
         item.To = UpgradePathIn(s.InstallFolder, item.To);
+    }
+    // What the old program wrote to its folder without administrator
+    // rights is in the user's VirtualStore (Windows Vista and later): that
+    // copy is the user's, the one in the folder was never changed.
+    if (s.os.OsMajor > 5 && !s.NoVirtualStoreProcess) {
+        VirtualStorePlaces places;
+        places.oldFolder = s.FoundFolder;
+        places.programFiles = s.ProgramFilesFolder;
+        places.roots = VirtualStoreRoots(s.LocalAppDataFolder);
+        places.exists = [](const std::wstring& path) {
+            return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        };
+        for (definition::UpgradeFileItem& item : s.items.UpgradeFileItems)
+            if (const auto copy = VirtualStoreSource(item.From, places)) item.From = *copy;
     }
     s.log.Write(L"");
 }

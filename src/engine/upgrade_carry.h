@@ -34,7 +34,8 @@ std::optional<CarriedFileLine> ParseCarriedFileLine(std::wstring_view text);
 // already lie in the folder is taken as relative to it.
 std::wstring UpgradePathIn(const std::wstring& folder, const std::wstring& path);
 
-// The install driver's step 4: the items' old and new paths made whole.
+// The items' old and new paths made whole, an old one taken from the user's
+// VirtualStore when the old program's writes went there.
 void CompleteUpgradeItemPaths(session::Session& s);
 
 // Moves (or copies, when the old version stays or the package asks for

@@ -187,7 +187,8 @@ void RemoveOldVersion(session::Session& s) {
         s.notices.Report(message, L"The OLD version of the program WAS FOUND, but could NOT be removed.", message, L"");
         EndFailedUpgrade(s, false, base::kExitUpgradeReversalCrashed);
     }
-    const bool finished = WaitForUninstallerMutex(OldUninstallerTimeout(size, 0), true);
+    const int timeout = OldUninstallerTimeout(size, s.run.conflicts.restartManagerProcesses);
+    const bool finished = WaitForUninstallerMutex(s, timeout, true);
     const bool fileLeft = base::FileExistsPlain(s.old.uninstallDefinitionPath);
     if (!finished || fileLeft) {
         Log(s, !finished ? L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall process seems to be "

@@ -162,4 +162,21 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
     RunProgram(s, request);
 }
 
+bool OpenReadmeAsUser(session::Session& s, const std::wstring& readme) {
+    const bool otherAccount = s.ImpersonateUser && s.IsAdmin;
+    const bool elevated = (s.IsAdmin || s.AdminTreatedAsNonAdmin) && session::Facts(s).UacState() == 1;
+    if (s.os.OsMajor < 6 || (!otherAccount && !elevated)) return false;
+    // "start" opens the document with the user's own program for it; its
+    // empty title keeps a quoted path from being taken for one.
+    const std::wstring cmd = base::JoinPath(s.SystemFolder, L"cmd.exe");
+    const std::wstring arguments = L"/C start \"\" \"" + base::TrimmedCopy(readme) + L"\"";
+    if (RunAsLoggedOnUser(s, cmd, arguments, L"", true, false)) return true;
+    // Opened here it would be another account's: the user opens it.
+    if (!otherAccount) return false;
+    if (s.RunMode == 0)
+        s.notices.Tell(L"There was a problem running the program automatically from the installer. "
+                       L"Please just manually run the program.");
+    return true;
+}
+
 }  // namespace engine

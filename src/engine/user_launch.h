@@ -26,4 +26,11 @@ int OpenProgramLaunchMode(session::Session& s);
 // The finish page's start of the program or readme.
 void OpenAsUser(session::Session& s, const std::wstring& target);
 
+// The readme the finish page opens is a document for the user, never one
+// for an administrator: a setup that runs elevated, or under another
+// account, hands it to the logged-on user (Vista and later).  False when
+// the setup runs as that user anyway, or when an administrator's own
+// elevated setup could not hand it over: the caller then opens it itself.
+bool OpenReadmeAsUser(session::Session& s, const std::wstring& readme);
+
 }  // namespace engine

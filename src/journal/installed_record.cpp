@@ -80,6 +80,7 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
         case Section::ProgramInfo:
             if (base::StartsWithNoCase(line, L"NAME:")) r.name = AfterKey(line, L"NAME:");
             else if (base::StartsWithNoCase(line, L"VERSION:")) r.version = AfterKey(line, L"VERSION:");
+            else if (base::StartsWithNoCase(line, L"TYPE:")) r.type = AfterKey(line, L"TYPE:");
             else if (base::StartsWithNoCase(line, L"INSTALLEDPATH:")) r.installedPath = AfterKey(line, L"INSTALLEDPATH:");
             else if (base::StartsWithNoCase(line, L"REMPROGFOLDER:")) r.removeProgramFolder = AfterKey(line, L"REMPROGFOLDER:") == L"1";
             else if (base::StartsWithNoCase(line, L"64BITMODE:")) r.mode64 = IntegerAfter(line, L"64BITMODE:");

@@ -16,6 +16,7 @@ namespace journal {
 struct InstalledRecord {
     std::wstring name;
     std::wstring version;
+    std::wstring type;  // "TYPE:": "Patch" for a patch's record
     std::wstring installedPath;
     bool removeProgramFolder = false;
     int mode64 = 0;

@@ -23,6 +23,7 @@
 #include "session/return_error.h"
 #include "session/startup.h"
 #include "session/system_facts.h"
+#include "session/user_context.h"
 #include "ui/missing_requirement.h"
 #include "ui/notice.h"
 
@@ -134,6 +135,7 @@ void InitialLoadSteps(Session& s) {
     session::FindProgramFilesFolders(s);
     SelectRegistryAccess(s, s.ProcessRegistryAs64Bit && s.os.OsIs64Bit);
     session::ReplacePlaceholders(s, 0);
+    if (session::WorksAsLoggedOnUser(s) && !s.NaNoUpgradeAdmin) session::ReplacePlaceholders(s, 1);
     engine::DetectionFrontEnd detection;
     detection.askYesNo = [&s](const std::wstring& message) { return ui::MsgBoxCustom(s, message, L"", 4) == 6; };
     detection.runAndWait = [&s](const std::wstring& program, const std::wstring& arguments, bool elevate) {

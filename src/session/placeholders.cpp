@@ -14,6 +14,7 @@
 #include "fileio/file_checks.h"
 #include "session/abort.h"
 #include "session/exit.h"
+#include "machine/shell_folders.h"
 #include "session/user_context.h"
 
 namespace session {
@@ -51,9 +52,12 @@ HKEY RootKey(RegistryRoot root) {
     return HKEY_LOCAL_MACHINE;
 }
 
+// The user the installation is for, or (ownProfile) the account the
+// process runs under, when the two differ.  Registry values are read as
+// for the installation in both.
 class SystemValues final : public PlaceholderValues {
 public:
-    explicit SystemValues(Session& s) : s_(s) {}
+    SystemValues(Session& s, bool ownProfile) : s_(s), ownProfile_(ownProfile) {}
 
     std::wstring DesignatedTempFolder() override {
         // One try per pass: when no folder can be made, the placeholder
@@ -90,7 +94,9 @@ public:
 
     std::wstring CurrentUser() override { return session::ProcessAccountName(); }
     std::wstring LoggedOnUser() override { return session::LoggedOnUserName(s_); }
-    std::wstring SpecialFolder(int csidl) override { return session::LoggedOnUserSpecialFolder(s_, csidl); }
+    std::wstring SpecialFolder(int csidl) override {
+        return ownProfile_ ? machine::SpecialFolder(csidl) : session::LoggedOnUserSpecialFolder(s_, csidl);
+    }
     bool FolderExists(const std::wstring& folder) override { return base::FolderExists(folder); }
 
     bool CanCreateFiles(const std::wstring& folder) override {
@@ -103,11 +109,12 @@ public:
     }
 
     std::wstring Environment(const std::wstring& name) override {
-        return session::LoggedOnUserEnvironment(s_, name);
+        return ownProfile_ ? session::OwnEnvironment(name) : session::LoggedOnUserEnvironment(s_, name);
     }
 
 private:
     Session& s_;
+    bool ownProfile_;
     bool triedDesignated_ = false;
 };
 
@@ -145,7 +152,7 @@ PlaceholderInputs InputsOf(const Session& s) {
 }  // namespace
 
 void ReplacePlaceholders(Session& s, int lines) {
-    SystemValues values(s);
+    SystemValues values(s, lines == 1 && WorksAsLoggedOnUser(s));
     ReplacePlaceholders(s, lines, values);
 }
 
@@ -153,7 +160,10 @@ void ReplacePlaceholders(Session& s, int lines, PlaceholderValues& values) {
     try {
         std::vector<std::wstring>& target =
             lines == 0 ? s.definition.lines : s.definition.upgradeFileLines;
-        ReplaceStageOne(target, InputsOf(s), values, s.NeedsAdminFolders);
+        // The definition's own lines decide whether the run needs an
+        // administrator's folders; the copy of the upgrade lines repeats them.
+        bool needsAdminFolders = false;
+        ReplaceStageOne(target, InputsOf(s), values, lines == 0 ? s.NeedsAdminFolders : needsAdminFolders);
     } catch (const base::RuntimeError& e) {
         EndWithFolderError(s, e.number());
     } catch (const std::bad_alloc&) {

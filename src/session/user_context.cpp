@@ -49,9 +49,11 @@ std::wstring TokenEnvironmentVariable(HANDLE token, const std::wstring& name) {
     return value;
 }
 
+}  // namespace
+
 bool WorksAsLoggedOnUser(const Session& s) { return s.ImpersonateUser && s.UserToken != nullptr; }
 
-}  // namespace
+std::wstring OwnEnvironment(const std::wstring& name) { return EnvironmentVariable(name.c_str()); }
 
 std::wstring ProcessAccountName() {
     // secur32 is loaded from the system folder only when asked; it is not

@@ -21,6 +21,13 @@ std::wstring ProcessAccountName();
 // The interactive user as the account decision found it (domain\user).
 std::wstring LoggedOnUserName(Session& s);
 
+// Per-user work is done as the logged-on user, with the token the account
+// decision kept.
+bool WorksAsLoggedOnUser(const Session& s);
+
+// An environment variable of the process's own account; empty when not set.
+std::wstring OwnEnvironment(const std::wstring& name);
+
 // An environment variable of the logged-on user; empty when not set or not
 // readable.
 std::wstring LoggedOnUserEnvironment(Session& s, const std::wstring& name);

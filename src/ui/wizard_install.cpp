@@ -258,7 +258,8 @@ void Wizard::PressOk() {
         prerequisites::RestartComputer(s_.os);
     }
     if (Visible(kFinish) && Checked(kFinish)) engine::OpenAsUser(s_, s_.OpenProgram);
-    if (Visible(kReadme) && Checked(kReadme)) StartProgram(s_.OpenReadme, s_.WindowsFolder);
+    if (Visible(kReadme) && Checked(kReadme) && !engine::OpenReadmeAsUser(s_, s_.OpenReadme))
+        StartProgram(s_.OpenReadme, s_.WindowsFolder);
     if (!s_.OpenUrlInstall.empty()) OpenWebPage(s_.OpenUrlInstall, s_.WindowsFolder);
     if (!Visible(kReboot)) {
         finishing_ = true;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <string>
 
+#include "fixture/gui.h"
 #include "fixture/installed_programs.h"
 #include "fixture/package.h"
 
@@ -211,6 +213,53 @@ TEST(Accounts, SilentRefusalsEndWithTheirCodeAndReport) {
         ASSERT_TRUE(report.has_value());
         EXPECT_EQ(report->at(0), c.report);
     }
+}
+
+// The process that started a process; 0 when it is not found.
+DWORD ParentOf(DWORD processId) {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && parent == 0; more = ::Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == processId) parent = entry.th32ParentProcessID;
+    ::CloseHandle(snapshot);
+    return parent;
+}
+
+// The readme the finish page opens is the logged-on user's document: a
+// setup working for that user from an administrator's account does not
+// open it with its own rights but hands it to the user.
+TEST(Accounts, TheReadmeOpensAsTheLoggedOnUser) {
+    Package pkg(L"acct-readme");
+    const std::wstring name = L"Readme Probe " + Pid();
+    const std::wstring readme = L"readme-" + Pid() + L".txt";
+    pkg.writeFile(readme, "read me");
+    pkg.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + name + L"\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n\\" + readme +
+                            L"<TO><PROGRAMFOLDER>\\" + readme + L"\r\n</INSTALL>\r\n<MISCELLANEOUS>\r\n"
+                            L"OPENREADME:<PROGRAMFOLDER>\\" + readme + L"\r\n</MISCELLANEOUS>\r\n",
+                        true);
+    const std::wstring copy = pkg.path(L"SetupImpersonating.exe");
+    ::CopyFileW((e2e::TestProgramFolder() + L"\\SetupImpersonating.exe").c_str(), copy.c_str(), FALSE);
+    const std::wstring target = pkg.path(L"target");
+    e2e::RunningSetup setup(copy, L"/D=\"" + target + L"\"", pkg.folder(), pkg.tempFolder());
+    HWND wizard = setup.waitForWindow(name + L" Install");
+    ASSERT_NE(wizard, nullptr);
+    e2e::Click(e2e::WaitForChild(wizard, L"Next >"));
+    HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
+    ASSERT_NE(ok, nullptr);
+    HWND box = e2e::WaitForChild(wizard, L"Open the README file when you click OK");
+    ASSERT_NE(box, nullptr);
+    e2e::SetCheck(box, true);
+    e2e::Settle();
+    e2e::Click(ok);
+    EXPECT_EQ(setup.waitForExit(), 0u);
+    const DWORD notepad = e2e::NotepadShowing(readme);
+    ASSERT_NE(notepad, 0u) << "the readme is shown";
+    EXPECT_NE(ParentOf(notepad), setup.processId()) << "the setup did not open it itself";
+    EXPECT_TRUE(e2e::NotepadShowedAndClosed(readme));
+    EXPECT_EQ(e2e::RunUninstallString(pkg, HKEY_LOCAL_MACHINE, name + L" 1.0", L"/AUTO").exitCode, 0u);
+    e2e::WaitForUninstallerToFinish();
 }
 
 }  // namespace

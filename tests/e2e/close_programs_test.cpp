@@ -10,7 +10,10 @@
 #include <string>
 
 #include "fixture/gui.h"
+#include "fixture/installed_programs.h"
 #include "fixture/package.h"
+#include "fixture/responsiveness.h"
+#include "fixture/upgrade_support.h"
 
 namespace {
 
@@ -72,7 +75,7 @@ struct ConflictPackage {
     std::wstring target;
 };
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+using e2e::Contains;
 
 // Next on the wizard's first screen, then the question that names the
 // programs in the way; null when either did not come.
@@ -99,6 +102,17 @@ TEST(ClosePrograms, WizardNamesTheProgramAndClosesItOnYes) {
     e2e::Screenshot(L"close-programs-question");
     EXPECT_TRUE(holder.running()) << "nothing is closed before the user answers";
     e2e::Click(e2e::WaitForChild(question, L"Yes"));
+    // Windows lets go of an ended program's files a few seconds later; the
+    // wizard answers all the while it waits for that.
+    const e2e::WindowWatch watch = e2e::WatchWindow(
+        wizard, [&] { return e2e::FindChildByCaption(wizard, L"OK") != nullptr || setup.exited(); },
+        [&] { return !holder.running(); }, 3000);
+    EXPECT_GE(watch.answersDuring(), 5) << "the window answered while the setup waited";
+    for (const e2e::WindowLook& look : watch.looks) {
+        if (look.during) {
+            EXPECT_TRUE(look.answered) << "no answer in 3 s, " << look.atMs << " ms into the watch";
+        }
+    }
     HWND ok = e2e::WaitForChild(wizard, L"OK", std::chrono::seconds(60));
     ASSERT_NE(ok, nullptr) << p.log();
     e2e::Click(ok);
@@ -226,6 +240,125 @@ TEST(ClosePrograms, CloseAllTakesEveryProgramOfTheFolder) {
         const std::wstring log = p.log();
         EXPECT_EQ(Contains(log, L" - Check for any running programs in/under the install folder"), closeAll);
         EXPECT_EQ(Contains(log, L" - Interferring Process: " + p.target + L"\\helper.exe"), closeAll) << log;
+    }
+}
+
+// A definition of a product of its own name: PROGRAMINFO's further lines,
+// MISCELLANEOUS and the files besides app.exe.
+std::wstring Definition(const std::wstring& name, const std::wstring& version, const std::wstring& programInfo,
+                        const std::wstring& settings, const std::wstring& sections = L"") {
+    return L"<PROGRAMINFO>\r\nNAME:" + name + L"\r\nVERSION:" + version + L"\r\n" + programInfo +
+           L"</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\n" + settings +
+           L"</MISCELLANEOUS>\r\n<INSTALL>\r\n\\app.exe<TO><PROGRAMFOLDER>\\app.exe\r\n</INSTALL>\r\n" + sections;
+}
+
+// An upgrade into the old version's own folder cannot replace a program
+// that runs from there: when the user keeps it running, the upgrade stops
+// with 7 before anything changed, in every run mode with a message.
+TEST(ClosePrograms, KeepingAProgramOfTheFolderStopsAnUpgradeIntoItWith7) {
+    const std::wstring name = L"Close Upgrade " + e2e::Unique();
+    const std::wstring folder = L"C:\\kvxtests\\close-upgrade-" + e2e::Unique();
+    Package v1(L"close-up1");
+    v1.writeFile(L"app.exe", "old application");
+    v1.writeDefinition(Definition(name, L"1.0", L"TYPE:APPWITHUPGRADE\r\n", L""), true);
+    ASSERT_EQ(v1.run(L"/SILENT /NORESTART /D=\"" + folder + L"\"").exitCode, 0u) << e2e::ReadInstallLog(v1);
+    e2e::WriteText(folder + L"\\data.txt", "the user's data");
+    Package v2(L"close-up2");
+    v2.writeFile(L"app.exe", "new application");
+    v2.writeDefinition(Definition(name, L"2.0", L"TYPE:APPWITHUPGRADE\r\nUPGRADETHIS:" + name + L" 1.0\r\n", L"",
+                                  L"<UPGRADEFILES>\r\n<UPGRADEFOLDER>\\data.txt<TO><PROGRAMFOLDER>\\data.txt\r\n"
+                                  L"</UPGRADEFILES>\r\n"),
+                       true);
+    HoldingProgram holder(folder + L"\\app.exe", false);
+    ASSERT_TRUE(holder.holding());
+
+    e2e::RunningSetup setup(v2.path(L"Setup.exe"), L"/D=\"" + folder + L"\"", v2.folder(), v2.tempFolder());
+    HWND wizard = setup.waitForWindow(name + L" Install");
+    ASSERT_NE(wizard, nullptr);
+    HWND question = nullptr;
+    // Next through the wizard's screens until the question comes.
+    for (int screen = 0; screen < 6 && question == nullptr; ++screen) {
+        if (HWND next = e2e::WaitForChild(wizard, L"Next >", std::chrono::seconds(5))) e2e::Click(next);
+        question = setup.waitForWindow(L"Question", std::chrono::seconds(10));
+    }
+    ASSERT_NE(question, nullptr) << e2e::ReadInstallLog(v2);
+    e2e::Click(e2e::WaitForChild(question, L"No"));
+    HWND notice = setup.waitForWindow(L"Notice", std::chrono::seconds(30));
+    ASSERT_NE(notice, nullptr) << e2e::ReadInstallLog(v2);
+    HWND text = e2e::FindChildByCaption(
+        notice, L"Because of the nature of this upgrade, since you chose not to end the interferring processes, the "
+                L"upgrade cannot continue.  You should manually close all open programs and then try again.");
+    EXPECT_NE(text, nullptr);
+    e2e::Click(e2e::WaitForChild(notice, L"OK"));
+    EXPECT_EQ(setup.waitForExit(), 7u) << e2e::ReadInstallLog(v2);
+
+    EXPECT_TRUE(holder.running());
+    EXPECT_NE(e2e::ReadFileBytes(folder + L"\\app.exe"), "new application") << "the running program was left alone";
+    EXPECT_EQ(e2e::ReadFileBytes(folder + L"\\data.txt"), "the user's data");
+    EXPECT_TRUE(e2e::EntryExists(HKEY_LOCAL_MACHINE, name + L" 1.0"));
+    EXPECT_FALSE(e2e::EntryExists(HKEY_LOCAL_MACHINE, name + L" 2.0"));
+    EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + L"\\KVXUpgradeTemp"));
+    const std::wstring log = e2e::ReadInstallLog(v2);
+    EXPECT_TRUE(Contains(log, L" - The user doesn't want them to end, but this is an upgrade where the OLD folder and "
+                              L"NEW folder are the same and one of the processes is in the folder - cannot continue."))
+        << log;
+}
+
+// UPDATECLOSEPROCESS: names a program that a patch or an upgrade ends even
+// though it holds none of their files (an updater, a tray helper); a full
+// installation leaves it alone.
+TEST(ClosePrograms, UpdateCloseProcessEndsTheNamedProgramOfAPatchOrAnUpgrade) {
+    enum class Kind { Patch, Upgrade, Install };
+    const struct {
+        const char* name;
+        Kind kind;
+        const wchar_t* settings;
+        bool closed;
+    } cases[] = {
+        {"patch, no Restart Manager", Kind::Patch, L"PROCESSCLOSEMODE:3\r\n", true},
+        {"upgrade, every program", Kind::Upgrade, L"PROCESSCLOSEALL:1\r\n", true},
+        {"full installation", Kind::Install, L"PROCESSCLOSEMODE:3\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring name = L"Close Named " + e2e::Unique() + L" " + std::to_wstring(static_cast<int>(c.kind));
+        const std::wstring folder = L"C:\\kvxtests\\close-named-" + e2e::Unique() + std::to_wstring(static_cast<int>(c.kind));
+        const std::wstring helperName = L"kvxhelper" + std::to_wstring(static_cast<int>(c.kind)) + L".exe";
+        const std::wstring settings = std::wstring(c.settings) + L"UPDATECLOSEPROCESS:" + helperName + L"\r\n";
+        Package first(L"close-named1");
+        first.writeFile(L"app.exe", "old application");
+        first.writeDefinition(Definition(name, L"1.0", L"TYPE:APPWITHUPGRADE\r\n", L""), true);
+        if (c.kind != Kind::Install) {
+            ASSERT_EQ(first.run(L"/SILENT /NORESTART /D=\"" + folder + L"\"").exitCode, 0u) << e2e::ReadInstallLog(first);
+        }
+        Package second(L"close-named2");
+        second.writeFile(L"app.exe", "new application");
+        switch (c.kind) {
+        case Kind::Patch:
+            second.writeDefinition(Definition(name, name + L" Fix", L"TYPE:PATCH\r\nPATCHTHIS:" + name + L" 1.0\r\n",
+                                              settings),
+                                   true);
+            break;
+        case Kind::Upgrade:
+            second.writeDefinition(
+                Definition(name, L"2.0", L"TYPE:APPWITHUPGRADE\r\nUPGRADETHIS:" + name + L" 1.0\r\n", settings), true);
+            break;
+        case Kind::Install:
+            second.writeDefinition(Definition(name, L"2.0", L"", settings), true);
+            break;
+        }
+        // Outside the program folder, holding none of the package's files.
+        ::CreateDirectoryW(L"C:\\kvxtests", nullptr);
+        const std::wstring helper = L"C:\\kvxtests\\" + helperName;
+        HoldingProgram holder(helper, false);
+        ASSERT_TRUE(holder.holding());
+        const auto r = second.run(L"/SILENT /NORESTART /D=\"" + folder + L"\"");
+        EXPECT_EQ(r.exitCode, 0u) << e2e::ReadInstallLog(second);
+        EXPECT_EQ(holder.running(), !c.closed);
+        EXPECT_EQ(e2e::ReadFileBytes(folder + L"\\app.exe"), "new application");
+        const std::wstring log = e2e::ReadInstallLog(second);
+        EXPECT_EQ(Contains(log, L" - Now checking for any instances of: " + helperName), c.closed) << log;
+        EXPECT_EQ(Contains(log, L" - Interferring Process: " + helper), c.closed) << log;
     }
 }
 

@@ -209,6 +209,69 @@ TEST(InstalledVersions, APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOn
     EXPECT_FALSE(e2e::PathExists(p.folder()));
 }
 
+// Two patches of one program record one name in the program's
+// installed-patches record, told apart by their versions: each removal
+// takes its own patch and its own line and leaves the other patch
+// installed and recorded, in whichever order; a removed patch applies
+// again, and the program's removal leaves nothing behind.
+TEST(InstalledVersions, TwoPatchesOfOneProgramAreEachRemovableOnTheirOwn) {
+    Product p(L"twopatches");
+    Package& v2 = p.Make(L"2.0", L"APPLICATION", L"", L"");
+    const auto makePatch = [&p](const std::wstring& fix) -> Package& {
+        Package& patch = p.Make(L"patch" + fix, L"PATCH", L"", L"", {L"fix" + fix + L".txt"});
+        patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + p.name() + L"\r\nVERSION:" + p.name() + L" Fix " + fix +
+                                  L"\r\nTYPE:PATCH\r\nPATCHTHIS:" + p.Entry(L"2.0") + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                                  L"\\fix" + fix + L".txt<TO><PROGRAMFOLDER>\\fix" + fix + L".txt\r\n</INSTALL>\r\n",
+                              true);
+        return patch;
+    };
+    Package& a = makePatch(L"A");
+    Package& b = makePatch(L"B");
+    const auto fix = [&p](const wchar_t* which) { return e2e::PathExists(p.folder() + L"\\fix" + which + L".txt"); };
+    // The patches recorded, by the version text of each line.
+    const auto recorded = [&p]() {
+        const std::wstring path = p.folder() + L"\\kvxpatch.dat";
+        std::wstring text = e2e::ReadUtf16File(path);
+        if (text.empty())
+            for (const char c : e2e::ReadFileBytes(path)) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        std::wstring found;
+        for (const wchar_t* which : {L"A", L"B"})
+            if (Contains(text, p.name() + L" Fix " + which)) found += which;
+        return found;
+    };
+    const auto remove = [&p](const Package& patch, const wchar_t* which) {
+        bool found = false;
+        EXPECT_EQ(e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, p.name() + L" Fix " + which, L"/AUTO", &found)
+                      .exitCode,
+                  0u);
+        EXPECT_TRUE(found) << e2e::InstalledProgramsList(patch);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    };
+
+    ASSERT_EQ(v2.run(p.Silent()).exitCode, 0u);
+    ASSERT_EQ(a.run(L"/SILENT").exitCode, 0u) << ReportText(a);
+    ASSERT_EQ(b.run(L"/SILENT").exitCode, 0u) << ReportText(b);
+    EXPECT_EQ(recorded(), L"AB");
+
+    remove(a, L"A");
+    EXPECT_FALSE(fix(L"A"));
+    EXPECT_TRUE(fix(L"B"));
+    EXPECT_TRUE(EntryExists(p.name() + L" Fix B"));
+    EXPECT_EQ(recorded(), L"B") << "the other patch stays recorded";
+
+    ASSERT_EQ(a.run(L"/SILENT").exitCode, 0u) << "applied again: " << ReportText(a);
+    EXPECT_EQ(recorded(), L"AB");
+    remove(b, L"B");
+    EXPECT_FALSE(fix(L"B"));
+    EXPECT_TRUE(fix(L"A"));
+    EXPECT_EQ(recorded(), L"A") << "a removed patch is not recorded as installed";
+
+    ASSERT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(EntryExists(p.name() + L" Fix A"));
+    EXPECT_FALSE(e2e::PathExists(p.folder())) << e2e::ReadUtf16File(v2.tempFolder() + L"\\KVXUninstallLog.txt");
+}
+
 // Setup.exe killed while it carries the user's files into the temporary
 // area (they move to another folder of the new version, so they cannot
 // stay where they are): the next start puts every one of them back before

@@ -42,7 +42,7 @@ void LayOutSample(const Package& pkg) {
                             FALSE));
 }
 
-const std::vector<std::wstring> kInstalledFiles{L"HelloApp.exe", L"readme.txt", L"welcome.hlo", L"docs\\guide.txt",
+const std::vector<std::wstring> kInstalledFiles{L"HelloApp.exe", L"readme.txt", L"welcome.hlo", L"Journal\\journal.txt", L"docs\\guide.txt",
                                                 L"docs\\notes.txt", L"docs\\more\\extra.md",
                                                 L"Uninstall-HelloSample.exe", L"KVXun.dat"};
 
@@ -334,6 +334,55 @@ TEST(SamplePackage, SilentInstallAndTheUninstallerRemovesIt) {
     EXPECT_TRUE(r.dialogTexts.empty());
     ExpectInstalled(target, true);
     UninstallAndExpectNothingLeft(pkg, target);
+}
+
+// The sample's upgrade (samples/upgrade, 1.1) chosen into 1.0's own
+// folder: the journal 1.0 installed, which the user wrote in, stays where
+// it is (1.0's records are edited so that its removal spares it, and 1.1's
+// records take it over); the notes beside 1.1's own files go through the
+// temporary area and back.  1.1's removal takes the folder with them.
+TEST(SamplePackage, UpgradeIntoTheOldFolderLeavesTheJournalInPlace) {
+    Package v1(L"sample-inplace-1");
+    LayOutSample(v1);
+    const std::wstring folder = v1.folder() + L"\\HelloInPlace";
+    ASSERT_EQ(v1.run(L"/SILENT /NOAUTORUN /D=\"" + folder + L"\"").exitCode, 0u);
+    const std::wstring journal = folder + L"\\Journal\\journal.txt", notes = folder + L"\\notes.txt";
+    for (const std::wstring& path : {journal, notes}) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(file, "the user's own", 14, &written, nullptr);
+        ::CloseHandle(file);
+    }
+    Package v2(L"sample-inplace-2");
+    LayOutSample(v2);
+    ASSERT_TRUE(::CopyFileW((e2e::SamplePackageDir() + L"\\..\\upgrade\\KVXset.dat").c_str(),
+                            v2.path(L"KVXset.dat").c_str(), FALSE));
+    ASSERT_EQ(v2.run(L"/SILENT /NOAUTORUN /D=\"" + folder + L"\"").exitCode, 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(journal), "the user's own");
+    EXPECT_EQ(e2e::ReadFileBytes(notes), "the user's own");
+    EXPECT_FALSE(e2e::EntryExists(HKEY_LOCAL_MACHINE, L"Hello Sample 1.0"));
+    EXPECT_TRUE(e2e::EntryExists(HKEY_LOCAL_MACHINE, L"Hello Sample 1.1"));
+    // The sample's definition is plain ASCII: so are its log and records.
+    const auto text = [](const std::wstring& path) {
+        const std::string bytes = e2e::ReadFileBytes(path);
+        return std::wstring(bytes.begin(), bytes.end());
+    };
+    const std::wstring log = text(folder + L"\\KVXLastInstallLog.txt");
+    for (const std::wstring& line : {L" - KVXUN Handled Upgrade: " + journal + L"<TO>" + journal,
+                                     L" - Temp Method Upgrade: " + notes + L"<TO>" + notes})
+        EXPECT_NE(log.find(line), std::wstring::npos) << testing::PrintToString(line) << log;
+    const std::wstring records = text(folder + L"\\KVXun.dat");
+    for (const std::wstring& path : {journal, notes}) EXPECT_NE(records.find(path + L"\r\n"), std::wstring::npos);
+
+    bool found = false;
+    EXPECT_EQ(e2e::RunUninstallString(v2, HKEY_LOCAL_MACHINE, L"Hello Sample 1.1", L"/AUTO", &found).exitCode, 0u);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    for (int i = 0; i < 300 && e2e::PathExists(folder); ++i) ::Sleep(100);
+    EXPECT_FALSE(e2e::PathExists(folder)) << "the user's files went with the version that took them over";
+    ::DeleteFileW(SettingsFile().c_str());
+    ::RemoveDirectoryW((e2e::EnvironmentValue(L"APPDATA") + L"\\Hello Sample").c_str());
 }
 
 }  // namespace

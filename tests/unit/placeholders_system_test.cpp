@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/text.h"
+#include "machine/shell_folders.h"
 #include "session/placeholders.h"
 #include "session/well_known_folders.h"
 #include "fileio_test_support.h"
@@ -130,6 +131,28 @@ TEST(Placeholders, DesignatedTempFolderIsMadeOnceAndRemovedAtExit) {
     session::RunExitCleanup(s);
     EXPECT_FALSE(base::FolderExists(made));
     EXPECT_TRUE(base::FolderExists(temp / L"KVXTF1-1"));  // not this run's
+}
+
+// Working for the logged-on user, the definition lines are that user's and
+// the copy of the upgrade lines the process's own account's: a variable
+// only this process has is the own account's, not the user's.
+TEST(Placeholders, TheUpgradeLinesCopyIsTheProcesssOwnProfile) {
+    session::Session s;
+    IdentifyAndFill(s, false);
+    HANDLE own = nullptr;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_IMPERSONATE, &own));
+    ASSERT_TRUE(::DuplicateTokenEx(own, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &s.UserToken));
+    ::CloseHandle(own);
+    s.ImpersonateUser = true;
+    ::SetEnvironmentVariableW(L"KVX_OWN_ONLY", L"C:\\OwnProfile");
+    s.definition.lines = {L"<%KVX_OWN_ONLY%>\\data.txt<TO><PROGRAMFOLDER>\\data.txt", L"<&H1C>"};
+    s.definition.upgradeFileLines = s.definition.lines;
+    session::ReplacePlaceholders(s, 0);
+    session::ReplacePlaceholders(s, 1);
+    ::SetEnvironmentVariableW(L"KVX_OWN_ONLY", nullptr);
+    EXPECT_EQ(s.definition.upgradeFileLines[0], L"C:\\OwnProfile\\data.txt<TO><PROGRAMFOLDER>\\data.txt");
+    EXPECT_NE(s.definition.lines[0], s.definition.upgradeFileLines[0]) << "the user's environment lacks it";
+    EXPECT_SAME_PATH(s.definition.upgradeFileLines[1], machine::SpecialFolder(0x1C));
 }
 
 // A test key written in one registry view.

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/old_record_edit.h"
 #include "engine/upgrade_items.h"
+#include "engine/upgrade_virtual_store.h"
 #include "log_lines.h"
 
 namespace {
@@ -122,6 +124,46 @@ TEST(UpgradeItems, TheFirstDecisions) {
         } else {
             EXPECT_TRUE(Has(log, c.logged)) << Joined(log);
         }
+    }
+}
+
+// The old program's writes below Program Files went to the user's
+// VirtualStore, which mirrors the whole path below Program Files.
+TEST(UpgradeItems, TheVirtualStoreCopyOfAnItemsSource) {
+    const std::wstring pf = L"C:\\Program Files (x86)", old = pf + L"\\Vendor\\App";
+    const std::wstring store = L"C:\\users\\u\\AppData\\Local\\VirtualStore\\";
+    const std::vector<std::wstring> there = {
+        store + L"Program Files (x86)\\Vendor\\App\\Data\\notes.txt",
+        store + L"Program Files (x86)\\Vendor\\App\\Cfg",
+        store + L"Program Files\\Vendor\\App\\both.txt",
+        store + L"Program Files (x86)\\Vendor\\App\\both.txt",
+    };
+    engine::VirtualStorePlaces places;
+    places.oldFolder = old;
+    places.programFiles = pf;
+    places.roots = {store + L"Program Files", store + L"Program Files (x86)"};
+    places.exists = [&there](const std::wstring& path) {
+        for (const std::wstring& p : there)
+            if (base::EqualsNoCase(p, path)) return true;
+        return false;
+    };
+    const struct {
+        std::wstring source, folder, expected;  // expected empty: the source stays
+    } cases[] = {
+        {old + L"\\Data\\notes.txt", old, there[0]},
+        {old + L"\\Cfg\\*.cfg<RECURSIVE>", old, there[1] + L"\\*.cfg<RECURSIVE>"},
+        // The first root that holds the file.
+        {old + L"\\both.txt", old, there[2]},
+        {old + L"\\Data\\missing.txt", old, L""},
+        // Only the old folder's files, and only below Program Files.
+        {L"C:\\Elsewhere\\Data\\notes.txt", old, L""},
+        {L"C:\\Apps\\App\\Data\\notes.txt", L"C:\\Apps\\App", L""},
+        {pf + L"\\notes.txt", pf, L""},
+    };
+    for (const auto& c : cases) {
+        places.oldFolder = c.folder;
+        const auto copy = engine::VirtualStoreSource(c.source, places);
+        EXPECT_EQ(copy.value_or(L""), c.expected) << testing::PrintToString(c.source);
     }
 }
 
