@@ -173,7 +173,7 @@ bool OpenReadmeAsUser(session::Session& s, const std::wstring& readme) {
     if (RunAsLoggedOnUser(s, cmd, arguments, L"", true, false)) return true;
     // Opened here it would be another account's: the user opens it.
     if (!otherAccount) return false;
-    if (s.RunMode == 0)
+    if (s.RunMode == definition::RunMode::Wizard)
         s.notices.Tell(L"There was a problem running the program automatically from the installer. "
                        L"Please just manually run the program.");
     return true;
