@@ -294,7 +294,23 @@ void Form::GiveAccessKeys(const std::vector<std::pair<int, wchar_t>>& controls) 
     }
 }
 
+void Form::WrapLabel(int id) {
+    // The lines are broken here rather than by the label: its wrap breaks
+    // Korean words apart and leaves a Japanese stop alone on a line.  A
+    // text the label still shows as broken before is broken again from
+    // the text it was given; a text the wrap breaks well stays as written.
+    const std::wstring current = Text(id);
+    const auto known = wrapped_.find(id);
+    const bool same = known != wrapped_.end() && known->second.shown == current;
+    const std::wstring given = same ? known->second.given : current;
+    const std::wstring shown = NeedsOwnLineBreaks(given) ? WithLineBreaks(id, given) : given;
+    if (shown != current) ::SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    wrapped_[id] = {given, shown, same && known->second.fitted};
+}
+
 int Form::FitLabelHeight(int id) {
+    WrapLabel(id);
+    wrapped_[id].fitted = true;
     HWND control = Control(id);
     RECT rc{};
     ::GetWindowRect(control, &rc);

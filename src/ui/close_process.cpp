@@ -28,6 +28,7 @@ public:
         fonts_.Apply(Control(kYes), mode == 0 ? 12 : 14, true);
         fonts_.Apply(Control(kNo), mode == 0 ? 12 : 14);
         fonts_.Apply(Control(kList), mode == 0 ? 10 : mode == 1 ? 11 : 12);
+        for (int id : {kLabel1, kLabel2, kLabel3}) WrapLabel(id);
         if (second.size() > (mode == 0 ? 275u : 223u)) MoveTop(kLabel3, 3720);
         CentreOnScreen();
     }

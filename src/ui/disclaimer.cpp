@@ -61,6 +61,7 @@ public:
         const bool inBox = useFile ? (type != 0 || text.size() >= 526)
                                    : (text.size() > 525 ? type != 0 : type == 1);
         SetCaption(Control(inBox ? kText : kLabel), text);
+        if (!inBox) WrapLabel(kLabel);
         Show(kText, inBox);
         Show(kLabel, !inBox);
         CentreOnScreen();

@@ -47,6 +47,7 @@ public:
         for (int id : {kTitle, kLine1, kLine2, kLine3})
             SetColours(id, id == kTitle ? kTitleRed : controls::kDefaultColour, band_ ? kWhite : controls::kDefaultColour);
         FillTexts(offer);
+        for (int id : {kLine1, kLine2, kLine3}) WrapLabel(id);
         CentreOnScreen();
     }
 

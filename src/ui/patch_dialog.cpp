@@ -93,6 +93,8 @@ void PatchDialog::Load() {
         SetCaption(Control(kInfo), instructions);
         SetCaption(Control(kInstructions), L"");
     }
+    WrapLabel(kInfo);
+    WrapLabel(kInstructions);
 }
 
 void PatchDialog::PressNext() {

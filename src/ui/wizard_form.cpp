@@ -223,16 +223,13 @@ void Wizard::ApplyAccessKeys() {
 }
 
 void Wizard::SetTitle(const std::wstring& text) {
-    // The title's lines are broken here rather than by the label: its wrap
-    // breaks Korean words apart and leaves a Japanese stop alone on a line.
     fonts_.Apply(Control(kTitle), TitleIsShort(text, s_.language.FontMode(), scale_) ? 14 : 12, true);
     TwipsRect place = PlaceOf(kTitle);
     place.height = 840;
     Place(kTitle, place);
-    SetCaption(Control(kTitle), WithLineBreaks(kTitle, text));
+    SetCaption(Control(kTitle), text);
     if (FitLabelHeight(kTitle) > 900) {
         fonts_.Apply(Control(kTitle), 12, true);
-        SetCaption(Control(kTitle), WithLineBreaks(kTitle, text));
         FitLabelHeight(kTitle);
     }
 }
@@ -279,6 +276,7 @@ void Wizard::ApplyGeometry() {
     Place(kFinish, {left, large ? 2800 : 2280, finishWidth, large ? 540 : 480});
     Place(kReadme, {left, large ? 3400 + (scale3 ? 70 : 0) : 2880, finishWidth, large ? 540 : 480});
     Place(kRestartLabel, {left, large ? 2700 : 2160, finishWidth, large ? 1100 : 960});
+    WrapLabel(kRestartLabel);
     Place(kReboot, {left, large ? 3900 : 3240, finishWidth, large ? 540 : 480});
     for (int id : {kAgree, kDisagree, kFinish, kReadme, kReboot}) FitBoxHeight(id);
     KeepInfoTextAboveOptions();
