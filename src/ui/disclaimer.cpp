@@ -18,7 +18,7 @@ enum : int { kTitle = 100, kLabel, kText, kAgree, kDisagree, kCancel, kInstall }
 
 class Disclaimer final : public controls::Form {
 public:
-    explicit Disclaimer(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
+    explicit Disclaimer(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
     void Load(const std::wstring& text, bool useFile) {
         using definition::LangString;

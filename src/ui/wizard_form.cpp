@@ -34,7 +34,7 @@ constexpr int kLargeWidth = 9750, kLargeHeight = 6330;
 
 }  // namespace
 
-Wizard::Wizard(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
+Wizard::Wizard(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
 Wizard::~Wizard() {
     if (s_.frontEnd == this) s_.frontEnd = nullptr;
@@ -163,7 +163,7 @@ void Wizard::SetWizardCaptions() {
     fonts_.Apply(Control(kDisagree), small, boldOptions_);
     fonts_.Apply(Control(kRestartLabel), small, true);
     fonts_.Apply(Control(kPercent), small);
-    ::SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Make(small, true)), FALSE);
+    fonts_.Apply(hwnd(), small, true);
     for (int id : {kCancel, kBack, kNext}) fonts_.Apply(Control(id), 10, !TextButtons());
     fonts_.Apply(Control(kOk), 12, !TextButtons());
 
