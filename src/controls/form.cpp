@@ -8,6 +8,7 @@
 
 #include "controls/access_keys.h"
 #include "controls/control_font_dc.h"
+#include "controls/dpi.h"
 #include "controls/line_breaks.h"
 #include "base/system_libraries.h"
 
@@ -124,6 +125,7 @@ void Form::CreateForm(const FormOptions& options) {
         dialog->dwExtendedStyle = exStyle;
         window_ = ::CreateDialogIndirectParamW(instance_, dialog, options.owner, DialogProc,
                                                reinterpret_cast<LPARAM>(this));
+        if (window_) KeepOwnDialogLayout(window_);
     } else {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -137,6 +139,9 @@ void Form::CreateForm(const FormOptions& options) {
                                     100, options.owner, nullptr, instance_, this);
     }
     if (!window_) return;
+    // A window made on a screen of its own resolution is placed in that
+    // screen's pixels from the start.
+    if (const int dpi = WindowDpi(window_); dpi > 0) dpiX_ = dpiY_ = dpi;
     ::SetPropW(window_, kFormProperty, reinterpret_cast<HANDLE>(1));
     ::SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(options.caption.c_str()));
     if (options.icon) {
@@ -151,6 +156,7 @@ HWND Form::Add(const wchar_t* windowClass, DWORD style, DWORD exStyle, int id, c
     HWND control = ::CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | style, px.left, px.top, px.width,
                                      px.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      instance_, nullptr);
+    if (control && kind_ == FormKind::Dialog) KeepOwnControlLayout(control);
     return control;
 }
 
@@ -294,7 +300,23 @@ void Form::GiveAccessKeys(const std::vector<std::pair<int, wchar_t>>& controls) 
     }
 }
 
+void Form::WrapLabel(int id) {
+    // The lines are broken here rather than by the label: its wrap breaks
+    // Korean words apart and leaves a Japanese stop alone on a line.  A
+    // text the label still shows as broken before is broken again from
+    // the text it was given; a text the wrap breaks well stays as written.
+    const std::wstring current = Text(id);
+    const auto known = wrapped_.find(id);
+    const bool same = known != wrapped_.end() && known->second.shown == current;
+    const std::wstring given = same ? known->second.given : current;
+    const std::wstring shown = NeedsOwnLineBreaks(given) ? WithLineBreaks(id, given) : given;
+    if (shown != current) ::SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    wrapped_[id] = {given, shown, same && known->second.fitted};
+}
+
 int Form::FitLabelHeight(int id) {
+    WrapLabel(id);
+    wrapped_[id].fitted = true;
     HWND control = Control(id);
     RECT rc{};
     ::GetWindowRect(control, &rc);
@@ -324,6 +346,44 @@ std::wstring Form::WithLineBreaks(int id, std::wstring_view text) const {
         joined += line;
     }
     return joined;
+}
+
+void Form::FollowDpi(std::function<void()> follower) { dpiFollowers_.push_back(std::move(follower)); }
+
+void Form::ChangeDpi(int dpiX, int dpiY, const RECT& suggested) {
+    if (dpiX <= 0 || dpiY <= 0) return;
+    // Each edge of each control in twips at the old resolution, in pixels at
+    // the new one: the layout keeps its proportions, and going back to the
+    // old resolution gives back the old pixels.
+    std::vector<std::pair<HWND, RECT>> places;
+    for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT rc{};
+        ::GetWindowRect(child, &rc);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rc), 2);
+        places.emplace_back(child, rc);
+    }
+    const int oldX = dpiX_, oldY = dpiY_;
+    dpiX_ = dpiX;
+    dpiY_ = dpiY;
+    const auto across = [&](LONG pixels) { return TwipsToPixels(PixelsToTwips(pixels, oldX), dpiX); };
+    const auto down = [&](LONG pixels) { return TwipsToPixels(PixelsToTwips(pixels, oldY), dpiY); };
+    for (const auto& [child, rc] : places) {
+        const int left = across(rc.left), top = down(rc.top);
+        ::SetWindowPos(child, nullptr, left, top, across(rc.right) - left, down(rc.bottom) - top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const auto& follow : dpiFollowers_) follow();
+    // In the new fonts a line holds another part of the text.
+    std::vector<std::pair<int, bool>> wrapped;
+    for (const auto& [id, texts] : wrapped_)
+        if (Text(id) == texts.shown) wrapped.emplace_back(id, texts.fitted);
+    for (const auto& [id, fitted] : wrapped) {
+        if (fitted) FitLabelHeight(id);
+        else WrapLabel(id);
+    }
+    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Form::SetClientSizeTwips(int widthTwips, int heightTwips) {
@@ -499,6 +559,10 @@ bool Form::Dispatch(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
             return true;
         }
         return false;
+    case kDpiChangedMessage:
+        ChangeDpi(LOWORD(wp), HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        result = 0;
+        return true;
     case WM_CLOSE:
         OnCloseRequest();
         result = 0;

@@ -70,6 +70,10 @@ public:
     int dpiY() const { return dpiY_; }
     int ToPixelsX(int twips) const { return TwipsToPixels(twips, dpiX_); }
     int ToPixelsY(int twips) const { return TwipsToPixels(twips, dpiY_); }
+    // Called when the form's resolution changes, after its controls have
+    // their new places and before their wrapped texts are broken anew: the
+    // form's fonts are made again for the new resolution here.
+    void FollowDpi(std::function<void()> follower);
 
     // Controls.  Ids start at 100; 1 and 2 are the keyboard's Enter and Esc.
     HWND Add(const wchar_t* windowClass, DWORD style, DWORD exStyle, int id, const TwipsRect& place);
@@ -103,12 +107,13 @@ public:
     // current captions, which must not have any yet; the letter is used
     // when a caption has no letter of its own (see access_keys.h).
     void GiveAccessKeys(const std::vector<std::pair<int, wchar_t>>& controls);
-    // Grows or shrinks a word-wrapped label's height to fit its text.
+    // Breaks a word-wrapped label's text into lines where its script allows
+    // (see WithLineBreaks) for the label's width and font.  The form keeps
+    // the unbroken text, so that a later call (a new width, a new
+    // resolution) breaks it anew.
+    void WrapLabel(int id);
+    // Wraps the label and grows or shrinks its height to fit the lines.
     int FitLabelHeight(int id);
-    // The text with line breaks where it must break to fit the control's
-    // width in its font, at the places the text's script allows (see
-    // line_breaks.h).
-    std::wstring WithLineBreaks(int id, std::wstring_view text) const;
 
     void SetClientSizeTwips(int widthTwips, int heightTwips);
     // Grows the client area when a visible control reaches past it (a
@@ -140,8 +145,21 @@ private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
     bool Dispatch(UINT message, WPARAM wp, LPARAM lp, LRESULT& result);
+    // The text with line breaks where it must break to fit the control's
+    // width in its font, at the places the text's script allows (see
+    // line_breaks.h).
+    std::wstring WithLineBreaks(int id, std::wstring_view text) const;
+    // WM_DPICHANGED: every control, font and wrapped text for the new
+    // resolution, and the window where Windows suggests.
+    void ChangeDpi(int dpiX, int dpiY, const RECT& suggested);
     bool HandleColour(HWND control, HDC dc, LRESULT& result);
     HBRUSH BrushFor(COLORREF colour);
+
+    // A label's text as given and as shown with the line breaks it got.
+    struct WrappedText {
+        std::wstring given, shown;
+        bool fitted = false;  // the label's height follows its lines
+    };
 
     struct Colours {
         COLORREF text = kDefaultColour;
@@ -162,6 +180,8 @@ private:
     std::map<int, Colours> colours_;
     std::map<COLORREF, base::GdiObject> brushes_;
     std::map<int, std::function<void(HDC, const RECT&, UINT)>> painters_;
+    std::map<int, WrappedText> wrapped_;
+    std::vector<std::function<void()>> dpiFollowers_;
 };
 
 // The screen's pixels per inch, across and down.

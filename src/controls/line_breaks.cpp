@@ -68,6 +68,12 @@ void BreakParagraph(std::wstring_view text, int width, const std::function<int(s
 
 }  // namespace
 
+bool NeedsOwnLineBreaks(std::wstring_view text) {
+    for (wchar_t c : text)
+        if (BreaksAround(c) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0xAC00 && c <= 0xD7AF)) return true;
+    return false;
+}
+
 std::vector<std::wstring> BreakLines(std::wstring_view text, int width,
                                      const std::function<int(std::wstring_view)>& measure) {
     std::vector<std::wstring> lines;

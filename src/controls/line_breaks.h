@@ -20,4 +20,9 @@ namespace controls {
 std::vector<std::wstring> BreakLines(std::wstring_view text, int width,
                                      const std::function<int(std::wstring_view)>& measure);
 
+// Whether the text holds Hangul, ideographs or kana, whose lines the system
+// breaks otherwise than BreakLines.  A text in Latin, Greek or Cyrillic
+// letters breaks at its spaces either way and is shown as written.
+bool NeedsOwnLineBreaks(std::wstring_view text);
+
 }  // namespace controls

@@ -11,7 +11,7 @@ class CloseProcess final : public QuestionForm {
 public:
     CloseProcess(session::Session& s, const std::wstring& list)
         : QuestionForm(s, 7950, 4860, ActiveFormWindow(), {6120, 4200, 1575, 495}, {4320, 4200, 1575, 495}),
-          fonts_(s) {
+          fonts_(s, *this) {
         using definition::LangString;
         AddLabel(kLabel1, {1080, 120, 6780, 855});
         Add(L"Edit", WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL,
@@ -28,6 +28,7 @@ public:
         fonts_.Apply(Control(kYes), mode == 0 ? 12 : 14, true);
         fonts_.Apply(Control(kNo), mode == 0 ? 12 : 14);
         fonts_.Apply(Control(kList), mode == 0 ? 10 : mode == 1 ? 11 : 12);
+        for (int id : {kLabel1, kLabel2, kLabel3}) WrapLabel(id);
         if (second.size() > (mode == 0 ? 275u : 223u)) MoveTop(kLabel3, 3720);
         CentreOnScreen();
     }

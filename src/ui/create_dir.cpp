@@ -10,7 +10,7 @@ class CreateDir final : public QuestionForm {
 public:
     // Yes first: it is the answer the dialog expects.
     CreateDir(session::Session& s, HWND owner)
-        : QuestionForm(s, 4485, 2085, owner, {2880, 1440, 1335, 495}, {1320, 1440, 1335, 495}), fonts_(s) {
+        : QuestionForm(s, 4485, 2085, owner, {2880, 1440, 1335, 495}, {1320, 1440, 1335, 495}), fonts_(s, *this) {
         AddLabel(kLabel, {960, 120, 3375, 1095});
         SetCaption(Control(kLabel), s.LangText(definition::LangString::CreateMissingFolder));
         // Designed in 9.75 points; the larger font modes use 12.

@@ -18,7 +18,7 @@ enum : int { kTitle = 100, kLabel, kText, kAgree, kDisagree, kCancel, kInstall }
 
 class Disclaimer final : public controls::Form {
 public:
-    explicit Disclaimer(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
+    explicit Disclaimer(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
     void Load(const std::wstring& text, bool useFile) {
         using definition::LangString;
@@ -61,6 +61,7 @@ public:
         const bool inBox = useFile ? (type != 0 || text.size() >= 526)
                                    : (text.size() > 525 ? type != 0 : type == 1);
         SetCaption(Control(inBox ? kText : kLabel), text);
+        if (!inBox) WrapLabel(kLabel);
         Show(kText, inBox);
         Show(kLabel, !inBox);
         CentreOnScreen();

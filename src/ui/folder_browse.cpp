@@ -25,7 +25,7 @@ constexpr UINT kActivate = WM_APP + 1;
 
 class FolderBrowse final : public controls::Form {
 public:
-    FolderBrowse(session::Session& s, HWND owner) : Form(s.events, s.Instance), s_(s), fonts_(s) {
+    FolderBrowse(session::Session& s, HWND owner) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {
         using definition::LangString;
         controls::FormOptions options;
         options.kind = controls::FormKind::Window;

@@ -5,21 +5,34 @@
 
 namespace ui {
 
-LanguageFonts::LanguageFonts(const session::Session& s)
-    : language_(s.language.FontInfo()), system_(definition::CurrentFontRuleSystem(s.os.OsMajor, s.os.OsMinor)) {}
+LanguageFonts::LanguageFonts(const session::Session& s, controls::Form& form)
+    : form_(form), language_(s.language.FontInfo()),
+      system_(definition::CurrentFontRuleSystem(s.os.OsMajor, s.os.OsMinor)) {
+    form.FollowDpi([this] { MakeAgain(); });
+}
 
-HFONT LanguageFonts::Make(int pointSize, bool bold, bool underline) {
+HFONT LanguageFonts::Make(const Size& size) {
     LOGFONTW designed{};
-    designed.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    designed.lfUnderline = underline ? TRUE : FALSE;
+    // The points at the form's resolution, not the system's: the form may
+    // stand on a screen of its own resolution.
+    designed.lfHeight = -::MulDiv(size.points, form_.dpiY(), 72);
+    designed.lfWeight = size.bold ? FW_BOLD : FW_NORMAL;
+    designed.lfUnderline = size.underline ? TRUE : FALSE;
     designed.lfCharSet = DEFAULT_CHARSET;
     designed.lfQuality = DEFAULT_QUALITY;
-    return definition::MakeLanguageFont(fonts_, designed, language_, pointSize, false, L"Arial", system_);
+    return definition::MakeLanguageFont(fonts_, designed, language_, 0, false, L"Arial", system_);
 }
 
 void LanguageFonts::Apply(HWND control, int pointSize, bool bold, bool underline) {
-    if (HFONT font = Make(pointSize, bold, underline))
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const Size size{pointSize, bold, underline};
+    applied_[control] = size;
+    if (HFONT font = Make(size)) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void LanguageFonts::MakeAgain() {
+    for (const auto& [control, size] : applied_)
+        if (::IsWindow(control))
+            if (HFONT font = Make(size)) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 HICON ProgramIcon(const session::Session& s) { return ::LoadIconW(s.Instance, L"APPICO1"); }

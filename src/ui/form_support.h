@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "controls/form.h"
@@ -13,17 +14,26 @@
 
 namespace ui {
 
-// Fonts made for one form; the form keeps this object as long as its
-// controls live.
+// Fonts made for one form at its resolution; the form keeps this object as
+// long as its controls live.  When the form's resolution changes, every
+// control it gave a font gets that font made anew for the new resolution.
 class LanguageFonts {
 public:
-    explicit LanguageFonts(const session::Session& s);
-    // Sets the control's font: Arial as designed (or the language's own
-    // font) in `pointSize` points.
+    LanguageFonts(const session::Session& s, controls::Form& form);
+    // Sets the control's font (or the form's own): Arial as designed (or the
+    // language's own font) in `pointSize` points.
     void Apply(HWND control, int pointSize, bool bold = false, bool underline = false);
-    HFONT Make(int pointSize, bool bold = false, bool underline = false);
 
 private:
+    struct Size {
+        int points = 0;
+        bool bold = false, underline = false;
+    };
+    HFONT Make(const Size& size);
+    void MakeAgain();
+
+    controls::Form& form_;
+    std::map<HWND, Size> applied_;
     definition::ControlFonts fonts_;
     definition::LanguageFontInfo language_;
     definition::FontRuleSystem system_;

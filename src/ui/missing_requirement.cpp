@@ -26,7 +26,7 @@ class MissingRequirementForm final : public controls::Form {
 public:
     MissingRequirementForm(session::Session& s, prerequisites::RequirementContext& c,
                            const prerequisites::RequirementOffer& offer)
-        : Form(s.events, s.Instance), s_(s), c_(c), fonts_(s), action_(offer.action) {
+        : Form(s.events, s.Instance), s_(s), c_(c), fonts_(s, *this), action_(offer.action) {
         controls::FormOptions options;
         options.caption = s.LangText(LangString::MissingRequirement);
         options.outerWidthTwips = kWidth;
@@ -47,6 +47,7 @@ public:
         for (int id : {kTitle, kLine1, kLine2, kLine3})
             SetColours(id, id == kTitle ? kTitleRed : controls::kDefaultColour, band_ ? kWhite : controls::kDefaultColour);
         FillTexts(offer);
+        for (int id : {kLine1, kLine2, kLine3}) WrapLabel(id);
         CentreOnScreen();
     }
 

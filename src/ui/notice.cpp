@@ -16,7 +16,7 @@ constexpr int kButtonLefts[3] = {6000, 4200, 2400};
 
 class Notice1 final : public controls::Form {
 public:
-    explicit Notice1(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
+    explicit Notice1(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
     int ReturnedMsgBoxResult = 0;
 

@@ -20,7 +20,7 @@ constexpr controls::TwipsRect kNextPlace{6240, 3360, 1695, 495};
 
 }  // namespace
 
-PatchDialog::PatchDialog(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
+PatchDialog::PatchDialog(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
 void PatchDialog::SetPatchCaptions() {
     const bool mode0 = s_.RunMode == definition::RunMode::Wizard;
@@ -93,6 +93,8 @@ void PatchDialog::Load() {
         SetCaption(Control(kInfo), instructions);
         SetCaption(Control(kInstructions), L"");
     }
+    WrapLabel(kInfo);
+    WrapLabel(kInstructions);
 }
 
 void PatchDialog::PressNext() {

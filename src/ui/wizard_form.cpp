@@ -35,7 +35,7 @@ constexpr int kLargeWidth = 9750, kLargeHeight = 6330;
 
 }  // namespace
 
-Wizard::Wizard(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s) {}
+Wizard::Wizard(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
 Wizard::~Wizard() {
     if (s_.frontEnd == this) s_.frontEnd = nullptr;
@@ -164,7 +164,7 @@ void Wizard::SetWizardCaptions() {
     fonts_.Apply(Control(kDisagree), small, boldOptions_);
     fonts_.Apply(Control(kRestartLabel), small, true);
     fonts_.Apply(Control(kPercent), small);
-    ::SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Make(small, true)), FALSE);
+    fonts_.Apply(hwnd(), small, true);
     for (int id : {kCancel, kBack, kNext}) fonts_.Apply(Control(id), 10, !TextButtons());
     fonts_.Apply(Control(kOk), 12, !TextButtons());
 
@@ -224,16 +224,13 @@ void Wizard::ApplyAccessKeys() {
 }
 
 void Wizard::SetTitle(const std::wstring& text) {
-    // The title's lines are broken here rather than by the label: its wrap
-    // breaks Korean words apart and leaves a Japanese stop alone on a line.
     fonts_.Apply(Control(kTitle), TitleIsShort(text, s_.language.FontMode(), scale_) ? 14 : 12, true);
     TwipsRect place = PlaceOf(kTitle);
     place.height = 840;
     Place(kTitle, place);
-    SetCaption(Control(kTitle), WithLineBreaks(kTitle, text));
+    SetCaption(Control(kTitle), text);
     if (FitLabelHeight(kTitle) > 900) {
         fonts_.Apply(Control(kTitle), 12, true);
-        SetCaption(Control(kTitle), WithLineBreaks(kTitle, text));
         FitLabelHeight(kTitle);
     }
 }
@@ -280,6 +277,7 @@ void Wizard::ApplyGeometry() {
     Place(kFinish, {left, large ? 2800 : 2280, finishWidth, large ? 540 : 480});
     Place(kReadme, {left, large ? 3400 + (scale3 ? 70 : 0) : 2880, finishWidth, large ? 540 : 480});
     Place(kRestartLabel, {left, large ? 2700 : 2160, finishWidth, large ? 1100 : 960});
+    WrapLabel(kRestartLabel);
     Place(kReboot, {left, large ? 3900 : 3240, finishWidth, large ? 540 : 480});
     for (int id : {kAgree, kDisagree, kFinish, kReadme, kReboot}) FitBoxHeight(id);
     KeepInfoTextAboveOptions();

@@ -1,4 +1,4 @@
-// Lines of a title in the scripts whose breaks the system's word wrap gets
+// Lines of a label in the scripts whose breaks the system's word wrap gets
 // wrong: Korean words stay whole, Japanese and Chinese marks stay with the
 // characters they belong to.
 #include <gtest/gtest.h>
@@ -45,6 +45,26 @@ TEST(LineBreaks, BreakWhereTheScriptAllows) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(controls::BreakLines(c.text, c.width, Columns), c.expected);
     }
+}
+
+// The system's wrap breaks Latin, Greek and Cyrillic text at its spaces as
+// BreakLines does; those texts keep their words as written.
+TEST(LineBreaks, OnlyTheScriptsTheSystemBreaksBadlyGetLinesOfTheirOwn) {
+    const struct {
+        const char* what;
+        std::wstring text;
+        bool own;
+    } cases[] = {
+        {"English", L"Click Next to install Hello Sample.", false},
+        {"Russian", L"\x041D\x0430\x0436\x043C\x0438\x0442\x0435 \x0414\x0430\x043B\x0435\x0435", false},
+        {"an empty text", L"", false},
+        {"Korean syllables", L"\xC124\xCE58 \xD504\xB85C\xADF8\xB7A8", true},
+        {"Korean letters apart", L"\x1100\x1161", true},
+        {"Japanese kana", L"\x30A4\x30F3\x30B9\x30C8\x30FC\x30EB", true},
+        {"Chinese ideographs", L"\x5B89\x88C5", true},
+        {"a Latin name inside Japanese brackets", L"\x300CHello\x300D", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(controls::NeedsOwnLineBreaks(c.text), c.own) << c.what;
 }
 
 }  // namespace

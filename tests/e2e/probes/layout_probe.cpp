@@ -4,10 +4,16 @@
 // button and check box needs, and writes one line per control into the
 // shared memory the test named after the wizard's process id:
 //   id <tab> class <tab> left,top,right,bottom <tab> room width,height
-//      <tab> needed width,height <tab> text
+//      <tab> needed width,height <tab> leading <tab> font height
+//      <tab> lines drawn <tab> text
 // Rectangles are in the wizard's client coordinates; the room is the part
 // of the control its text may use.  A control whose text the system shortens
-// with "..." by design (a path) reports a need of 0.
+// with "..." by design (a path) reports a need of 0.  The lines drawn are
+// those of a word-wrapped label (0 for any other control); the text's own
+// line breaks are written as U+2028.
+//
+// It also hands the wizard a resolution change as Windows would send it
+// (ChangeDpi): the message's rectangle must lie in the wizard's memory.
 #include <windows.h>
 
 #include <algorithm>
@@ -40,6 +46,7 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
     int roomW = rc.right - rc.left, roomH = rc.bottom - rc.top;
     UINT format = DT_CALCRECT | DT_EXPANDTABS;
     bool elided = false;
+    bool wrapped = false;
     bool pictured = false;
     if (_wcsicmp(kind.c_str(), L"Static") == 0) {
         const DWORD type = style & SS_TYPEMASK;
@@ -49,6 +56,7 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
         else
             format |= DT_WORDBREAK;
         elided = (style & SS_ELLIPSISMASK) != 0;
+        wrapped = (format & DT_WORDBREAK) != 0;
     } else if (_wcsicmp(kind.c_str(), L"Button") == 0) {
         const DWORD type = style & BS_TYPEMASK;
         const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
@@ -93,21 +101,28 @@ void Measure(HWND control, HWND form, std::wstring& lines) {
     }
     // The font's internal leading: the least air a line of it needs
     // above or below another text.
-    int leading = 0;
+    int leading = 0, fontHeight = 0, drawnLines = 0;
     if (!text.empty()) {
         HDC dc = ::GetDC(control);
         HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
         TEXTMETRICW metrics{};
-        if (::GetTextMetricsW(dc, &metrics)) leading = metrics.tmInternalLeading;
+        if (::GetTextMetricsW(dc, &metrics)) {
+            leading = metrics.tmInternalLeading;
+            fontHeight = metrics.tmHeight;
+            if (wrapped && !elided && metrics.tmHeight > 0) drawnLines = needH / metrics.tmHeight;
+        }
         ::SelectObject(dc, old);
         ::ReleaseDC(control, dc);
     }
+    for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at))
+        text.replace(at, 2, 1, L'\x2028');
     for (wchar_t& c : text)
         if (c == L'\r' || c == L'\n' || c == L'\t') c = L' ';
     lines += std::to_wstring(::GetDlgCtrlID(control)) + L"\t" + kind + L"\t" + std::to_wstring(rc.left) + L"," +
              std::to_wstring(rc.top) + L"," + std::to_wstring(rc.right) + L"," + std::to_wstring(rc.bottom) + L"\t" +
              std::to_wstring(roomW) + L"," + std::to_wstring(roomH) + L"\t" + std::to_wstring(needW) + L"," +
-             std::to_wstring(needH) + L"\t" + std::to_wstring(leading) + L"\t" + text + L"\n";
+             std::to_wstring(needH) + L"\t" + std::to_wstring(leading) + L"\t" + std::to_wstring(fontHeight) +
+             L"\t" + std::to_wstring(drawnLines) + L"\t" + text + L"\n";
 }
 
 BOOL CALLBACK EachChild(HWND child, LPARAM param) {
@@ -122,7 +137,7 @@ DWORD WriteReport(HWND form) {
     RECT client{};
     ::GetClientRect(report.form, &client);
     report.lines = L"0\tclient\t0,0," + std::to_wstring(client.right) + L"," + std::to_wstring(client.bottom) +
-                   L"\t0,0\t0,0\t0\t\n";
+                   L"\t0,0\t0,0\t0\t0\t0\t\n";
     ::EnumChildWindows(report.form, EachChild, reinterpret_cast<LPARAM>(&report));
     const std::wstring name = L"wizard-layout-" + std::to_wstring(::GetCurrentProcessId());
     HANDLE mapping = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.c_str());
@@ -164,4 +179,25 @@ extern "C" __declspec(dllexport) DWORD WINAPI MeasureLayout(void* formWindow) {
     ::SendMessageTimeoutW(form, measureMessage, 0, 0, SMTO_NORMAL, 8000, &result);
     ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProcedure));
     return static_cast<DWORD>(result);
+}
+
+// What the test writes into the wizard's memory for ChangeDpi.
+struct DpiChange {
+    HWND form;
+    DWORD dpi;
+    RECT suggested;
+};
+
+// Started by the test as a thread in the wizard's process: sends the form
+// WM_DPICHANGED for the resolution and window rectangle the test chose, as
+// Windows does when the window moves to a screen of another resolution
+// (Wine never does).
+extern "C" __declspec(dllexport) DWORD WINAPI ChangeDpi(void* change) {
+    const auto* c = static_cast<const DpiChange*>(change);
+    constexpr UINT kDpiChanged = 0x02E0;
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(c->form, kDpiChanged, MAKEWPARAM(c->dpi, c->dpi),
+                               reinterpret_cast<LPARAM>(&c->suggested), SMTO_NORMAL, 8000, &result))
+        return 1;
+    return 0;
 }
