@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "definition/definition_text.h"
@@ -53,14 +54,19 @@ LARGE_INTEGER Now() {
 // steps' times are printed one by one.
 std::size_t LoadAndParse(const std::string& stored) {
     LARGE_INTEGER t0 = Now();
-    const std::string plain = definition::DecByteArrayBinary(stored);
-    const fileio::DecodedBuffer decoded = fileio::DecodeBuffer(
-        fileio::ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), fileio::kCodePageAuto);
+    std::string plain = definition::DecByteArrayBinary(stored);
+    auto decoded = std::make_unique<fileio::DecodedBuffer>(fileio::DecodeBuffer(
+        fileio::ByteView(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), fileio::kCodePageAuto));
+    // The setup gives each step's input back as soon as the next step has
+    // its output.
+    plain.clear();
+    plain.shrink_to_fit();
     definition::ParseContext context;
     context.osMatches = [](std::wstring_view) { return false; };
     context.setupFolder = L"C:\\Bench";
     LARGE_INTEGER t1 = Now();
-    definition::DefinitionText text = definition::PrepareDefinitionText(decoded.text, context);
+    definition::DefinitionText text = definition::PrepareDefinitionText(decoded->text, context);
+    decoded.reset();
     LARGE_INTEGER t2 = Now();
     const definition::SectionTable sections = definition::FindSections(text.lines);
     LARGE_INTEGER t3 = Now();

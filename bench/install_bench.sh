@@ -166,23 +166,37 @@ make_packages() {  # payload name
         cp "$SETUP_BEFORE" "$work/pkg-before/Setup.exe"
         cp "$work/pkg/KVXset.dat" "$work/pkg/bp-kvxsetflag.dat" "$work/pkg-before/"
     fi
-    write_peer off peer
-    write_peer auto peerz
+    # Only the contenders that run are made: for 100,000 files makensis and
+    # the bundle take many minutes each.
+    if contending peer; then write_peer off peer; fi
+    if contending peerz; then write_peer auto peerz; fi
     export WINEPREFIX=$base_prefix
-    start=$(date +%s.%N)
-    wine "$tool" bundle 'B:\pkg' --out 'B:\bundle\BenchProbe-1.0-Setup.exe' >/dev/null
-    echo "$1 bundle making $(echo "$(date +%s.%N) - $start" | bc)" >>"$results"
-    wine "$tool" bundle 'B:\pkg-move' --out 'B:\bundle\BenchProbe-1.0-Setup-move.exe' >/dev/null
-    wineserver -k
-    wineserver -w
+    if contending bundle; then
+        start=$(date +%s.%N)
+        wine "$tool" bundle 'B:\pkg' --out 'B:\bundle\BenchProbe-1.0-Setup.exe' >/dev/null
+        echo "$1 bundle making $(echo "$(date +%s.%N) - $start" | bc)" >>"$results"
+    fi
+    if contending bundlemove; then
+        wine "$tool" bundle 'B:\pkg-move' --out 'B:\bundle\BenchProbe-1.0-Setup-move.exe' >/dev/null
+    fi
+    if contending bundle || contending bundlemove; then
+        wineserver -k
+        wineserver -w
+    fi
     {
         echo "$1 copy size $(du -sb "$work/pkg/payload" | cut -f1)"
         echo "$1 setup size $(du -sb "$work/pkg" | cut -f1)"
-        echo "$1 bundle size $(stat -c %s "$work/bundle/BenchProbe-1.0-Setup.exe")"
-        echo "$1 bundlemove size $(stat -c %s "$work/bundle/BenchProbe-1.0-Setup-move.exe")"
-        echo "$1 peer size $(stat -c %s "$work/peer/peer.exe")"
-        echo "$1 peerz size $(stat -c %s "$work/peer/peerz.exe")"
+        if contending bundle; then echo "$1 bundle size $(stat -c %s "$work/bundle/BenchProbe-1.0-Setup.exe")"; fi
+        if contending bundlemove; then
+            echo "$1 bundlemove size $(stat -c %s "$work/bundle/BenchProbe-1.0-Setup-move.exe")"
+        fi
+        if contending peer; then echo "$1 peer size $(stat -c %s "$work/peer/peer.exe")"; fi
+        if contending peerz; then echo "$1 peerz size $(stat -c %s "$work/peer/peerz.exe")"; fi
     } >>"$results"
+}
+
+contending() {  # contender
+    [[ " ${contenders[*]} " == *" $1 "* ]]
 }
 
 # The payload files a contender put in place (to catch a run that did less).

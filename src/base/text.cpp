@@ -32,27 +32,34 @@ std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std
     if (needle.empty()) return from <= haystack.size() ? from : std::wstring_view::npos;
     if (needle.size() > haystack.size() || from > haystack.size() - needle.size()) return std::wstring_view::npos;
     // Called for every marker on every definition line: no copy of the
-    // needle, and candidates for its first letter are found by plain
-    // comparison before anything is upper-cased.
-    const wchar_t first = Upper(needle[0]);
+    // needle, and candidates are found by plain comparison before anything
+    // is upper-cased.
     const std::size_t last = haystack.size() - needle.size();
-    auto restMatches = [&](std::size_t i) {
-        std::size_t k = 1;
-        while (k < needle.size() && Upper(haystack[i + k]) == Upper(needle[k])) ++k;
-        return k == needle.size();
+    auto matchesAt = [&](std::size_t i, std::size_t skip) {
+        for (std::size_t k = 0; k < needle.size(); ++k)
+            if (k != skip && Upper(haystack[i + k]) != Upper(needle[k])) return false;
+        return true;
     };
-    if (first < 0x80 && !(first >= L'A' && first <= L'Z')) {
-        // No other character upper-cases to an ASCII non-letter ('<', '*').
-        for (std::size_t i = haystack.find(first, from); i != std::wstring_view::npos && i <= last;
-             i = haystack.find(first, i + 1))
-            if (restMatches(i)) return i;
+    // Nearly every marker and key holds an ASCII character that is no letter
+    // ('>', ':', '.', '/'), mostly at its end, and no other character
+    // upper-cases to one: the plain search for it finds the only places the
+    // needle can stand.
+    const auto isSign = [](wchar_t c) { return c < 0x80 && !(c >= L'A' && c <= L'Z') && !(c >= L'a' && c <= L'z'); };
+    std::size_t signs = needle.size();  // the last sign is needle[signs - 1]
+    while (signs > 0 && !isSign(needle[signs - 1])) --signs;
+    if (signs > 0) {
+        const std::size_t k = signs - 1;
+        for (std::size_t at = haystack.find(needle[k], from + k); at != std::wstring_view::npos && at - k <= last;
+             at = haystack.find(needle[k], at + 1))
+            if (matchesAt(at - k, k)) return at - k;
         return std::wstring_view::npos;
     }
+    const wchar_t first = Upper(needle[0]);
     const wchar_t firstLower = (first >= L'A' && first <= L'Z') ? static_cast<wchar_t>(first + (L'a' - L'A')) : first;
     for (std::size_t i = from; i <= last; ++i) {
         const wchar_t c = haystack[i];
         if (c != first && c != firstLower && (c < 0x80 || Upper(c) != first)) continue;
-        if (restMatches(i)) return i;
+        if (matchesAt(i, 0)) return i;
     }
     return std::wstring_view::npos;
 }

@@ -29,7 +29,7 @@ std::wstring_view LastName(std::wstring_view path) {
 // A target that names a folder receives the source's last name: a pattern
 // source with a target without pattern, or a bare placeholder target such as
 // "<PROGRAMFOLDER>".
-std::wstring CompleteTarget(std::wstring_view source, std::wstring target) {
+std::wstring CompleteTarget(std::wstring_view source, std::wstring_view target) {
     std::wstring_view sourceName = LastName(source);
     const std::size_t recursive = FindMarker(sourceName, L"<RECURSIVE>");
     if (recursive != npos && recursive > 0) sourceName = sourceName.substr(0, recursive);
@@ -38,10 +38,13 @@ std::wstring CompleteTarget(std::wstring_view source, std::wstring target) {
     const bool bareFolder = target.find(L'\\') == npos && targetName.find(L'>') != npos;
     const bool patternIntoFolder =
         FindMarker(sourceName, L"*.") != npos && FindMarker(targetName, L"*.") == npos;
-    if (!bareFolder && !patternIntoFolder) return target;
-    if (target.empty() || target.back() != L'\\') target += L'\\';
-    target.append(sourceName);
-    return target;
+    if (!bareFolder && !patternIntoFolder) return std::wstring(target);
+    std::wstring completed;
+    completed.reserve(target.size() + 1 + sourceName.size());
+    completed = target;
+    if (completed.empty() || completed.back() != L'\\') completed += L'\\';
+    completed.append(sourceName);
+    return completed;
 }
 
 int WithAttribute(int attributes, int bit) { return (attributes < 0 ? 0 : attributes) | bit; }
@@ -69,8 +72,8 @@ constexpr std::array<FileFlag, 12> kFileFlags{{
 }  // namespace
 
 bool IsFileFlag(std::wstring_view word) {
-    const std::wstring upper = base::UpperCase(word);
-    return std::any_of(kFileFlags.begin(), kFileFlags.end(), [&upper](const FileFlag& f) { return upper == f.name; });
+    return std::any_of(kFileFlags.begin(), kFileFlags.end(),
+                       [word](const FileFlag& f) { return base::EqualsNoCase(word, f.name); });
 }
 
 namespace {
@@ -82,10 +85,10 @@ void ApplyFlags(std::wstring_view list, FileItem& item) {
     while (begin <= list.size()) {
         std::size_t comma = list.find(L',', begin);
         if (comma == npos) comma = list.size();
-        const std::wstring word = base::UpperCase(list.substr(begin, comma - begin));
+        const std::wstring_view word = list.substr(begin, comma - begin);
         begin = comma + 1;
         for (const FileFlag& flag : kFileFlags)
-            if (word == flag.name) flag.apply(item);
+            if (base::EqualsNoCase(word, flag.name)) flag.apply(item);
     }
 }
 
@@ -98,13 +101,23 @@ struct TargetMarker {
 constexpr std::array<TargetMarker, 5> kTargetMarkers{
     {{L"<NOREG>", 1}, {L"<REG32>", 2}, {L"<REG64>", 3}, {L"<NOUPGRADE>", 0}, {L"<FLAGS>", 0}}};
 
-// source: the trimmed text before "<TO>", which the caller has already.
-FileItem ParseFileLine(std::wstring_view line, std::size_t to, const std::wstring& source, const ItemsContext& context,
-                       int errorMode, int overwriteMode) {
-    FileItem item;
-    std::wstring target = base::TrimmedCopy(line.substr(to + 4));
+// The modes that the lines above a file line set, and the command line's
+// word that overrides them.
+struct FileModes {
+    int errorMode = 1;
+    int overwriteMode = 0;
+    bool noErrorFile = false;  // "/NOERRORFILE": no file's error stops the run
+};
 
-    std::wstring flags;
+// source: the trimmed text before "<TO>", which the caller has already.
+// The parts are cut as views of the line: each path is copied once, into
+// the item.
+FileItem ParseFileLine(std::wstring_view line, std::size_t to, std::wstring_view source, const ItemsContext& context,
+                       const FileModes& modes) {
+    FileItem item;
+    std::wstring_view target = base::Trim(line.substr(to + 4));
+
+    std::wstring_view flags;
     for (const TargetMarker& marker : kTargetMarkers) {
         const std::size_t at = FindMarker(target, marker.text);
         if (at == npos) continue;
@@ -114,20 +127,20 @@ FileItem ParseFileLine(std::wstring_view line, std::size_t to, const std::wstrin
         else if (name == L"<NOUPGRADE>")
             item.NoUpgrade = 1;
         else
-            flags = base::TrimmedCopy(std::wstring_view(target).substr(at + name.size()));
-        target.erase(at);
+            flags = base::Trim(target.substr(at + name.size()));
+        target = target.substr(0, at);
     }
-    target = base::TrimmedCopy(target);
+    target = base::Trim(target);
 
     item.SourcePath.reserve(context.SetupFolder.size() + 1 + source.size());
     item.SourcePath = context.SetupFolder;
     if (source.empty() || source.front() != L'\\') item.SourcePath += L'\\';
     item.SourcePath += source;
-    item.TargetPath = CompleteTarget(source, std::move(target));
-    item.ErrorMode = errorMode;
-    item.OverwriteMode = overwriteMode;
+    item.TargetPath = CompleteTarget(source, target);
+    item.ErrorMode = modes.errorMode;
+    item.OverwriteMode = modes.overwriteMode;
     ApplyFlags(flags, item);
-    if (base::ContainsNoCase(context.CommandLine, L"/NOERRORFILE")) item.ErrorMode = 0;
+    if (modes.noErrorFile) item.ErrorMode = 0;
     return item;
 }
 
@@ -149,52 +162,64 @@ bool AddUpgradeItem(std::wstring_view rawLine, const ItemsContext& context, Inst
 
 }  // namespace
 
-std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& context) {
-    std::vector<FileLine> fileLines;
-    fileLines.reserve(lines.size());
-    int errorMode = 1;
-    int overwriteMode = 0;
+namespace {
+
+// Hands each file line of the section to `take` as it is read, so that a
+// caller keeping only the items never holds the lines' parts as well.
+template <typename Take>
+void ReadEachFileLine(SectionLines lines, const ItemsContext& context, Take&& take) {
+    FileModes modes;
+    modes.noErrorFile = base::ContainsNoCase(context.CommandLine, L"/NOERRORFILE");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::wstring_view line = base::Trim(lines[i]);
         std::wstring_view key;
         try {
             if (const std::size_t at = FindMarker(line, L"ERRORGENERATE:"); at != npos) {
                 key = L"ERRORGENERATE:";
-                errorMode = IntegerOrFail(line.substr(at + 14));
+                modes.errorMode = IntegerOrFail(line.substr(at + 14));
             }
             if (const std::size_t at = FindMarker(line, L"OVERWRITE:"); at != npos) {
                 key = L"OVERWRITE:";
-                overwriteMode = IntegerOrFail(line.substr(at + 10));
+                modes.overwriteMode = IntegerOrFail(line.substr(at + 10));
             }
             const std::size_t to = FindMarker(line, L"<TO>");
             if (to == npos) continue;
             key = {};
             RejectWildcardForSystemFolder(line, context.SystemFolder);
-            FileLine fileLine{i, base::TrimmedCopy(line.substr(0, to)), FileItem{}, false};
+            FileLine fileLine{i, base::Trim(line.substr(0, to)), FileItem{}, false};
             // The internet-update helper is taken care of by the startup itself.
             fileLine.updateHelper = FindMarker(fileLine.sourceText, L"KVXINTERNETUPDATER.EXE") != npos;
-            if (!fileLine.updateHelper)
-                fileLine.item = ParseFileLine(line, to, fileLine.sourceText, context, errorMode, overwriteMode);
-            fileLines.push_back(std::move(fileLine));
+            if (!fileLine.updateHelper) fileLine.item = ParseFileLine(line, to, fileLine.sourceText, context, modes);
+            take(std::move(fileLine));
         } catch (ItemsError& error) {
             error.line = static_cast<int>(i) + 1;
             error.key = key;
             throw;
         }
     }
+}
+
+}  // namespace
+
+std::vector<FileLine> ReadFileLines(SectionLines lines, const ItemsContext& context) {
+    std::vector<FileLine> fileLines;
+    fileLines.reserve(lines.size());
+    ReadEachFileLine(lines, context, [&fileLines](FileLine&& fileLine) { fileLines.push_back(std::move(fileLine)); });
     return fileLines;
 }
 
 void ParseFileSection(SectionLines lines, const ItemsContext& context, InstallItems& items) {
-    std::vector<FileLine> fileLines = ReadFileLines(lines, context);
-    items.InstallFiles.reserve(items.InstallFiles.size() + fileLines.size() + 1);
-    // Entry 1 waits for the uninstaller, which the install driver fills in.
-    if (!fileLines.empty() && !context.UninstallerExeName.empty()) {
-        items.InstallFiles.push_back(FileItem{});
-        items.UninstallerSlot = true;
-    }
-    for (FileLine& fileLine : fileLines)
+    items.InstallFiles.reserve(items.InstallFiles.size() + lines.size() + 1);
+    bool anyFileLine = false;
+    ReadEachFileLine(lines, context, [&](FileLine&& fileLine) {
+        // Entry 1 waits for the uninstaller, which the install driver fills in.
+        if (!anyFileLine && !context.UninstallerExeName.empty()) {
+            items.InstallFiles.push_back(FileItem{});
+            items.UninstallerSlot = true;
+        }
+        anyFileLine = true;
         if (!fileLine.updateHelper) items.InstallFiles.push_back(std::move(fileLine.item));
+    });
     if (items.InstallFiles.empty()) FailWith(kMissingValuesMessage);
 }
 

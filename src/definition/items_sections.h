@@ -31,7 +31,7 @@ int IntegerOrFail(std::wstring_view text);
 // file section's parser reads it.
 struct FileLine {
     std::size_t index;       // in the section's lines
-    std::wstring sourceText; // trimmed, as written before "<TO>"
+    std::wstring_view sourceText; // trimmed, as written before "<TO>"; a view of the caller's line
     FileItem item;           // empty for the internet-update helper's line
     bool updateHelper;       // the startup handles that program, not the file phase
 };

@@ -1,5 +1,7 @@
 #include "definition/sections.h"
 
+#include <bitset>
+
 #include "base/text.h"
 #include "definition/definition_errors.h"
 
@@ -43,25 +45,47 @@ namespace {
 wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c; }
 
 // The text's first two letters, upper-cased, are compared ahead of the
-// full comparison: most candidates differ there.  The tags are ASCII,
-// which nothing else upper-cases to.
+// full comparison: most tags differ there.
 bool BeginsWith(std::wstring_view text, wchar_t first, wchar_t second, std::wstring_view tag) {
     return first == tag[0] && second == tag[1] && base::StartsWithNoCase(text, tag);
 }
 
+// The first two letters of every tag, upper-cased.  Most '<', '/' and 'M'
+// of a line begin none, and the pair rules them out before any tag is
+// compared.  The tags are ASCII, which nothing else upper-cases to.
+class TagBeginnings {
+public:
+    TagBeginnings() {
+        for (const SectionTag& tag : kSectionTags)
+            for (std::wstring_view text : {tag.startTag, tag.endTag}) pairs_.set(Index(text[0], text[1]));
+    }
+    bool Holds(wchar_t first, wchar_t second) const {
+        return first < 0x80 && second < 0x80 && pairs_.test(Index(first, second));
+    }
+
+private:
+    static std::size_t Index(wchar_t first, wchar_t second) {
+        return static_cast<std::size_t>(first) * 0x80 + static_cast<std::size_t>(second);
+    }
+    std::bitset<0x80 * 0x80> pairs_;
+};
+
 }  // namespace
 
 SectionTable ScanSections(const DefinitionLines& lines) {
+    static const TagBeginnings beginnings;
     SectionTable table;
     for (int n = 1; n <= LineCount(lines); ++n) {
         // A tag can only begin where its first letter stands ('<', '/' or
-        // 'M'), so a line is walked once instead of once per tag.
+        // 'M') followed by its second, so a line is walked once instead of
+        // once per tag.
         const std::wstring_view line = base::Trim(LineAt(lines, n));
-        for (std::size_t at = 0; at < line.size(); ++at) {
+        for (std::size_t at = 0; at + 1 < line.size(); ++at) {
             const wchar_t c = AsciiUpper(line[at]);
             if (c != L'<' && c != L'/' && c != L'M') continue;
+            const wchar_t next = AsciiUpper(line[at + 1]);
+            if (!beginnings.Holds(c, next)) continue;
             const std::wstring_view rest = line.substr(at);
-            const wchar_t next = rest.size() > 1 ? AsciiUpper(rest[1]) : L'\0';
             for (const auto& tag : kSectionTags) {
                 if (BeginsWith(rest, c, next, tag.startTag)) table[tag.section].start = n;
                 if (BeginsWith(rest, c, next, tag.endTag)) table[tag.section].end = n;

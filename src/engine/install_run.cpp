@@ -146,11 +146,11 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
     }
     if (s.FilesNotInstalled > 0) ReportFilesNotInstalled(s);
     // Complete: what waited aside for a rollback is not needed any more.
-    for (const journal::Change& change : s.journal.Changes()) {
-        if (change.kind != journal::ChangeKind::FileSetAside) continue;
+    s.journal.ForEachChange([](const journal::Change& change) {
+        if (change.kind != journal::ChangeKind::FileSetAside) return;
         if (base::FolderExists(change.data)) base::RemoveFolderTree(change.data);
         else base::DeleteFileQuietly(change.data);
-    }
+    });
     // An upgrade's temporary area stays only while it holds something.
     if (!s.TempFolder.empty()) ::RemoveDirectoryW(UpgradeTempFolder(s).c_str());
     s.journal.Discard();

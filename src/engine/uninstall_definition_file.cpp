@@ -14,6 +14,7 @@
 #include "fileio/log_locations.h"
 #include "fileio/text_encoding.h"
 #include "journal/account_rights.h"
+#include "journal/journal.h"
 #include "journal/stored_forms.h"
 #include "records/record_digest.h"
 #include "records/uninstall_definition_layout.h"
@@ -46,22 +47,23 @@ bool IsUpgradeIntoOldFolder(const session::Session& s) {
            base::EqualsNoCase(base::WithoutTrailingBackslash(s.FoundFolder), s.InstallFolder);
 }
 
-bool CreatedProgramFolder(const std::vector<journal::Change>& changes, const std::wstring& programFolder) {
-    for (const journal::Change& change : changes)
-        if (change.kind == journal::ChangeKind::FolderCreated &&
-            base::EqualsNoCase(base::WithoutTrailingBackslash(change.path), programFolder))
-            return true;
-    return false;
+bool CreatedProgramFolder(const journal::Journal& run, const std::wstring& programFolder) {
+    bool created = false;
+    run.ForEachChange([&](const journal::Change& change) {
+        created = created || (change.kind == journal::ChangeKind::FolderCreated &&
+                              base::EqualsNoCase(base::WithoutTrailingBackslash(change.path), programFolder));
+    });
+    return created;
 }
 
 // What the journal holds for the records, in the order it happened.
 struct RecordedLists {
     std::vector<std::wstring> files, extraFiles, folders, registryLines;
 };
-RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
+RecordedLists ListsOf(const journal::Journal& run) {
     RecordedLists lists;
-    for (const journal::Change& change : changes) {
-        if (change.rollbackOnly) continue;
+    run.ForEachChange([&lists](const journal::Change& change) {
+        if (change.rollbackOnly) return;
         switch (change.kind) {
             case journal::ChangeKind::FileInstalled:
             case journal::ChangeKind::ReplacedAtRestart: lists.files.push_back(journal::FileLine(change)); break;
@@ -74,7 +76,7 @@ RecordedLists ListsOf(const std::vector<journal::Change>& changes) {
             case journal::ChangeKind::TaskCreated:
             case journal::ChangeKind::BackupIndex: break;
         }
-    }
+    });
     return lists;
 }
 
@@ -123,8 +125,7 @@ bool AdminRequired(const session::Session& s) {
 }
 
 UninstallDefinitionFacts GatherFacts(const session::Session& s) {
-    const std::vector<journal::Change> changes = s.journal.Changes();
-    RecordedLists recorded = ListsOf(changes);
+    RecordedLists recorded = ListsOf(s.journal);
     UninstallDefinitionFacts f;
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
@@ -134,7 +135,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
         f.uninstallerFileName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
     f.uninstallerFullPath = s.UninstallerExeName.empty() ? std::wstring() : s.UninstallerPath;
     f.declaredType = definition::InstallKindName(s.InstallType);
-    f.removeProgramFolder = CreatedProgramFolder(changes, s.InstallFolder);
+    f.removeProgramFolder = CreatedProgramFolder(s.journal, s.InstallFolder);
     f.upgradeIntoOldFolder = IsUpgradeIntoOldFolder(s);
     f.adminRequired = AdminRequired(s);
     f.installMode = s.UsedInstallMode;

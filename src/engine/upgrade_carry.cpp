@@ -42,9 +42,11 @@ void Log(session::Session& s, const std::wstring& text) {
 }
 
 bool JournalInstalled(const session::Session& s, const std::wstring& path) {
-    for (const journal::Change& change : s.journal.Changes())
-        if (change.kind == journal::ChangeKind::FileInstalled && base::EqualsNoCase(change.path, path)) return true;
-    return false;
+    bool installed = false;
+    s.journal.ForEachChange([&](const journal::Change& change) {
+        installed = installed || (change.kind == journal::ChangeKind::FileInstalled && base::EqualsNoCase(change.path, path));
+    });
+    return installed;
 }
 
 std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path) {

@@ -326,8 +326,9 @@ std::vector<std::wstring> ReadOldCreatedFolders(InPlaceUpgrade& u) {
 void CarryOverCreatedFolders(InPlaceUpgrade& u, const std::vector<std::wstring>& oldFolders,
                              const std::wstring& folder) {
     std::vector<std::wstring> created;
-    for (const journal::Change& change : u.journal.Changes())
+    u.journal.ForEachChange([&created](const journal::Change& change) {
         if (change.kind == journal::ChangeKind::FolderCreated) created.push_back(change.path);
+    });
     for (const std::wstring& old : OldFoldersHolding(oldFolders, folder, created)) {
         u.log(L" - Adding a folder to created folder list because it was a created folder of the old version: " + old);
         u.journal.Record({journal::ChangeKind::FolderCreated, old});

@@ -50,11 +50,13 @@ Bytes EncodeUtf32(std::wstring_view text, bool bigEndian) {
     return out;
 }
 
+// A whole definition passes through here: the units are written in place
+// rather than appended one by one.
 std::wstring DecodeUtf16(ByteView bytes, bool bigEndian) {
-    std::wstring text;
-    text.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 2 <= bytes.size(); i += 2)
-        text.push_back(static_cast<wchar_t>(ReadUnit(&bytes[i], 2, bigEndian)));
+    std::wstring text(bytes.size() / 2, L'\0');
+    const int high = bigEndian ? 0 : 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(bytes[2 * i + high] << 8 | bytes[2 * i + 1 - high]);
     return text;
 }
 

@@ -41,6 +41,14 @@ public:
 
     // The changes in the order they were recorded, retracted ones left out.
     std::vector<Change> Changes() const;
+    // Calls visit(change) for the same changes, in the same order, without
+    // copying them: an installation of a hundred thousand files holds its
+    // journal once.
+    template <typename Visit>
+    void ForEachChange(Visit&& visit) const {
+        for (const Entry& entry : entries_)
+            if (!entry.retracted) visit(entry.change);
+    }
     bool Empty() const;
     const std::wstring& FilePath() const { return path_; }
 

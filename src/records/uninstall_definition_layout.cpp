@@ -32,9 +32,9 @@ public:
         if (condition) line(key + value);
     }
     // An uninstall entry, unless the package keeps that file.
-    void entry(const UninstallDefinitionFacts& facts, const std::wstring& path) {
-        if (IsKept(facts, path)) out.keptEntries.push_back(path);
-        else line(path);
+    void entry(const UninstallDefinitionFacts& facts, std::wstring path) {
+        if (IsKept(facts, path)) out.keptEntries.push_back(std::move(path));
+        else line(std::move(path));
     }
     UninstallDefinition out;
 };
@@ -101,10 +101,12 @@ void WriteMiscellaneous(Writer& w, const UninstallDefinitionFacts& f) {
     w.empty();
 }
 
-void WriteUninstallFiles(Writer& w, const UninstallDefinitionFacts& f) {
+void WriteUninstallFiles(Writer& w, UninstallDefinitionFacts& f) {
     w.line(L"<UNINSTALLFILES>");
-    // Files go in the reverse order of their installation.
-    for (auto it = f.installedFiles.rbegin(); it != f.installedFiles.rend(); ++it) w.entry(f, *it);
+    // Files go in the reverse order of their installation, each line moved
+    // rather than copied: the records of a hundred thousand files are held
+    // once while they are written.
+    for (auto it = f.installedFiles.rbegin(); it != f.installedFiles.rend(); ++it) w.entry(f, std::move(*it));
     if (f.listUninstaller && !f.uninstallerFullPath.empty()) w.line(f.uninstallerFullPath);
     for (const std::wstring& extra : f.extraFiles) w.entry(f, extra);
     // A pattern line ("<folder>\*.ini") would take a kept file along with the
@@ -148,7 +150,7 @@ std::wstring ProductHeaderLine(std::wstring_view programName, std::wstring_view 
     return text + std::wstring(blanks, L' ') + L"*";
 }
 
-UninstallDefinition BuildUninstallDefinition(const UninstallDefinitionFacts& facts) {
+UninstallDefinition BuildUninstallDefinition(UninstallDefinitionFacts facts) {
     Writer w;
     WriteHeader(w, facts);
     WriteProgramInfo(w, facts);

@@ -80,7 +80,8 @@ struct UninstallDefinition {
 // or one blank when longer, then "*".
 std::wstring ProductHeaderLine(std::wstring_view programName, std::wstring_view versionSuffix);
 
-UninstallDefinition BuildUninstallDefinition(const UninstallDefinitionFacts& facts);
+// Takes the facts by value: their file list moves into the lines.
+UninstallDefinition BuildUninstallDefinition(UninstallDefinitionFacts facts);
 
 // The first n from 0 for which the candidate is free, KVXun999.dat when
 // every name is taken.

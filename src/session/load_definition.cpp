@@ -186,7 +186,9 @@ void LoadDefinition(Session& s) {
     // reach the entry, the shortcuts and the records garbled.
     if (fileio::IsUnmarkedUtf8(plainBytes)) EndWithDefinitionError(s, UnmarkedUtf8Error());
     fileio::DecodedBuffer decoded = fileio::DecodeBuffer(plainBytes, fileio::kCodePageAuto);
+    // Given back, not only emptied: the lines are made next, beside the text.
     plain.clear();
+    plain.shrink_to_fit();
     s.DefinitionCodePage = decoded.codePage;
     s.files.SetDefaultCodePage(decoded.codePage);
     PumpPendingMessages();

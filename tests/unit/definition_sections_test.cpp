@@ -23,6 +23,10 @@ TEST(Sections, BoundsOfEveryTagTheLastOccurrenceWinning) {
         L"x <install> y",         // 10: a tag anywhere on its line, in any case
         L"</Install>",            // 11
         L"<GUI>",                 // 12: a later start tag overrides
+        // 13-15: after letters that begin a tag as well ("<P", "MM", "/E").
+        L"<PROGRAMFOLDER>\\a<TO>x<miscellaneous>",
+        L"mmsgonfolderchange:Hi",
+        L"x/e/endmsgonfolderchange",
     };
     const auto s = FindSections(lines);
     EXPECT_EQ(s[Section::ProgramInfo].start, 1);
@@ -36,7 +40,10 @@ TEST(Sections, BoundsOfEveryTagTheLastOccurrenceWinning) {
     EXPECT_EQ(s[Section::Registry].start, 0);
     EXPECT_EQ(s[Section::Install].start, 10);
     EXPECT_EQ(s[Section::Install].end, 11);
+    EXPECT_EQ(s[Section::Miscellaneous].start, 13);
     EXPECT_FALSE(s[Section::Miscellaneous].Exists());
+    EXPECT_EQ(s[Section::MsgOnFolderChange].start, 14);
+    EXPECT_EQ(s[Section::MsgOnFolderChange].end, 15);
 }
 
 TEST(Sections, MissingProgramInfoOrInstallEndsTheRun) {

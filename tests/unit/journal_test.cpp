@@ -107,6 +107,21 @@ TEST(Journal, TheFileOnDiskHoldsEveryRecordBeforeItIsClosed) {
     EXPECT_EQ(j.Changes().size(), 2u) << "the changes stay known until cleared";
 }
 
+// The records are written from the journal in place; what they see is what
+// a copy of the changes holds.
+TEST(Journal, VisitingTheChangesSeesWhatTheCopyHolds) {
+    journal::Journal j;
+    j.Record(Make(ChangeKind::FolderCreated, L"C:\\A"));
+    const auto id = j.Record(Make(ChangeKind::FileInstalled, L"C:\\A\\retracted.txt"));
+    j.Record(Make(ChangeKind::FileInstalled, L"C:\\A\\b.txt"));
+    j.Retract(id);
+    std::vector<std::wstring> visited, copied;
+    j.ForEachChange([&visited](const Change& change) { visited.push_back(change.path); });
+    for (const Change& change : j.Changes()) copied.push_back(change.path);
+    EXPECT_EQ(visited, (std::vector<std::wstring>{L"C:\\A", L"C:\\A\\b.txt"}));
+    EXPECT_EQ(visited, copied);
+}
+
 TEST(StoredForms, FileLinesAndBackupIndexLinesReadBackAsWritten) {
     for (const Change& c : EveryKind()) {
         if (c.kind != ChangeKind::FileInstalled) continue;

@@ -12,9 +12,10 @@ TEST(Text, CaseInsensitiveSearchUpperCasesBothSides) {
     EXPECT_TRUE(base::EndsWithNoCase(L"Setup.EXE", L".exe"));
 }
 
-// The search takes a short way for a needle that begins with a sign and
-// another for one that begins with a letter; both find the first match at
-// or after `from`, up to the very end of the text.
+// The search takes a short way for a needle that holds a sign (the plain
+// search for the sign, then the needle compared around it, wherever the
+// sign stands in it) and another for one of letters only; both find the
+// first match at or after `from`, up to the very end of the text.
 TEST(Text, CaseInsensitiveSearchFindsTheFirstMatchFromAnyStart) {
     struct Case {
         std::wstring_view haystack, needle;
@@ -28,6 +29,11 @@ TEST(Text, CaseInsensitiveSearchFindsTheFirstMatchFromAnyStart) {
         {L"<to", L"<to>", 0, npos},
         {L"xOverWrite:1", L"overwrite:", 0, 1},  // a letter first, in any case
         {L"ooveRWRITE:", L"OVERWRITE:", 0, 1},
+        {L":overwrite:", L"OVERWRITE:", 0, 1},  // the sign also stands before the match
+        {L"ab:cd Ab:", L"AB:", 1, 6},            // a match that would begin before `from`
+        {L"a\\KvxInternetUpdater.EXE", L"KVXINTERNETUPDATER.EXE", 0, 2},
+        {L"x.exe", L"updater.exe", 0, npos},     // the sign too near the text's start
+        {L"FILE.DAT", L"ILE", 0, 1},             // letters only
         {L"abcABC", L"c", 3, 5},
         {L"abc", L"", 3, 3},
         {L"abc", L"", 4, npos},
