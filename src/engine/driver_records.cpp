@@ -53,7 +53,7 @@ void AddPatchRemovalToTarget(session::Session& s) {
 void UninstallFileName(session::Session& s) {
     Frame(s, L"Getting the Uninstall File Path", engine::ChooseUninstallDefinitionPath);
     if (IsPatch(s)) Frame(s, L"Special Patch Processing", AddPatchRemovalToTarget);
-    if (IsPatch(s) || !s.SetInstalledPatch.empty()) ListNewPatchRecord(s);
+    if (IsPatch(s) || !IncludedPatchNames(s).empty()) ListNewPatchRecord(s);
     AdvanceProgress(s);
     s.CancelAllowed = false;
 }

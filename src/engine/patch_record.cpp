@@ -38,22 +38,32 @@ void ListNewPatchRecord(session::Session& s) {
     s.journal.Record(std::move(record));
 }
 
+std::vector<std::wstring> IncludedPatchNames(const session::Session& s) {
+    std::vector<std::wstring> names;
+    std::wstring_view rest = s.SetInstalledPatch;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(L',');
+        std::wstring name = base::TrimmedCopy(rest.substr(0, comma));
+        rest = comma == std::wstring_view::npos ? std::wstring_view{} : rest.substr(comma + 1);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    names.insert(names.end(), s.run.upgrade.includedPatches.begin(), s.run.upgrade.includedPatches.end());
+    return names;
+}
+
 void WritePatchRecords(session::Session& s) {
     const bool patch = phases::IsPatch(s);
-    if (!patch && s.SetInstalledPatch.empty()) return;
+    const std::vector<std::wstring> included = IncludedPatchNames(s);
+    if (!patch && included.empty()) return;
     const std::wstring path = base::JoinPath(s.InstallFolder, records::kInstalledPatchesName);
     try {
         if (patch) AppendLine(s, path, s.ProgramName + std::wstring(records::kPatchSeparator) + s.VersionSuffix);
-        std::wstring_view names = s.SetInstalledPatch;
-        while (!names.empty()) {
-            const std::size_t comma = names.find(L',');
-            const std::wstring name = base::TrimmedCopy(names.substr(0, comma));
-            names = comma == std::wstring_view::npos ? std::wstring_view{} : names.substr(comma + 1);
+        for (const std::wstring& name : included) {
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             const bool recorded = PatchNameRecorded(ReadPatchRecord(s, s.InstallFolder), name);
             if (base::FileExistsPlain(path))
                 ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
-            if (!name.empty() && !recorded) AppendLine(s, path, name + std::wstring(records::kPatchSeparator));
+            if (!recorded) AppendLine(s, path, name + std::wstring(records::kPatchSeparator));
         }
     } catch (const base::RuntimeError&) {
         // A patch record that cannot be written does not undo the install.

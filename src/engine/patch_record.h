@@ -24,8 +24,12 @@ std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstrin
 // other patches stay recorded.
 void ListNewPatchRecord(session::Session& s);
 
-// The driver's step: a patch records itself; every name of
-// SETINSTALLEDPATCH: not yet recorded is added.
+// The patches this version contains: SETINSTALLEDPATCH:'s names, then those
+// an upgrade found recorded by the old version (SETINSTALLEDPATCHIFEXIST:).
+std::vector<std::wstring> IncludedPatchNames(const session::Session& s);
+
+// The driver's step: a patch records itself; every included patch not yet
+// recorded is added.
 void WritePatchRecords(session::Session& s);
 
 }  // namespace engine

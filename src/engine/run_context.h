@@ -77,6 +77,10 @@ struct UpgradeState {
     // Lines for the new records besides this run's files: the files an
     // upgrade kept where they were.
     std::vector<std::wstring> keptFileLines;
+    // Patches the old version recorded that the new one contains
+    // (SETINSTALLEDPATCHIFEXIST:): recorded again beside the definition's
+    // own SETINSTALLEDPATCH: names (patch_record.cpp).
+    std::vector<std::wstring> includedPatches;
 };
 
 // What the check for programs in the way found (conflicts.cpp): the

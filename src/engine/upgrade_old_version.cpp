@@ -251,7 +251,7 @@ void CarryInstalledPatchNames(session::Session& s) {
         const std::wstring name = base::TrimmedCopy(names.substr(0, comma));
         names = comma == std::wstring_view::npos ? std::wstring_view{} : names.substr(comma + 1);
         if (name.empty() || !PatchNameRecorded(recorded, name)) continue;
-        s.SetInstalledPatch += s.SetInstalledPatch.empty() ? name : L"," + name;
+        s.run.upgrade.includedPatches.push_back(name);
     }
 }
 

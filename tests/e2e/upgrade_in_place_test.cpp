@@ -335,3 +335,26 @@ TEST(UpgradeInPlace, AStopWhileTheOldRecordsAreReplacedPutsThemBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The patches the old version recorded and the new one names as contained
+// are recorded again by the new version; the others are not, and the
+// record goes with the new version.
+TEST(UpgradeInPlace, ContainedPatchesTheOldVersionRecordedStayRecorded) {
+    Product product(L"patches");
+    Package& old = product.Make(L"1.0", L"", L"", L"<MISCELLANEOUS>\r\nSETINSTALLEDPATCH:OldFix, Other\r\n</MISCELLANEOUS>\r\n");
+    ASSERT_EQ(old.run(product.Silent()).exitCode, 0u);
+    const std::wstring record = product.In(L"kvxpatch.dat");
+    ASSERT_EQ(e2e::ReadUtf16File(record), L"OldFix/*\\\r\nOther/*\\\r\n");
+
+    Package& upgrade = product.Make(L"2.0", L"UPGRADETHIS:" + product.Entry(L"1.0") + L"\r\n", L"",
+                                    L"<MISCELLANEOUS>\r\nSETINSTALLEDPATCHIFEXIST:Missing, OldFix\r\n</MISCELLANEOUS>\r\n");
+    ASSERT_EQ(upgrade.run(product.Silent()).exitCode, 0u) << e2e::ReadInstallLog(upgrade);
+    EXPECT_EQ(e2e::ReadUtf16File(record), L"OldFix/*\\\r\n");
+
+    product.Remove(upgrade, L"2.0");
+    EXPECT_EQ(::GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "the record goes with its program";
+}
+
+}  // namespace
