@@ -84,12 +84,11 @@ struct LayoutCase {
 
 std::vector<LayoutCase> LayoutCases() {
     std::vector<LayoutCase> cases;
-    for (const wchar_t* language : {L"ENGLISH", L"CHINESE (SIMPLIFIED)", L"CHINESE (TRADITIONAL)", L"DUTCH", L"FRENCH",
-                                    L"GERMAN", L"ITALIAN", L"JAPANESE", L"KOREAN", L"PORTUGUESE", L"RUSSIAN",
-                                    L"SPANISH"})
-        cases.push_back({language, 96});
-    for (int dpi : {120, 144, 192})
-        for (const wchar_t* language : {L"ENGLISH", L"GERMAN", L"JAPANESE"}) cases.push_back({language, dpi});
+    for (int dpi : {96, 120, 144, 192})
+        for (const wchar_t* language : {L"ENGLISH", L"CHINESE (SIMPLIFIED)", L"CHINESE (TRADITIONAL)", L"DUTCH",
+                                        L"FRENCH", L"GERMAN", L"ITALIAN", L"JAPANESE", L"KOREAN", L"PORTUGUESE",
+                                        L"RUSSIAN", L"SPANISH"})
+            cases.push_back({language, dpi});
     for (const wchar_t* language : {L"ENGLISH", L"RUSSIAN", L"CHINESE (TRADITIONAL)"})
         cases.push_back({language, 96, L"WIZARD3"});
     cases.push_back({L"GERMAN", 144, L"WIZARD3"});
