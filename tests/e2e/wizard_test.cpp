@@ -279,6 +279,9 @@ TEST(Unattended, PassiveShowsOnlyTheProgressNotice) {
     while (!setup.exited()) {
         for (HWND window : setup.windows()) {
             const std::wstring title = e2e::WindowText(window);
+            // A window that closed between the listing and the reading has
+            // no text left to read.
+            if (!::IsWindow(window)) continue;
             if (std::find(titles.begin(), titles.end(), title) == titles.end()) titles.push_back(title);
             if (!pictured) {
                 Screenshot(L"passive-notice");
