@@ -8,7 +8,8 @@
 #include <string>
 
 #include "base/file_system.h"
-#include "session/log.h"
+#include "engine/log.h"
+#include "session/session.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void Run(const std::wstring& folder, std::int32_t codePage, const wchar_t* name,
     s.TempFolder = folder;
     s.RunMode = definition::RunMode::Silent;
     s.files.SetDefaultCodePage(codePage);
-    session::CreateLog(s);
+    engine::CreateLog(s);
 
     LARGE_INTEGER start, written, flushed;
     ::QueryPerformanceCounter(&start);

@@ -14,20 +14,22 @@
 #include <exception>
 #include <functional>
 
+#include "base/waits.h"
+
 namespace controls {
 
-class EventLoop {
+class EventLoop final : public base::Waits {
 public:
     // Keeps the first exception until a loop rethrows it.
     void Capture(std::exception_ptr error);
     void RethrowPending();
 
     // Handles every message that is waiting, then returns.
-    void Pump();
+    void Pump() override;
     // Handles messages until `done` answers true (checked after each one).
     void RunUntil(const std::function<bool()>& done);
     // Waits while handling messages.
-    void Wait(DWORD milliseconds);
+    void Wait(DWORD milliseconds) override;
 
     // What a dialog box does with a key before its control sees it (the
     // form's key preview, Tab, Enter, Esc, access keys); true when the

@@ -8,7 +8,7 @@
 #include "base/handles.h"
 #include "base/text.h"
 #include "engine/program_paths.h"
-#include "session/registry.h"
+#include "engine/registry.h"
 
 namespace engine {
 
@@ -20,9 +20,9 @@ constexpr int kAccessVersions[] = {8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20}
 // The InstallRoot "Path" of that Access version in the view in effect, as a
 // folder; empty when it does not read, is empty or is not a folder path
 // (one that ends with a backslash).
-std::wstring InstallRootFolder(session::Session& s, int version) {
-    const session::RegistryValue path =
-        session::ReadValue(s, HKEY_LOCAL_MACHINE,
+std::wstring InstallRootFolder(RunState& s, int version) {
+    const engine::RegistryValue path =
+        engine::ReadValue(s, HKEY_LOCAL_MACHINE,
                            L"SOFTWARE\\Microsoft\\Office\\" + std::to_wstring(version) + L".0\\Access\\InstallRoot",
                            L"Path");
     if (!path.read() || path.isDword || path.text.empty() || path.text.back() != L'\\') return {};
@@ -31,7 +31,7 @@ std::wstring InstallRootFolder(session::Session& s, int version) {
 
 // Only Office packages ask for Access: their checkers carry special flag 2
 // (an Office or Access run-time) or 3 (the same, with trusted locations).
-bool AccessNeeded(const session::Session& s) {
+bool AccessNeeded(const RunState& s) {
     return std::any_of(s.CustomPrerequisites.begin(), s.CustomPrerequisites.end(),
                        [](const definition::CustomPrerequisite& block) {
                            return block.SpecialFlag == 2 || block.SpecialFlag == 3;
@@ -71,22 +71,22 @@ std::wstring ProgramBitness(const std::wstring& path) {
     }
 }
 
-void DetectAccessFolder(session::Session& s) {
+void DetectAccessFolder(RunState& s) {
     const bool was64 = s.RegistryAccess.width == 64;
-    session::SelectRegistryAccess(s, false);
+    engine::SelectRegistryAccess(s, false);
     s.AccessFolder.clear();
     std::wstring folder;
-    const session::RegistryValue curVer = session::ReadValue(s, HKEY_CLASSES_ROOT, L"Access.Application\\CurVer", L"");
+    const engine::RegistryValue curVer = engine::ReadValue(s, HKEY_CLASSES_ROOT, L"Access.Application\\CurVer", L"");
     const int version = curVer.read() && !curVer.isDword ? AccessVersionFromCurVer(curVer.text) : 0;
     if (version != 0) {
         folder = InstallRootFolder(s, version);
         // A 64-bit Office registers its folder only in the 64-bit view.
         if (folder.empty() && s.os.OsIs64Bit) {
-            session::SelectRegistryAccess(s, true);
+            engine::SelectRegistryAccess(s, true);
             folder = InstallRootFolder(s, version);
         }
     }
-    session::SelectRegistryAccess(s, was64);
+    engine::SelectRegistryAccess(s, was64);
     if (folder.empty()) {
         s.AccessFolder = s.CheckerAccessFolder;
         s.AccessBits = s.CheckerAccessBits;
@@ -103,7 +103,7 @@ void DetectAccessFolder(session::Session& s) {
     s.AccessBits = ProgramBitness(program);
 }
 
-void InsertAccessFolder(session::Session& s) {
+void InsertAccessFolder(RunState& s) {
     if (!AccessNeeded(s)) return;
     if (s.AccessFolder.empty() && !s.CheckerAccessFolder.empty()) {
         s.AccessFolder = s.CheckerAccessFolder;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -23,11 +23,11 @@ std::wstring ProgramBitness(const std::wstring& path);
 // MSACCESS.EXE; sets AccessFolder and AccessBits.  Without a registered
 // Access the checker's report is used.  The registry view in effect before
 // the call is in effect after it.
-void DetectAccessFolder(session::Session& s);
+void DetectAccessFolder(RunState& s);
 
 // The install driver's step: when a prerequisite checks for Office or
 // Access, settles the Access folder and puts it into the definition's
 // Access placeholders.
-void InsertAccessFolder(session::Session& s);
+void InsertAccessFolder(RunState& s);
 
 }  // namespace engine

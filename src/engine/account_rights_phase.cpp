@@ -70,7 +70,7 @@ std::vector<definition::AccountRightItem> ModifyAccountRights(const std::vector<
     return undo;
 }
 
-void RunAccountRightPhase(session::Session& s) {
+void RunAccountRightPhase(RunState& s) {
     if (s.AccountRights.empty()) return;
     s.log.WriteEvent(L" - BEGIN ModifyRights (Privileges) Processing");
     if (s.os.OsMajor <= 4) {

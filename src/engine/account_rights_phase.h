@@ -12,7 +12,7 @@
 #include "definition/definition_blocks.h"
 #include "engine/account_names.h"
 #include "journal/account_rights.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -27,6 +27,6 @@ std::vector<definition::AccountRightItem> ModifyAccountRights(const std::vector<
                                                               const std::function<void(const std::wstring&)>& log);
 
 // The driver's step: the phase framed in the log, on the real LSA.
-void RunAccountRightPhase(session::Session& s);
+void RunAccountRightPhase(RunState& s);
 
 }  // namespace engine

@@ -12,7 +12,7 @@ using records::ArpValue;
 
 namespace {
 
-ArpFacts GatherFacts(const session::Session& s) {
+ArpFacts GatherFacts(const RunState& s) {
     ArpFacts f;
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
@@ -50,7 +50,7 @@ LONG SetValue(HKEY key, const ArpValue& value) {
 
 }  // namespace
 
-void WriteAddRemoveProgramsEntry(session::Session& s) {
+void WriteAddRemoveProgramsEntry(RunState& s) {
     if (s.UninstallerExeName.empty()) return;
     const bool perUser = s.InstallScope == 2;
     const std::wstring keyName = records::AddRemoveProgramsKeyName(s.ProgramName, s.VersionSuffix);

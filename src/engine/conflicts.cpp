@@ -16,7 +16,7 @@ constexpr std::size_t kBatchLimit = 1000;
 // What the check collects on its way, and the Restart Manager session with
 // the files not yet handed to it.
 struct Check {
-    session::Session& s;
+    RunState& s;
     std::vector<RunningProcess> running;
     RestartManagerSession rm;
     std::vector<std::wstring> batch;
@@ -57,7 +57,7 @@ void TestCandidate(Check& c, const std::wstring& candidate, bool setsFlag = true
 
 // A 32-bit installation on 64-bit Windows writes to the 32-bit system
 // folder whatever the item says.
-std::wstring MappedTarget(const session::Session& s, std::wstring target, bool placeholders) {
+std::wstring MappedTarget(const RunState& s, std::wstring target, bool placeholders) {
     if (s.os.OsIs64Bit && !s.InstallAs64Bit && !s.SystemFolder.empty() && !s.SystemFolder32.empty())
         base::ReplaceAllNoCase(target, s.SystemFolder, s.SystemFolder32);
     if (!placeholders) return target;
@@ -117,7 +117,7 @@ void CheckProgramsBelow(Check& c, const std::wstring& folder, bool setsFlag) {
 
 // Windows XP x64 and Server 2003 x64 do not give 32-bit processes the
 // paths of 64-bit ones: the programs in the folder are compared instead.
-bool IsXp64(const session::Session& s) { return s.os.OsIs64Bit && s.os.OsMajor == 5 && s.os.OsMinor > 0; }
+bool IsXp64(const RunState& s) { return s.os.OsIs64Bit && s.os.OsMajor == 5 && s.os.OsMinor > 0; }
 
 void CheckFolderProcesses(Check& c, const std::wstring& folder, bool setsFlag) {
     if (IsXp64(c.s)) {
@@ -132,7 +132,7 @@ void CheckFolderProcesses(Check& c, const std::wstring& folder, bool setsFlag) {
 void AskRestartManager(Check& c) {
     if (c.rm.Active() && !c.batch.empty()) FlushBatch(c);
     if (!c.rm.Active()) return;
-    session::Session& s = c.s;
+    RunState& s = c.s;
     std::vector<AffectedProcess> affected;
     DWORD reasons = 0;
     const auto answer = c.rm.AffectedProcesses(affected, reasons);
@@ -162,14 +162,14 @@ void AskRestartManager(Check& c) {
         c.rm.End();
 }
 
-void EndWithFailureReport(session::Session& s) {
+void EndWithFailureReport(RunState& s) {
     s.notices.CloseLog();
     s.notices.End(base::kExitConflictingProcesses);
 }
 
 // The programs could not be ended twice over.
 void ReportNotEnded(Check& c) {
-    session::Session& s = c.s;
+    RunState& s = c.s;
     s.log.WriteEvent(L" - Still failed.  Will alert user to close their programs manually, then continue.");
     s.log.WriteEvent(L" - Updated list of running processes is below to help in aiding what processes may "
                               L"still be conflicting.");
@@ -190,13 +190,13 @@ void ReportNotEnded(Check& c) {
 }
 
 void CloseConflictingPrograms(Check& c) {
-    session::Session& s = c.s;
+    RunState& s = c.s;
     s.log.WriteEvent(L" - User wants them to end or this is a silent install, so we'll kill the processes");
     bool rmSucceeded = false;
     if (c.rm.Active()) {
         phases::AdvanceProgress(s);
         s.ProcessesShutDown = true;
-        s.events.Wait(300);
+        s.waits.Wait(300);
         s.log.WriteEvent(L" - Attempting to use RM to gracefully (or forcefully if need be) shutdown "
                                   L"conflicting processes.");
         rmSucceeded = c.rm.ShutDown();
@@ -211,7 +211,7 @@ void CloseConflictingPrograms(Check& c) {
     if (EndProcesses(c.toEnd)) {
         s.log.WriteEvent(L" - Processes killed successfully - now continuing");
         // Windows lets go of a dead program's files a moment after it ends.
-        s.events.Wait(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
+        s.waits.Wait(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
         return;
     }
     s.log.WriteEvent(L" - One or more processes couldn't be stopped - trying again");
@@ -224,7 +224,7 @@ void CloseConflictingPrograms(Check& c) {
 }
 
 void LeavePrograms(Check& c) {
-    session::Session& s = c.s;
+    RunState& s = c.s;
     c.rm.End();
     if (phases::IsUpgrade(s) && base::EqualsNoCase(s.FoundFolder, s.InstallFolder) && c.inProgramFolder) {
         s.log.WriteEvent(L" - The user doesn't want them to end, but this is an upgrade where the OLD folder "
@@ -240,7 +240,7 @@ void LeavePrograms(Check& c) {
 }
 
 void Decide(Check& c) {
-    session::Session& s = c.s;
+    RunState& s = c.s;
     if (s.ProcessCloseMode < 1) {
         s.log.WriteEvent(L" - WARNING: Due to developer choice, any conflicting processes as listed above "
                                   L"will NOT be closed. This may greatly increase the chance of a reboot being "
@@ -261,7 +261,7 @@ void Decide(Check& c) {
 
 }  // namespace
 
-void ResolveConflictingProcesses(session::Session& s) {
+void ResolveConflictingProcesses(RunState& s) {
     Check c{s, {}, {}, {}, {}, false};
     s.log.WriteEvent(L" - Get the running processes");
     s.log.WriteEvent(L" - ProcessCloseMode is " + std::to_wstring(s.ProcessCloseMode));

@@ -5,12 +5,12 @@
 // replaced now instead of at the next restart.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // The whole check; may end the run with exit code 7 when programs that
 // must go cannot be ended.
-void ResolveConflictingProcesses(session::Session& s);
+void ResolveConflictingProcesses(RunState& s);
 
 }  // namespace engine

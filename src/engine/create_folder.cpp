@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/text.h"
-#include "session/impersonation.h"
+#include "engine/impersonation.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-journal::Journal::Id Record(session::Session& s, const std::wstring& folder) {
+journal::Journal::Id Record(RunState& s, const std::wstring& folder) {
     if (s.run.filesDone.createdFolders >= static_cast<int>(kMaxCreatedFolders))
         throw base::RuntimeError(static_cast<std::int32_t>(0x80040202), L"CreateFolder function",
                                  L"Error: Too many folders encountered. KVX Setup can only handle creating up to "
@@ -34,7 +34,7 @@ journal::Journal::Id Record(session::Session& s, const std::wstring& folder) {
 
 }  // namespace
 
-bool CreateFolder(session::Session& s, const std::wstring& path, const definition::FileItem* item, int mode,
+bool CreateFolder(RunState& s, const std::wstring& path, const definition::FileItem* item, int mode,
                   bool noRecord, bool setAttributes, DWORD attributes) {
     const std::vector<std::wstring> prefixes = FolderPrefixes(path);
     std::size_t first = prefixes.size();
@@ -62,7 +62,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
                                               L"as Admin), we'll try to repeat what caused the error - but this "
                                               L"time execute it as the non-admin");
                 s.log.WriteEvent(L" - Starting Impersonation");
-                session::StartImpersonation(s);
+                engine::StartImpersonation(s);
                 impersonatingHere = s.Impersonating;
                 if (impersonatingHere) {
                     --i;  // the same folder again
@@ -72,7 +72,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
             if (impersonatingHere) {
                 impersonatingHere = false;
                 s.log.WriteEvent(L" - Ending Impersonation (an error still occurred)");
-                session::EndImpersonation(s);
+                engine::EndImpersonation(s);
             }
             if (goOn) continue;
             s.run.filesDone.createFolderError = failure;
@@ -85,7 +85,7 @@ bool CreateFolder(session::Session& s, const std::wstring& path, const definitio
     }
     if (impersonatingHere) {
         s.log.WriteEvent(L" - Ending Impersonation");
-        session::EndImpersonation(s);
+        engine::EndImpersonation(s);
     }
     return true;
 }

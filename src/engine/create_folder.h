@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "definition/install_items.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -20,7 +20,7 @@ std::vector<std::wstring> FolderPrefixes(std::wstring_view path);
 // past a folder that cannot be made; otherwise the error is kept in the
 // run's createFolderError and false is returned.  Records the folders made
 // in the journal unless noRecord; the 30,001st raises an error.
-bool CreateFolder(session::Session& s, const std::wstring& path, const definition::FileItem* item, int mode,
+bool CreateFolder(RunState& s, const std::wstring& path, const definition::FileItem* item, int mode,
                   bool noRecord, bool setAttributes, DWORD attributes);
 
 }  // namespace engine

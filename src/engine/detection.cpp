@@ -33,33 +33,33 @@ constexpr wchar_t kUninstallerNotRepaired[] =
     L"Error: The uninstaller could not be found and could not be repaired. If you have any security software "
     L"running, you may wish to try temporarily disabling it and trying again in case it is wrongly interferring.";
 
-std::wstring ProgramVersion(const session::Session& s) { return base::TrimmedCopy(s.VersionSuffix); }
+std::wstring ProgramVersion(const RunState& s) { return base::TrimmedCopy(s.VersionSuffix); }
 
-bool NonAdminSelfInstall(const session::Session& s) { return s.AllowNonAdmin == 1 && !s.IsAdmin; }
-bool AdminAsNonAdmin(const session::Session& s) { return s.UsedInstallMode == 102; }
-bool SameLoggedOnUser(const session::Session& s, const InstalledProductRecord& r) {
+bool NonAdminSelfInstall(const RunState& s) { return s.AllowNonAdmin == 1 && !s.IsAdmin; }
+bool AdminAsNonAdmin(const RunState& s) { return s.UsedInstallMode == 102; }
+bool SameLoggedOnUser(const RunState& s, const InstalledProductRecord& r) {
     return base::EqualsNoCase(base::Trim(r.loggedOnUser), base::Trim(s.LoggedOnUserName));
 }
-bool SameInstallUser(const session::Session& s, const InstalledProductRecord& r) {
+bool SameInstallUser(const RunState& s, const InstalledProductRecord& r) {
     return base::EqualsNoCase(base::Trim(r.installUser), base::Trim(s.ProcessAccountName));
 }
 
 // An installation this setup has to respect: its own user's, or one it
 // could act on with the rights it runs with.
-bool IsRelevant(const session::Session& s, const InstalledProductRecord& r) {
+bool IsRelevant(const RunState& s, const InstalledProductRecord& r) {
     if (r.underCurrentUser() || !NonAdminSelfInstall(s)) return true;
     if (r.installMode == 3 || (r.installMode == 1 && SameLoggedOnUser(s, r))) return true;
     return AdminAsNonAdmin(s) && (r.installMode == 2 || r.installMode == 100);
 }
 
-bool MayActOn(const session::Session& s, const InstalledProductRecord& r) {
+bool MayActOn(const RunState& s, const InstalledProductRecord& r) {
     if (!NonAdminSelfInstall(s) || r.underCurrentUser()) return true;
     if (!r.ownFamily) return false;
     if (r.installMode == 3 || (r.installMode == 1 && SameLoggedOnUser(s, r))) return true;
     return AdminAsNonAdmin(s) && (r.installMode == 2 || r.installMode == 100) && SameInstallUser(s, r);
 }
 
-bool IsSameVersion(const session::Session& s, const InstalledProductRecord& r) {
+bool IsSameVersion(const RunState& s, const InstalledProductRecord& r) {
     if (base::EqualsNoCase(r.displayName, s.ProgramName + s.VersionSuffix)) return true;
     return base::EqualsNoCase(r.displayName, s.ProgramName) && base::EqualsNoCase(r.displayVersion, ProgramVersion(s));
 }
@@ -70,7 +70,7 @@ const InstalledProductRecord* FirstHkcuElseHklm(const Records& found) {
     return found.empty() ? nullptr : &found.front();
 }
 
-const InstalledProductRecord* SameVersionRecord(const session::Session& s, const Records& found) {
+const InstalledProductRecord* SameVersionRecord(const RunState& s, const Records& found) {
     for (const auto& r : found)
         if (r.underCurrentUser() && IsSameVersion(s, r)) return &r;
     for (const auto& r : found)
@@ -83,12 +83,12 @@ std::wstring NameForMessage(const InstalledProductRecord& r) {
     return r.displayName + L" [" + r.displayVersion + L"]";
 }
 
-[[noreturn]] void BlockVersion(session::Session& s, LangString text, const InstalledProductRecord& r) {
+[[noreturn]] void BlockVersion(RunState& s, LangString text, const InstalledProductRecord& r) {
     base::Stop(s.notices, s.FillLangText(text, NameForMessage(r), L""), L"Another version of the software is already installed.",
                base::kExitOtherVersionInstalled);
 }
 
-void ApplyVersionBlock(session::Session& s, const Records& found, bool haveTarget) {
+void ApplyVersionBlock(RunState& s, const Records& found, bool haveTarget) {
     if (s.AllowMultipleVersions || definition::HasSwitch(s.CommandLine, L"/BYPASSCHECKS") ||
         definition::HasSwitch(s.CommandLine, L"/NOVERSBLOCK"))
         return;
@@ -109,21 +109,21 @@ std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.rfin
 
 // A removed or quarantined uninstaller is written again from the one this
 // setup carries; false when it still is not there.
-bool RepairUninstaller(session::Session& s, const InstalledProductRecord& r) {
+bool RepairUninstaller(RunState& s, const InstalledProductRecord& r) {
     if (base::FileExistsPlain(r.uninstallerPath)) return true;
     const std::wstring path = base::JoinPath(r.installFolder, FileNameOf(r.uninstallerPath));
     base::ExtractRcData(s.Instance, kUninstallerResourceId, path);
     return base::FileExistsPlain(r.uninstallerPath) || base::FileExistsPlain(path);
 }
 
-[[noreturn]] void AbortAlreadyInstalled(session::Session& s, const std::wstring& message) {
+[[noreturn]] void AbortAlreadyInstalled(RunState& s, const std::wstring& message) {
     s.notices.ReportInSystemBox(message, L"Error", L"");
     s.notices.End(base::kExitAlreadyInstalled);
 }
 
 // The same version is installed: stop, or remove it first when the user
 // wants that.  Returns only when it was removed.
-void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd, const InstalledProductRecord& r) {
+void OfferUninstallFirst(RunState& s, const DetectionFrontEnd& frontEnd, const InstalledProductRecord& r) {
     const std::wstring already = s.LangText(LangString::AlreadyInstalled);
     if (!r.ownFamily || r.uninstallerPath.empty() || r.definitionPath.empty())
         base::Stop(s.notices, already, kAlreadyInstalledShort, base::kExitAlreadyInstalled);
@@ -148,7 +148,7 @@ void OfferUninstallFirst(session::Session& s, const DetectionFrontEnd& frontEnd,
         AbortAlreadyInstalled(s, L"Error: The uninstall seems to be taking a long time and may have crashed.");
 }
 
-void CheckAdministratorForTarget(session::Session& s, const InstalledProductRecord& r) {
+void CheckAdministratorForTarget(RunState& s, const InstalledProductRecord& r) {
     if (r.underCurrentUser() || s.IsAdmin) return;
     if (r.installMode == 3 || !r.ownFamily) return;
     if (AdminAsNonAdmin(s)) {
@@ -162,11 +162,11 @@ void CheckAdministratorForTarget(session::Session& s, const InstalledProductReco
     s.notices.End(base::kExitAdminRequired);
 }
 
-bool ElevatedForAnotherUser(const session::Session& s) {
+bool ElevatedForAnotherUser(const RunState& s) {
     return s.IsAdmin && !s.LoggedOnUserName.empty() && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);
 }
 
-void AcceptTarget(session::Session& s, const InstalledProductRecord* target, const std::wstring& runProgram,
+void AcceptTarget(RunState& s, const InstalledProductRecord* target, const std::wstring& runProgram,
                   bool upgradeOrPatch) {
     if (target == nullptr || !target->ownFamily) {
         if (upgradeOrPatch && s.AllowNonAdmin == 1 && ElevatedForAnotherUser(s))
@@ -202,7 +202,7 @@ void AcceptTarget(session::Session& s, const InstalledProductRecord* target, con
     }
 }
 
-void DetectPatchTarget(session::Session& s) {
+void DetectPatchTarget(RunState& s) {
     Records found;
     for (const std::wstring& key : s.UpgradeTargets) {
         if (found.size() > 4) break;
@@ -225,7 +225,7 @@ void DetectPatchTarget(session::Session& s) {
 }
 
 // Returns false when the same version was removed and detection must start again.
-bool DetectApplicationOrUpgrade(session::Session& s, const DetectionFrontEnd& frontEnd, bool upgrade) {
+bool DetectApplicationOrUpgrade(RunState& s, const DetectionFrontEnd& frontEnd, bool upgrade) {
     Records found;
     FindInstalledProducts(s, s.ProgramName, false, false, found);
     if (upgrade) {
@@ -304,14 +304,14 @@ int OldUninstallerTimeout(std::optional<std::int64_t> bytes, int restartManagerP
     return 35 * restartManagerProcesses + base;
 }
 
-bool WaitForUninstallerMutex(session::Session& s, int limitSeconds, bool firstSecondFirst) {
-    if (firstSecondFirst) s.events.Wait(1000);
+bool WaitForUninstallerMutex(RunState& s, int limitSeconds, bool firstSecondFirst) {
+    if (firstSecondFirst) s.waits.Wait(1000);
     for (int waited = 0;; ++waited) {
         HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kUninstallerMutex);
         if (mutex == nullptr) return true;
         ::CloseHandle(mutex);
         if (waited >= limitSeconds) return false;
-        s.events.Wait(1000);
+        s.waits.Wait(1000);
     }
 }
 
@@ -321,7 +321,7 @@ std::optional<std::int64_t> FileBytes(const std::wstring& path) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-void ReadOldProgramInfo(session::Session& s) {
+void ReadOldProgramInfo(RunState& s) {
     s.old.name.clear();
     try {
         const fileio::FileContents contents = s.files.GetContents(s.old.uninstallDefinitionPath, fileio::kCodePageAuto);
@@ -342,7 +342,7 @@ void ReadOldProgramInfo(session::Session& s) {
                L"The OLD version's uninstall information could not be accessed.", base::kExitOldRecordsUnreadable);
 }
 
-void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& frontEnd) {
+void DetectExistingInstallation(RunState& s, const DetectionFrontEnd& frontEnd) {
     for (;;) {
         if (s.InstallType == definition::InstallKind::Patch) return DetectPatchTarget(s);
         const bool upgrade = s.InstallType == definition::InstallKind::ApplicationWithUpgradeSupport ||

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -27,12 +27,12 @@ struct DetectionFrontEnd {
 
 // Ends the run with exit code 8, 12, 30, 36 or 37 where the installed
 // versions forbid it to go on.
-void DetectExistingInstallation(session::Session& s, const DetectionFrontEnd& frontEnd);
+void DetectExistingInstallation(RunState& s, const DetectionFrontEnd& frontEnd);
 
 // Reads the found installation's name, removeProgramFolder and
 // accessFirstRunAdded from its uninstall definition file; an unreadable file
 // or a missing name ends the run (8).
-void ReadOldProgramInfo(session::Session& s);
+void ReadOldProgramInfo(RunState& s);
 
 // How long to wait, in seconds, for a removal the user asked for, by the
 // size of the uninstall definition file (nothing: size unknown).
@@ -46,7 +46,7 @@ int OldUninstallerTimeout(std::optional<std::int64_t> definitionBytes, int resta
 // Waits, once a second, until no process holds the uninstaller's mutex or
 // the limit passes; true when the mutex went.  The run's windows go on
 // answering meanwhile.
-bool WaitForUninstallerMutex(session::Session& s, int limitSeconds, bool firstSecondFirst);
+bool WaitForUninstallerMutex(RunState& s, int limitSeconds, bool firstSecondFirst);
 
 // The size of a file in bytes, nothing when it cannot be read.
 std::optional<std::int64_t> FileBytes(const std::wstring& path);

@@ -11,7 +11,7 @@
 #include "engine/redirection.h"
 #include "engine/upgrade_old_version.h"
 #include "records/companions.h"
-#include "session/log.h"
+#include "engine/log.h"
 
 namespace engine::phases {
 
@@ -22,7 +22,7 @@ constexpr wchar_t kUninstallerMissing[] =
     L"continue. This is potentially a sign that some security software has incorrectly blocked the "
     L"uninstaller - you may wish to try disabling any such software and then trying to install again.";
 
-std::wstring UninstallerTempPath(const session::Session& s) {
+std::wstring UninstallerTempPath(const RunState& s) {
     return base::JoinPath(s.TempFolder, records::UninstallerTempName(s.UninstallerExeName));
 }
 
@@ -33,7 +33,7 @@ std::uint64_t FileSizeKb(const std::wstring& path) {
     return bytes / 1024;
 }
 
-void AppendFileItem(session::Session& s, const std::wstring& source, const std::wstring& target) {
+void AppendFileItem(RunState& s, const std::wstring& source, const std::wstring& target) {
     definition::FileItem item;
     item.SourcePath = source;
     item.TargetPath = target;
@@ -42,7 +42,7 @@ void AppendFileItem(session::Session& s, const std::wstring& source, const std::
 
 }  // namespace
 
-void ExtractUninstaller(session::Session& s) {
+void ExtractUninstaller(RunState& s) {
     if (s.UninstallerExeName.empty()) return;
     // A patch is removed by the patched program's own uninstaller: no
     // second one is left in the program's folder.
@@ -69,7 +69,7 @@ void ExtractUninstaller(session::Session& s) {
     ReportUninstallerMissing(s);
 }
 
-void ReportUninstallerMissing(session::Session& s) {
+void ReportUninstallerMissing(RunState& s) {
     s.log.WriteEvent(std::wstring(L" - ") + kUninstallerMissing);
     s.notices.Report(std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.", kUninstallerMissing,
                      L"", L"");
@@ -77,12 +77,12 @@ void ReportUninstallerMissing(session::Session& s) {
     s.notices.End(base::kExitWizardError);
 }
 
-void PreinstallUpgrade(session::Session& s) {
+void PreinstallUpgrade(RunState& s) {
     if (IsUpgrade(s)) PreinstallUpgradeProcessing(s);
     AdvanceProgress(s);  // step 14
 }
 
-void ExtraFileItems(session::Session& s) {
+void ExtraFileItems(RunState& s) {
     if (!phases::IsPatch(s) && !s.NoWriteKvxFiles) {
         const std::wstring target = base::JoinPath(s.InstallFolder, L"kvxexec.dat");
         bool anyLarge = false;
@@ -106,9 +106,9 @@ void ExtraFileItems(session::Session& s) {
     }
 }
 
-void OfficeRegistryLines(session::Session& s) { AddOfficeRegistryLines(s); }
+void OfficeRegistryLines(RunState& s) { AddOfficeRegistryLines(s); }
 
-bool CopyFiles(session::Session& s) {
+bool CopyFiles(RunState& s) {
     AdvanceProgress(s);
     s.log.WriteEvent(L" - BEGIN Copying Files");
     const FilePhaseResult result = RunFileInstallation(s);
@@ -117,7 +117,7 @@ bool CopyFiles(session::Session& s) {
     if (result == FilePhaseResult::GoBack) {
         s.log.Flush();
         s.notices.CloseLog();
-        if (s.RunMode == definition::RunMode::Wizard) session::DiscardLog(s);
+        if (s.RunMode == definition::RunMode::Wizard) engine::DiscardLog(s);
         ::DeleteFileW(UninstallerTempPath(s).c_str());
         s.InstallRunning = false;
         s.InstallPhaseActive = false;
@@ -130,7 +130,7 @@ bool CopyFiles(session::Session& s) {
     return true;
 }
 
-void PostcopyUpgrade(session::Session& s) {
+void PostcopyUpgrade(RunState& s) {
     if (IsUpgrade(s)) PostcopyUpgradeProcessing(s);
     CarryInterruptedUpgradeForward(s);
 }

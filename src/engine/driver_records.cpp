@@ -27,7 +27,7 @@ namespace engine::phases {
 
 namespace {
 
-void Frame(session::Session& s, const wchar_t* what, void (*body)(session::Session&)) {
+void Frame(RunState& s, const wchar_t* what, void (*body)(RunState&)) {
     s.log.WriteEvent(std::wstring(L" - BEGIN ") + what);
     body(s);
     s.log.WriteEvent(std::wstring(L" - END ") + what);
@@ -36,7 +36,7 @@ void Frame(session::Session& s, const wchar_t* what, void (*body)(session::Sessi
 
 // The patched program's record that cannot be rewritten ends the run with
 // the installation taken back.
-void AddPatchRemovalToTarget(session::Session& s) {
+void AddPatchRemovalToTarget(RunState& s) {
     try {
         engine::AddPatchUninstallToTarget(s);
     } catch (const base::RuntimeError& error) {
@@ -50,7 +50,7 @@ void AddPatchRemovalToTarget(session::Session& s) {
 
 }  // namespace
 
-void UninstallFileName(session::Session& s) {
+void UninstallFileName(RunState& s) {
     Frame(s, L"Getting the Uninstall File Path", engine::ChooseUninstallDefinitionPath);
     if (IsPatch(s)) Frame(s, L"Special Patch Processing", AddPatchRemovalToTarget);
     if (IsPatch(s) || !IncludedPatchNames(s).empty()) ListNewPatchRecord(s);
@@ -58,22 +58,22 @@ void UninstallFileName(session::Session& s) {
     s.CancelAllowed = false;
 }
 
-void AccountRights(session::Session& s) { RunAccountRightPhase(s); }
+void AccountRights(RunState& s) { RunAccountRightPhase(s); }
 
-void ShortcutAndTaskHelpers(session::Session& s) {
+void ShortcutAndTaskHelpers(RunState& s) {
     if (IsPatch(s) && !s.UninstallerExeName.empty() && !s.PatchNoUninstallLink) AddPatchUninstallShortcut(s);
     if (s.InstallIntermediary) ExtractIntermediary(s);
     QueueNoUacTasks(s);
 }
 
-void CreateDeleteTasks(session::Session& s) {
+void CreateDeleteTasks(RunState& s) {
     if (HasCreateOrDeleteItems(s)) Frame(s, L"Processing Task Scheduler CREATE/DELETE Tasks", CreateAndDeleteTasks);
 }
 
-void Links(session::Session& s) {
+void Links(RunState& s) {
     if (!NoUacTasks(s).empty()) {
         Frame(s, L"modifying <NOUAC> links to point to KVXIntermediary.exe (to run created tasks)",
-              [](session::Session& t) {
+              [](RunState& t) {
                   // The shortcuts need the helper in the program folder even
                   // when the package does not install it for other uses.
                   if (!t.InstallIntermediary) ExtractIntermediary(t);
@@ -87,9 +87,9 @@ void Links(session::Session& s) {
     s.log.Write(L"");
 }
 
-void Registry(session::Session& s) {
+void Registry(RunState& s) {
     const bool as64 = DefaultRegistryViewIs64(s);
-    session::SelectRegistryAccess(s, as64);
+    engine::SelectRegistryAccess(s, as64);
     s.log.WriteEvent(L" - BEGIN Processing Registry");
     s.log.WriteEvent(as64 ? L" - Processing Registry as 64-Bit" : L" - Processing Registry as 32-Bit");
     struct PassName {
@@ -109,22 +109,22 @@ void Registry(session::Session& s) {
     SelectRegistryViewForFiles(s);
 }
 
-void SecurityPermissions(session::Session& s) { RunPermissionPhase(s); }
+void SecurityPermissions(RunState& s) { RunPermissionPhase(s); }
 
-void InUseCleanup(session::Session& s) { ScheduleInUseCleanup(s); }
+void InUseCleanup(RunState& s) { ScheduleInUseCleanup(s); }
 
-void AddRemovePrograms(session::Session& s) {
+void AddRemovePrograms(RunState& s) {
     Frame(s, L"Putting Uninstall info in Add/Remove Programs", WriteAddRemoveProgramsEntry);
 }
 
-void OpenProgramLevel(session::Session& s) {
+void OpenProgramLevel(RunState& s) {
     s.log.WriteEvent(L" - BEGIN OpenProgram requestedExecutionLevel Processing");
     CheckOpenProgramLevel(s);
     s.log.WriteEvent(L" - END OpenProgram requestedExecutionLevel Processing");
     s.log.Write(L"");
 }
 
-void UninstallFile(session::Session& s) {
+void UninstallFile(RunState& s) {
     if (!(s.UninstallerExeName.empty() && s.NoWriteKvxFiles))
         Frame(s, L"Writing Uninstall Info File", engine::WriteUninstallDefinitionFile);
     AdvanceProgress(s);
@@ -132,19 +132,19 @@ void UninstallFile(session::Session& s) {
     s.RollbackByUninstaller = true;
 }
 
-void RunTasks(session::Session& s) {
+void RunTasks(RunState& s) {
     if (HasRunItems(s)) Frame(s, L"Processing Task Scheduler RUN Tasks", RunTaskItems);
 }
 
-void RunPrograms(session::Session& s) { Frame(s, L"Processing Run Program items", RunProgramItems); }
+void RunPrograms(RunState& s) { Frame(s, L"Processing Run Program items", RunProgramItems); }
 
-void PatchRecords(session::Session& s) { WritePatchRecords(s); }
+void PatchRecords(RunState& s) { WritePatchRecords(s); }
 
-void RestorePointEnd(session::Session& s) {
+void RestorePointEnd(RunState& s) {
     if (!s.SkipRestorePoint) EndRestorePoint(s);
 }
 
-void End(session::Session& s) {
+void End(RunState& s) {
     s.log.WriteEvent(L" - END Program Installation");
     s.log.Write(L"");
     s.log.Write(L"**PROGRAM INSTALLATION COMPLETE!**");

@@ -12,11 +12,11 @@
 #include "engine/run_program.h"
 #include "engine/upgrade_carry.h"
 #include "prerequisites/requirement_actions.h"
-#include "session/log.h"
+#include "engine/log.h"
 
 namespace engine::phases {
 
-void AdvanceProgress(session::Session& s) {
+void AdvanceProgress(RunState& s) {
     // The front end shows the step, or not, as its bar is set up.
     if (s.frontEnd != nullptr) s.frontEnd->Advance();
     // Progress steps fall between two files or two steps of a phase: a
@@ -24,24 +24,24 @@ void AdvanceProgress(session::Session& s) {
     ActOnCancelRequest(s);
 }
 
-definition::InstallKind InstallKindOfRun(const session::Session& s) { return s.run.installKind.value_or(s.InstallType); }
+definition::InstallKind InstallKindOfRun(const RunState& s) { return s.run.installKind.value_or(s.InstallType); }
 
-bool IsPatchOrUpgrade(const session::Session& s) { return InstallKindOfRun(s) == definition::InstallKind::Patch; }
+bool IsPatchOrUpgrade(const RunState& s) { return InstallKindOfRun(s) == definition::InstallKind::Patch; }
 
-bool IsUpgrade(const session::Session& s) { return IsPatchOrUpgrade(s) && s.InstallType != definition::InstallKind::Patch; }
+bool IsUpgrade(const RunState& s) { return IsPatchOrUpgrade(s) && s.InstallType != definition::InstallKind::Patch; }
 
-bool IsPatch(const session::Session& s) { return s.InstallType == definition::InstallKind::Patch; }
+bool IsPatch(const RunState& s) { return s.InstallType == definition::InstallKind::Patch; }
 
-void SelectRegistryViewForFiles(session::Session& s) {
-    session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+void SelectRegistryViewForFiles(RunState& s) {
+    engine::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
 }
 
-void Start(session::Session& s) {
+void Start(RunState& s) {
     s.InstallPhaseActive = true;
     s.CancelAllowed = true;
     s.RollbackByUninstaller = false;
-    session::CreateLog(s);
-    session::WriteLogHeader(s, session::LogHeaderMode::Normal);
+    engine::CreateLog(s);
+    engine::WriteLogHeader(s, engine::LogHeaderMode::Normal);
     if (!s.LogNotes.empty()) {
         for (const std::wstring& note : s.LogNotes) s.log.WriteEvent(note);
         s.log.Write(L"");
@@ -50,7 +50,7 @@ void Start(session::Session& s) {
     AssociateFileTypes(s);
 }
 
-void FileInstallationMode(session::Session& s) {
+void FileInstallationMode(RunState& s) {
     if (!s.RunFromTemp) {
         s.FileMoveThreshold = 0;
         s.log.WriteEvent(L" - File installation mode: Copy");
@@ -78,18 +78,18 @@ void FileInstallationMode(session::Session& s) {
     }
 }
 
-void ProgramPath(session::Session& s) {
+void ProgramPath(RunState& s) {
     s.log.WriteEvent(L" - BEGIN inserting the user chosen program path into the KVXset.dat file");
     engine::ResolveProgramPaths(s, 0);
     s.log.WriteEvent(L" - END inserting the user chosen program path into the KVXset.dat file");
     s.log.Write(L"");
 }
 
-void UpgradeItems(session::Session& s) {
+void UpgradeItems(RunState& s) {
     if (IsUpgrade(s)) CompleteUpgradeItemPaths(s);
 }
 
-void FilesExcludedFromUninstall(session::Session& s) {
+void FilesExcludedFromUninstall(RunState& s) {
     if (s.items.KeepFiles.empty()) return;
     s.log.WriteEvent(L" - WARNING: The following files listed below were specified by the creator of "
                               L"this installer to NOT be uninstalled and will not be added to be uninstalled:");
@@ -97,13 +97,13 @@ void FilesExcludedFromUninstall(session::Session& s) {
     s.log.Write(L"");
 }
 
-void RunningProcesses(session::Session& s) {
+void RunningProcesses(RunState& s) {
     TurnRedirectionOff(s);
     ResolveConflictingProcesses(s);
     TurnRedirectionOn(s);
 }
 
-void RestorePoint(session::Session& s) {
+void RestorePoint(RunState& s) {
     s.SkipRestorePoint = !RestorePointWanted(s);
     if (s.SkipRestorePoint) {
         s.log.WriteEvent(L" - Restore Point not created for this install.");
@@ -123,13 +123,13 @@ void RestorePoint(session::Session& s) {
     if (!s.ProcessesShutDown && wizard) AdvanceProgress(s);
 }
 
-void Prerequisites(session::Session& s) {
+void Prerequisites(RunState& s) {
     TurnRedirectionOff(s);
     AdvanceProgress(s);
     RunLauncher launcher(s);
     prerequisites::RunPreinstallPrerequisites(s.requirements, launcher);
 }
 
-void AccessFolder(session::Session& s) { InsertAccessFolder(s); }
+void AccessFolder(RunState& s) { InsertAccessFolder(s); }
 
 }  // namespace engine::phases

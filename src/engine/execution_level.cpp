@@ -29,7 +29,7 @@ std::wstring ExecutionLevelIn(std::wstring_view manifestText) {
     return {};
 }
 
-std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring& program) {
+std::wstring GetRequestedExecutionLevel(RunState& s, const std::wstring& program) {
     try {
         const std::wstring beside = program + L".manifest";
         if (base::FileExistsPlain(beside)) return ExecutionLevelIn(s.files.GetContents(beside, fileio::kCodePageAuto).text);
@@ -46,7 +46,7 @@ std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring&
     return ExecutionLevelIn(fileio::DecodeBuffer(fileio::ByteView(data, size), fileio::kCodePageAuto).text);
 }
 
-void CheckOpenProgramLevel(session::Session& s) {
+void CheckOpenProgramLevel(RunState& s) {
     if (s.OpenProgram.empty()) return;
     const std::wstring program = machine::ProgramPartOf(s.OpenProgram);
     const std::wstring level = program.empty() ? std::wstring() : GetRequestedExecutionLevel(s, program);

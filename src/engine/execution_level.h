@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -15,10 +15,10 @@ std::wstring ExecutionLevelIn(std::wstring_view manifestText);
 
 // The program's own manifest: program + ".manifest" beside it, else its
 // embedded manifest resource.
-std::wstring GetRequestedExecutionLevel(session::Session& s, const std::wstring& program);
+std::wstring GetRequestedExecutionLevel(RunState& s, const std::wstring& program);
 
 // The driver's step for "OPENPROGRAM:": logs the level found and turns
 // REQUIRESELEVATEDADMIN: on for a program that needs administrator rights.
-void CheckOpenProgramLevel(session::Session& s);
+void CheckOpenProgramLevel(RunState& s);
 
 }  // namespace engine

@@ -56,7 +56,7 @@ std::wstring OpenCommand(const std::wstring& program) {
     return command;
 }
 
-void AssociateFileTypes(session::Session& s) {
+void AssociateFileTypes(RunState& s) {
     auto& creates = s.items.CreateKeyStatements;
     auto& sets = s.items.SetKeyValueStatements;
     for (std::size_t i = 0; i < s.FileTypeAssociations.size(); ++i) {

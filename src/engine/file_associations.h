@@ -8,12 +8,12 @@
 #include <string>
 
 #include "definition/install_items.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // One pass over the association items; run as soon as the log is open.
-void AssociateFileTypes(session::Session& s);
+void AssociateFileTypes(RunState& s);
 
 // The command a document of the type opens with: the program's path in
 // quotes (unquoted, a path with blanks lets Windows start "C:\Program.exe"

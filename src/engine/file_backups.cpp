@@ -68,20 +68,20 @@ std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {
     return names;
 }
 
-std::wstring NumberedFolder(const session::Session& s, const BackupKind& kind) {
+std::wstring NumberedFolder(const RunState& s, const BackupKind& kind) {
     return base::JoinPath(base::JoinPath(s.InstallFolder, kind.folderName), std::to_wstring(kind.folderNumber));
 }
 
 // The backup folders and index are the run's own: a rollback takes them
 // away with the backups, the uninstaller finds them by their number.
-void MakeRecordedFolder(session::Session& s, const std::wstring& folder) {
+void MakeRecordedFolder(RunState& s, const std::wstring& folder) {
     journal::Change change{journal::ChangeKind::FolderCreated, folder};
     change.rollbackOnly = true;
     const journal::Journal::Id record = s.journal.Record(std::move(change));
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) s.journal.Retract(record);
 }
 
-void MakeBackupFolder(session::Session& s, BackupKind& kind) {
+void MakeBackupFolder(RunState& s, BackupKind& kind) {
     const std::wstring parent = base::JoinPath(s.InstallFolder, kind.folderName);
     const std::wstring name = kind.folderName;
     if (!base::FolderExists(parent)) {
@@ -99,7 +99,7 @@ void MakeBackupFolder(session::Session& s, BackupKind& kind) {
     }
 }
 
-void OpenIndex(session::Session& s, BackupKind& kind) {
+void OpenIndex(RunState& s, BackupKind& kind) {
     const std::wstring index = base::JoinPath(NumberedFolder(s, kind), kBackupIndexName);
     const std::wstring name = kind.folderName;
     if (!base::FileExistsPlain(index)) {
@@ -125,7 +125,7 @@ void OpenIndex(session::Session& s, BackupKind& kind) {
 }
 
 // Keeps a copy of the file in the kind's numbered folder and lists it.
-void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::wstring& targetPath,
+void BackUp(RunState& s, BackupKind& kind, bool makeFolder, const std::wstring& targetPath,
             const std::wstring& fileName, bool is64) {
     if (makeFolder || kind.folderNumber == 0) MakeBackupFolder(s, kind);
     OpenIndex(s, kind);
@@ -147,12 +147,12 @@ void BackUp(session::Session& s, BackupKind& kind, bool makeFolder, const std::w
 
 }  // namespace
 
-void BackupOverwritten(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName) {
+void BackupOverwritten(RunState& s, const std::wstring& targetPath, const std::wstring& fileName) {
     BackupKind kind{kOverwriteBackupsFolder, s.run.filesDone.overwriteBackupFolder, s.run.filesDone.overwriteIndexSlot};
     BackUp(s, kind, s.run.filesDone.overwrittenFiles == 1, targetPath, fileName, false);
 }
 
-void BackupVersioned(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
+void BackupVersioned(RunState& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
                      int mode) {
     BackupKind kind{kVersionedBackupsFolder, s.run.filesDone.versionedBackupFolder, s.run.filesDone.versionedIndexSlot};
     if (mode == 0) {
@@ -179,7 +179,7 @@ void BackupVersioned(session::Session& s, const std::wstring& targetPath, const 
     kind.folderNumber = 0;
 }
 
-void FlushBackupIndexes(session::Session& s) {
+void FlushBackupIndexes(RunState& s) {
     if (s.run.filesDone.overwriteIndexSlot != 0) {
         s.log.WriteEvent(L" - Close overwrite index file");
         s.files.Close(s.run.filesDone.overwriteIndexSlot);
@@ -192,7 +192,7 @@ void FlushBackupIndexes(session::Session& s) {
     }
 }
 
-void FinishBackupFolders(session::Session& s) {
+void FinishBackupFolders(RunState& s) {
     auto finish = [&](const wchar_t* folderName, int number) {
         if (number == 0) return;
         const std::wstring parent = base::JoinPath(s.InstallFolder, folderName);

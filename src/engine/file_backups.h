@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -27,16 +27,16 @@ std::wstring LatestBackupName(std::wstring_view fileName, const std::vector<std:
 int LowestFreeNumber(bool (*exists)(const std::wstring& parent, int n), const std::wstring& parent);
 
 // Backs up an ordinary file before it is overwritten.
-void BackupOverwritten(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName);
+void BackupOverwritten(RunState& s, const std::wstring& targetPath, const std::wstring& fileName);
 // mode 0 backs a library or system file up; mode -1 puts the latest backup
 // of that file name back in place (after a failed registration).
-void BackupVersioned(session::Session& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
+void BackupVersioned(RunState& s, const std::wstring& targetPath, const std::wstring& fileName, bool is64,
                      int mode);
 
 // Writes out and closes the open index files (end of the file phase, or
 // before a rollback).
-void FlushBackupIndexes(session::Session& s);
+void FlushBackupIndexes(RunState& s);
 // After the file phase: indexes read-only, backup folders hidden.
-void FinishBackupFolders(session::Session& s);
+void FinishBackupFolders(RunState& s);
 
 }  // namespace engine

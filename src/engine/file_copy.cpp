@@ -87,7 +87,7 @@ std::int64_t FileSize(const std::wstring& path) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target, bool verify,
+bool BestFileCopy(RunState& s, const std::wstring& source, const std::wstring& target, bool verify,
                   bool clearAttributes, int attributes, std::int64_t moveThreshold, std::int64_t sourceSize,
                   CopyCounting counting) {
     // The size also decides whether the copy leaves this thread.

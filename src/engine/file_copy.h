@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/errors.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -35,7 +35,7 @@ bool IsDiskFull(DWORD error);
 // copied off this thread); a counted copy (an installed file) also reports
 // its bytes as work done.  Never a safe point for a cancel.
 enum class CopyCounting { Uncounted, Counted };
-bool BestFileCopy(session::Session& s, const std::wstring& source, const std::wstring& target,
+bool BestFileCopy(RunState& s, const std::wstring& source, const std::wstring& target,
                   bool verify, bool clearAttributes, int attributes, std::int64_t moveThreshold,
                   std::int64_t sourceSize = -1, CopyCounting counting = CopyCounting::Uncounted);
 

@@ -31,11 +31,11 @@ std::wstring NameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool InProgramFolder(const session::Session& s, const std::wstring& path) {
+bool InProgramFolder(const RunState& s, const std::wstring& path) {
     return base::PathIsInside(path, s.InstallFolder);
 }
 
-bool AccessViewAllows(session::Session& s, const definition::FileItem& item) {
+bool AccessViewAllows(RunState& s, const definition::FileItem& item) {
     if (item.AccessView != 32 && item.AccessView != 64) return true;
     const std::wstring bits = std::to_wstring(item.AccessView);
     const bool found = !s.AccessFolder.empty() && s.AccessBits == bits;
@@ -47,7 +47,7 @@ bool AccessViewAllows(session::Session& s, const definition::FileItem& item) {
 
 namespace {
 
-[[noreturn]] void RedirectionFailed(session::Session& s, const std::wstring& text) {
+[[noreturn]] void RedirectionFailed(RunState& s, const std::wstring& text) {
     s.log.WriteEvent(text);
     throw FatalFileError(static_cast<std::int32_t>(::GetLastError()), L"RunFileInstallation", text.substr(3));
 }
@@ -55,7 +55,7 @@ namespace {
 }  // namespace
 
 void RestorePackageRedirection(PhaseState& st, bool atPhaseEnd) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     if (!st.redirectionChanged || !s.os.OsIs64Bit) return;
     const wchar_t* what = atPhaseEnd ? L"system file" : L"file";
     if (!s.InstallAs64Bit) {
@@ -77,7 +77,7 @@ void RestorePackageRedirection(PhaseState& st, bool atPhaseEnd) {
 }
 
 void SwitchRedirectionForItem(PhaseState& st, bool turnOff) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     if (turnOff) {
         s.log.WriteEvent(L" - Turning off 64-bit filesystem redirection");
         if (!st.s.redirection.SetOff(true))
@@ -97,7 +97,7 @@ void SwitchRedirectionForItem(PhaseState& st, bool turnOff) {
 }
 
 bool EnsureTargetFolder(PhaseState& st, const definition::FileItem& item, const std::wstring& folder) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     if (folder.empty() || base::FolderExists(folder)) return true;
     s.log.WriteEvent(L" - The target folder does not exist");
     s.log.WriteEvent(L" - Creating target folder: " + folder);
@@ -108,7 +108,7 @@ bool EnsureTargetFolder(PhaseState& st, const definition::FileItem& item, const 
 
 bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
                           const std::wstring& target, bool versioned, bool noRegister) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     if (::DeleteFileW(target.c_str())) return true;
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
@@ -131,7 +131,7 @@ bool RemoveForReplacement(PhaseState& st, const definition::FileItem& item, cons
 
 bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
                   const std::wstring& target, CopyRecord record, std::int64_t sourceSize) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     journal::Change change{journal::ChangeKind::FileInstalled, target};
     change.view = st.bitness == 64 ? 64 : 0;
     change.rollbackOnly = record == CopyRecord::RollbackOnly;
@@ -153,7 +153,7 @@ bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::w
 namespace {
 
 void InstallFontFile(PhaseState& st, const std::wstring& target, bool single) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     const int added = InstallFont(s, target, NameOf(target));
     if (added > 0)
         s.log.WriteEvent(single ? L" - Font was seemingly successfully added/registered."
@@ -167,7 +167,7 @@ void InstallFontFile(PhaseState& st, const std::wstring& target, bool single) {
 }
 
 // A patch gives the new file the attributes of the one it replaced.
-void PatchAttributeStep(session::Session& s, const definition::FileItem& item, const std::wstring& target,
+void PatchAttributeStep(RunState& s, const definition::FileItem& item, const std::wstring& target,
                         DWORD attributes) {
     s.log.WriteEvent(L" - Since this is a patch install, we're going to set the file attributes to match "
                               L"the overwritten file");
@@ -194,7 +194,7 @@ DWORD TakeAttributes(const std::wstring& path) {
 // The backup is taken while the file still has its attributes, so that a
 // restore gives them back with the content.  A backup that fails ends the
 // item whatever its error mode: the original must not be touched without one.
-DWORD BackUpThenTakeAttributes(session::Session& s, const std::wstring& target) {
+DWORD BackUpThenTakeAttributes(RunState& s, const std::wstring& target) {
     BackupOverwritten(s, target, NameOf(target));
     return TakeAttributes(target);
 }
@@ -207,7 +207,7 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const std::wstring& base,
                         const std::wstring& source, const std::wstring& target, std::int64_t sourceSize,
                         bool inNewFolder) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     const bool patch = phases::IsPatch(s);
     const bool exists = !inNewFolder && Exists(target);
     DWORD attributes = 0;
@@ -258,7 +258,7 @@ void InstallPatternFile(PhaseState& st, const definition::FileItem& item, const 
 }  // namespace
 
 void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     const std::wstring& target = item.TargetPath;
     s.log.WriteEvent(L" - File is not a system file");
     if (!EnsureTargetFolder(st, item, FolderOf(target))) return;
@@ -290,7 +290,7 @@ void InstallSingleFile(PhaseState& st, definition::FileItem& item) {
 }
 
 void InstallPattern(PhaseState& st, const definition::FileItem& item) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     s.log.WriteEvent(L" - File is not a system file");
     std::wstring source = item.SourcePath;
     const bool recursive = base::EndsWithNoCase(source, L"<RECURSIVE>");
@@ -364,7 +364,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
 }
 
 void InstallUninstaller(PhaseState& st, const definition::FileItem& item) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     const std::wstring& source = item.SourcePath;
     const std::wstring& target = item.TargetPath;
     s.log.WriteEvent(L" - This is the uninstall file");

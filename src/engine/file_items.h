@@ -12,7 +12,7 @@ std::wstring FolderOf(const std::wstring& path);
 std::wstring NameOf(const std::wstring& path);
 
 // Items flagged acc32/acc64 need Microsoft Access of that bitness.
-bool AccessViewAllows(session::Session& s, const definition::FileItem& item);
+bool AccessViewAllows(RunState& s, const definition::FileItem& item);
 
 // Before each item, and at the end of the phase: a previous item that
 // switched 64-bit redirection away from the package's setting is undone.

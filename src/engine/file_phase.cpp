@@ -43,7 +43,7 @@ bool HasKvxunFile(const std::wstring& folder) {
     return true;
 }
 
-bool OverwriteAllowed(const session::Session& s) {
+bool OverwriteAllowed(const RunState& s) {
     if (phases::IsPatch(s)) return true;
     if (!s.ProgramFolderOverwrite) return false;
     const bool installed = HasKvxunFile(s.InstallFolder);
@@ -52,7 +52,7 @@ bool OverwriteAllowed(const session::Session& s) {
 }
 
 // A single file of the package already lies where overwriting is refused.
-bool ConflictingFileExists(const session::Session& s) {
+bool ConflictingFileExists(const RunState& s) {
     for (std::size_t i = 0; i < s.items.InstallFiles.size(); ++i) {
         const definition::FileItem& item = s.items.InstallFiles[i];
         if (i == 0 && s.items.UninstallerSlot) continue;
@@ -64,7 +64,7 @@ bool ConflictingFileExists(const session::Session& s) {
     return false;
 }
 
-void ReportFilesExist(session::Session& s) {
+void ReportFilesExist(RunState& s) {
     s.PendingMessage = s.LangText(definition::LangString::FilesExistInTargetFolder);
     if (s.RunMode == definition::RunMode::Wizard) s.notices.Show(s.PendingMessage, L"");
     else if (s.RunMode == definition::RunMode::Silent) s.notices.RecordSilent(kFilesExistShort, s.PendingMessage);
@@ -72,7 +72,7 @@ void ReportFilesExist(session::Session& s) {
 }
 
 [[noreturn]] void FailInstallation(files::PhaseState& st, const base::RuntimeError& error) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     try {
         FlushBackupIndexes(s);
     } catch (const base::RuntimeError&) {
@@ -84,7 +84,7 @@ void ReportFilesExist(session::Session& s) {
 }
 
 void RunItem(files::PhaseState& st, std::size_t index) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     // A copy: the item's overwrite mode may change for this run only.
     definition::FileItem item = s.items.InstallFiles[index];
     s.log.Write(L"");
@@ -146,7 +146,7 @@ bool IsPatternSource(const std::wstring& source) {
     return source.find(L"*.", slash == std::wstring::npos ? 0 : slash) != std::wstring::npos;
 }
 
-FilePhaseResult RunFileInstallation(session::Session& s) {
+FilePhaseResult RunFileInstallation(RunState& s) {
     s.run.filesDone.overwrittenFiles = 0;
     s.run.filesDone.createFolderError.reset();
     files::PhaseState st{s};

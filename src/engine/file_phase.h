@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ enum class FilePhaseResult { Completed, GoBack };
 // Completed, or GoBack (ExitCode 35) when files of the package already
 // exist in a program folder that may not be overwritten.  A fatal item
 // error rolls the installation back and ends the run with exit code 3.
-FilePhaseResult RunFileInstallation(session::Session& s);
+FilePhaseResult RunFileInstallation(RunState& s);
 
 // An item source with a file pattern ("*.dll"): it stands for many files.
 bool IsPatternSource(const std::wstring& source);

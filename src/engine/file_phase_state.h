@@ -7,12 +7,12 @@
 #include "definition/install_items.h"
 #include "engine/file_copy.h"
 #include "engine/file_retry_as_user.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine::files {
 
 struct PhaseState {
-    session::Session& s;
+    RunState& s;
     bool overwriteAllowed = false;  // may overwrite inside the program folder
     bool goBack = false;            // a file exists where overwriting was refused
     bool redirectionChanged = false;
@@ -62,7 +62,7 @@ void Step(PhaseState& st, const definition::FileItem& item, F&& step) {
     }
 }
 
-bool InProgramFolder(const session::Session& s, const std::wstring& path);
+bool InProgramFolder(const RunState& s, const std::wstring& path);
 // Clears the attributes of an existing target and deletes it; a failure
 // means the file is in use, which is handed to the restart replacement
 // (versioned: a library or system file).  Returns whether the target is
@@ -83,7 +83,7 @@ bool CopyItemFile(PhaseState& st, const definition::FileItem& item, const std::w
 
 // Item kinds (file_versioned.cpp).
 bool IsVersionedLibrary(const std::wstring& target);
-bool IsSystemFile(const session::Session& s, const std::wstring& target);
+bool IsSystemFile(const RunState& s, const std::wstring& target);
 void InstallSystemFile(PhaseState& st, const definition::FileItem& item);
 // A library outside the system folder; `single` is false for a file of a
 // pattern item.

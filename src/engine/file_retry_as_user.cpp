@@ -3,19 +3,19 @@
 #include <string>
 
 #include "engine/file_phase_state.h"
-#include "session/impersonation.h"
+#include "engine/impersonation.h"
 
 namespace engine::files {
 
 bool StartRetryAsLoggedOnUser(PhaseState& st, const base::RuntimeError& error) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     if (!s.ImpersonateUser || s.Impersonating || st.retryImpersonating) return false;
     s.log.WriteEvent(L" - An error occurred (Error #" + std::to_wstring(error.number()) +
                                   L"), but since this is an Impersonation install (non-Admin running as Admin), "
                                   L"we'll try to repeat what caused the error - but this time execute it as the "
                                   L"non-admin");
     s.log.WriteEvent(L" - Starting Impersonation");
-    session::StartImpersonation(s);
+    engine::StartImpersonation(s);
     st.retryImpersonating = s.Impersonating;
     return st.retryImpersonating;
 }
@@ -24,14 +24,14 @@ void EndRetryAfterError(PhaseState& st) {
     if (!st.retryImpersonating) return;
     st.retryImpersonating = false;
     st.s.log.WriteEvent(L" - Ending Impersonation (an error still occurred)");
-    session::EndImpersonation(st.s);
+    engine::EndImpersonation(st.s);
 }
 
 void EndRetryAtItemEnd(PhaseState& st) {
     if (!st.retryImpersonating) return;
     st.retryImpersonating = false;
     st.s.log.WriteEvent(L" - Ending Impersonation");
-    session::EndImpersonation(st.s);
+    engine::EndImpersonation(st.s);
 }
 
 }  // namespace engine::files

@@ -15,7 +15,7 @@ bool IsVersionedLibrary(const std::wstring& target) {
     return base::ContainsNoCase(target, L".DLL") || base::ContainsNoCase(target, L".OCX");
 }
 
-bool IsSystemFile(const session::Session& s, const std::wstring& target) {
+bool IsSystemFile(const RunState& s, const std::wstring& target) {
     return base::PathIsInside(target, s.SystemFolder) ||
            base::ContainsNoCase(target, L"<SYSTEMFOLDER64BIT>") || base::ContainsNoCase(target, L"<SYSTEMFOLDER32BIT>");
 }
@@ -29,14 +29,14 @@ struct Versioned {
     bool system = false;
     bool single = true;
     bool yesReg = true;
-    session::Session& s() { return st.s; }
+    RunState& s() { return st.s; }
     const wchar_t* bitnessText() const { return st.bitness == 64 ? L"(64-bit)" : L"(32-bit)"; }
 };
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool Register(Versioned& v, bool unregister) {
-    session::Session& s = v.s();
+    RunState& s = v.s();
     if (v.st.bitness == 64) return unregister ? UnregisterServer64(s, v.target) : RegisterServer64(s, v.target);
     return unregister ? UnregisterServer32(v.target) : RegisterServer32(v.target);
 }
@@ -44,7 +44,7 @@ bool Register(Versioned& v, bool unregister) {
 // Registration of the installed file; after a replacement (`restore`) a
 // failure puts the original back when the original had been registered.
 void Registration(Versioned& v, bool restore, bool originalRegistered, DWORD originalAttributes) {
-    session::Session& s = v.s();
+    RunState& s = v.s();
     if (!v.yesReg) {
         s.log.WriteEvent(L" - Skipping registration of file since Registration Mode is not enabled");
         return;
@@ -84,7 +84,7 @@ void Registration(Versioned& v, bool restore, bool originalRegistered, DWORD ori
 
 // The path SharedDLLs knows the file by: where it really landed.
 std::wstring CountedPath(Versioned& v) {
-    session::Session& s = v.s();
+    RunState& s = v.s();
     std::wstring path = v.target;
     if (s.os.OsIs64Bit && !s.redirection.off() && !s.SystemFolder32.empty())
         base::ReplaceAllNoCase(path, s.SystemFolder, s.SystemFolder32);
@@ -100,7 +100,7 @@ journal::Journal::Id RecordLibrary(Versioned& v) {
 }
 
 void Counting(Versioned& v, bool existed) {
-    session::Session& s = v.s();
+    RunState& s = v.s();
     if (!v.system && InProgramFolder(s, v.target)) {
         // The program's own libraries are removed with it, not counted.
         if (!existed) RecordLibrary(v);
@@ -117,7 +117,7 @@ void Counting(Versioned& v, bool existed) {
 }
 
 void Replacement(Versioned& v) {
-    session::Session& s = v.s();
+    RunState& s = v.s();
     if (v.single) s.log.WriteEvent(L" - Getting source file version info");
     const std::optional<std::wstring> sourceVersion = fileio::ReadFileVersion(v.source);
     const bool diagnose = v.system && s.InstDiagSysFile;
@@ -192,7 +192,7 @@ void InstallMissing(Versioned& v) {
 }  // namespace
 
 void InstallSystemFile(PhaseState& st, const definition::FileItem& item) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     s.log.WriteEvent(L" - File is a system file");
     Versioned v{st, item, item.SourcePath, item.TargetPath, true, true, item.RegisterMode != 1};
     if (base::ContainsNoCase(v.target, L"<SYSTEMFOLDER32BIT>")) {
@@ -221,7 +221,7 @@ void InstallSystemFile(PhaseState& st, const definition::FileItem& item) {
 
 void InstallVersionedLibrary(PhaseState& st, const definition::FileItem& item, const std::wstring& source,
                              const std::wstring& target, bool single) {
-    session::Session& s = st.s;
+    RunState& s = st.s;
     Versioned v{st, item, source, target, false, single, true};
     if (InProgramFolder(s, target)) v.yesReg = item.RegisterMode >= 2 && item.RegisterMode <= 4;
     else v.yesReg = item.RegisterMode != 1;

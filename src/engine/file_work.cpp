@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-void AddPattern(session::Session& s, std::wstring source, FileWork& work) {
+void AddPattern(RunState& s, std::wstring source, FileWork& work) {
     const bool recursive = base::EndsWithNoCase(source, L"<RECURSIVE>");
     if (recursive) source.resize(source.size() - 11);
     const std::size_t slash = source.rfind(L'\\');
@@ -36,7 +36,7 @@ void AddPattern(session::Session& s, std::wstring source, FileWork& work) {
 
 }  // namespace
 
-FileWork MeasureFileWork(session::Session& s) {
+FileWork MeasureFileWork(RunState& s) {
     FileWork work;
     for (const definition::FileItem& item : s.items.InstallFiles) {
         if (IsPatternSource(item.SourcePath)) {

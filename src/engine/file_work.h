@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -17,6 +17,6 @@ struct FileWork {
 // files by their sizes, pattern items by a listing of their folders (the
 // same listing and limits the phase uses).  Sources that are missing count
 // for nothing.  The front end keeps answering during a long listing.
-FileWork MeasureFileWork(session::Session& s);
+FileWork MeasureFileWork(RunState& s);
 
 }  // namespace engine

@@ -55,7 +55,7 @@ std::optional<std::wstring> ReadFontsValue(const std::wstring& name, int viewWid
 // Both views are read before either is written: on Windows the Fonts key is
 // shared between them, so the second view would otherwise "remember" the
 // value this run has just written.
-void RecordFontsValue(session::Session& s, const std::wstring& name, const std::optional<std::wstring>& previous,
+void RecordFontsValue(RunState& s, const std::wstring& name, const std::optional<std::wstring>& previous,
                       int viewWidth) {
     s.journal.Record({journal::ChangeKind::RegistryUndo, {},
                       previous ? journal::UndoSetValue(viewWidth, kFontsKeyPath, name, *previous, false)
@@ -83,7 +83,7 @@ std::wstring FontDisplayName(std::wstring_view description, std::wstring_view fi
     return name;
 }
 
-int InstallFont(session::Session& s, const std::wstring& path, const std::wstring& fileName) {
+int InstallFont(RunState& s, const std::wstring& path, const std::wstring& fileName) {
     if (FontDescription(path)) return -2;
     // Taking the file back out of the font table is part of removing the
     // file (the journal's undo of an installed file in the Fonts folder).

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Number of fonts added (above 0), 0 on failure, -2 when the font was
 // already in the system font table.  Records the undo of the Fonts values
 // in the journal before writing them.
-int InstallFont(session::Session& s, const std::wstring& path, const std::wstring& fileName);
+int InstallFont(RunState& s, const std::wstring& path, const std::wstring& fileName);
 
 // The Fonts value name: the font's description, or the file name up to its
 // first dot; a ".TTF" file gets " (TrueType)" unless the name says so.

@@ -27,7 +27,7 @@ bool MakeTree(const std::wstring& base) {
     return base::FolderExists(tree);
 }
 
-bool MakeNumberedFolder(session::Session& s) {
+bool MakeNumberedFolder(RunState& s) {
     const std::wstring tree = base::JoinPath(s.run.inUse.base, kInUseTree);
     int k = 1;
     while (base::FolderExists(base::JoinPath(tree, std::to_wstring(k)))) ++k;
@@ -44,7 +44,7 @@ bool MakeNumberedFolder(session::Session& s) {
 
 // The numbered in-use folder of this run, made on the first file in use:
 // under the all-users application data, else under the temporary folder.
-void MakeInUseFolder(session::Session& s) {
+void MakeInUseFolder(RunState& s) {
     s.run.inUse.base = s.CommonAppDataFolder;
     const bool treeMissing = !base::FolderExists(base::JoinPath(s.run.inUse.base, kInUseTree));
     const bool platformMissing = !base::FolderExists(base::JoinPath(s.run.inUse.base, kInUsePlatform));
@@ -70,7 +70,7 @@ void MakeInUseFolder(session::Session& s) {
     s.log.WriteEvent(L" - Created folder: " + s.run.inUse.folder);
 }
 
-void AppendRegistrationLine(session::Session& s, const std::wstring& target, bool is64, bool noRegister) {
+void AppendRegistrationLine(RunState& s, const std::wstring& target, bool is64, bool noRegister) {
     s.log.WriteEvent(L" - Write KVXregisf.dat to in-use folder");
     const std::wstring list = base::JoinPath(s.run.inUse.folder, kRegistrationList);
     const bool isNew = !base::FileExistsPlain(list);
@@ -85,7 +85,7 @@ void AppendRegistrationLine(session::Session& s, const std::wstring& target, boo
     s.files.Close(slot);
 }
 
-void WriteRunOnceValue(session::Session& s, const std::wstring& helper) {
+void WriteRunOnceValue(RunState& s, const std::wstring& helper) {
     const std::wstring command = helper + L" " + records::ProcRegArguments(s.run.inUse.folder, 0);
     base::RegKey key;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kRunOnceKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) ==
@@ -95,13 +95,13 @@ void WriteRunOnceValue(session::Session& s, const std::wstring& helper) {
                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
 }
 
-std::wstring LogonTaskName(const session::Session& s, int kind) {
+std::wstring LogonTaskName(const RunState& s, int kind) {
     return L"KVX Setup Installer Helper for " + s.ProgramId + L"-" + std::to_wstring(kind);
 }
 
 // The logon task of the administrator's context (kind 1) or of SYSTEM
 // (kind 2), as a task definition.
-std::wstring LogonTaskDefinition(const session::Session& s, const std::wstring& helper, int kind) {
+std::wstring LogonTaskDefinition(const RunState& s, const std::wstring& helper, int kind) {
     const bool admin = kind == 1;
     std::vector<std::wstring> lines = {
         L"TaskName:" + LogonTaskName(s, kind),
@@ -135,7 +135,7 @@ std::wstring LogonTaskDefinition(const session::Session& s, const std::wstring& 
 }
 
 // Creates one logon task; its result (0 when it could not be read or made).
-int CreateLogonTask(session::Session& s, const std::wstring& helper, int kind, long& error, bool& readable) {
+int CreateLogonTask(RunState& s, const std::wstring& helper, int kind, long& error, bool& readable) {
     TaskSpec taskSpec;
     TaskRequest request;
     readable = ReadTaskDefinition(LogonTaskDefinition(s, helper, kind), L"CREATE", {s.ProcessAccountName, LocalNow()},
@@ -155,7 +155,7 @@ int CreateLogonTask(session::Session& s, const std::wstring& helper, int kind, l
 
 // Logon tasks where the Task Scheduler service works (they run elevated
 // without a prompt), the RunOnce value where it does not.
-void ArrangeLogonStart(session::Session& s, const std::wstring& helper) {
+void ArrangeLogonStart(RunState& s, const std::wstring& helper) {
     const wchar_t* const kRunOnceInstead = L"so do Pre-Vista way: Write RunOnce key to KVXExtraProc program which will "
                                            L"just process the registering of sys files after restart";
     if (s.os.OsMajor <= 5 || !journal::IsTaskSchedulerAvailable()) {
@@ -184,7 +184,7 @@ void ArrangeLogonStart(session::Session& s, const std::wstring& helper) {
 
 // The helper that registers the staged libraries after the restart is the
 // uninstaller under another name, started once at the next logon.
-void SetUpLogonHelper(session::Session& s) {
+void SetUpLogonHelper(RunState& s) {
     const std::wstring helper = base::JoinPath(s.run.inUse.folder, records::kUninstallerExtraProcName);
     if (!base::FileExistsPlain(helper)) {
         const std::wstring installed = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
@@ -206,7 +206,7 @@ std::wstring ShortName(const std::wstring& path) {
 
 }  // namespace
 
-void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::wstring& staged,
+void ScheduleRebootReplace(RunState& s, bool redirectionOn, const std::wstring& staged,
                            const std::wstring& target) {
     std::wstring realTarget = target;
     if (s.os.OsIs64Bit && redirectionOn && !s.SystemFolder.empty() && !s.SystemFolder32.empty())
@@ -223,7 +223,7 @@ void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::w
     ::MoveFileExW(shortStaged.c_str(), to.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING);
 }
 
-void InUseProcess(session::Session& s, int counter, const std::wstring& source, const std::wstring& target,
+void InUseProcess(RunState& s, int counter, const std::wstring& source, const std::wstring& target,
                   bool versioned, bool is64, bool noRegister) {
     s.log.WriteEvent(L" - File is IN USE!  Will set to overwrite on reboot.");
     if (s.run.inUse.folderNumber == 0) MakeInUseFolder(s);
@@ -244,7 +244,7 @@ void InUseProcess(session::Session& s, int counter, const std::wstring& source, 
     if (!s.run.inUse.helperReady) SetUpLogonHelper(s);
 }
 
-void ScheduleInUseCleanup(session::Session& s) {
+void ScheduleInUseCleanup(RunState& s) {
     const FilesInUse& inUse = s.run.inUse;
     if (inUse.folderNumber <= 0 || inUse.registration) return;
     ScheduleRebootReplace(s, false, inUse.folder, L"");

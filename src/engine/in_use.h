@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -16,17 +16,17 @@ inline constexpr wchar_t kInUsePlatform[] = L"KVX Setup Installer Platform";
 inline constexpr wchar_t kRegistrationList[] = L"KVXregisf.dat";
 
 // Stages `source` for `target`; raises when no in-use folder can be made.
-void InUseProcess(session::Session& s, int counter, const std::wstring& source, const std::wstring& target,
+void InUseProcess(RunState& s, int counter, const std::wstring& source, const std::wstring& target,
                   bool versioned, bool is64, bool noRegister);
 
 // One delayed move (or, with an empty target, a delayed delete) at the next
 // restart.  redirectionOn: this 32-bit process sees SysWOW64 as the system
 // folder, so a system-folder target really means SystemFolder32.
-void ScheduleRebootReplace(session::Session& s, bool redirectionOn, const std::wstring& staged,
+void ScheduleRebootReplace(RunState& s, bool redirectionOn, const std::wstring& staged,
                            const std::wstring& target);
 
 // End of the installation: when nothing staged needs registering after the
 // restart, the in-use folders are deleted at the restart too.
-void ScheduleInUseCleanup(session::Session& s);
+void ScheduleInUseCleanup(RunState& s);
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 struct Phase {
-    void (*run)(session::Session&);
+    void (*run)(RunState&);
     int firstStep, lastStep;  // the steps of the installation it carries out
 };
 
@@ -36,14 +36,14 @@ constexpr Phase kAfterFiles[] = {
 // Everything a phase logged and recorded reaches the disk before the next
 // one starts, so a crash loses at most the phase it happened in from the
 // log, and nothing from the journal.
-void AfterPhase(session::Session& s, int firstStep, int lastStep) {
+void AfterPhase(RunState& s, int firstStep, int lastStep) {
     s.log.Flush();
     s.journal.Flush();
     for (int step = firstStep; step <= lastStep; ++step) CheckFaultPoint(FaultPoint::AfterPhase, step);
     ActOnCancelRequest(s);
 }
 
-void RunPhases(session::Session& s, const Phase* first, const Phase* last) {
+void RunPhases(RunState& s, const Phase* first, const Phase* last) {
     for (const Phase* phase = first; phase != last; ++phase) {
         phase->run(s);
         AfterPhase(s, phase->firstStep, phase->lastStep);
@@ -52,7 +52,7 @@ void RunPhases(session::Session& s, const Phase* first, const Phase* last) {
 
 }  // namespace
 
-void RunInstallation(session::Session& s) {
+void RunInstallation(RunState& s) {
     RunPhases(s, std::begin(kBeforeFiles), std::end(kBeforeFiles));
     if (!phases::CopyFiles(s)) return;
     AfterPhase(s, kFilePhaseStep, kFilePhaseStep);

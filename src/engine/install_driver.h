@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -8,6 +8,6 @@ namespace engine {
 // Called through RunInstall (install_run.h), which owns the run around it.
 // Returns when the installation completed, or when the file phase sent the
 // user back (InstallRunning is then cleared); the fatal paths end the run.
-void RunInstallation(session::Session& s);
+void RunInstallation(RunState& s);
 
 }  // namespace engine

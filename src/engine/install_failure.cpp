@@ -13,7 +13,7 @@ constexpr wchar_t kInstallErrorShort[] = L"An error occurred while trying to ins
 
 }  // namespace
 
-void EndFailedInstallation(session::Session& s, const base::RuntimeError& error, int exitCode) {
+void EndFailedInstallation(RunState& s, const base::RuntimeError& error, int exitCode) {
     RollBackInstallation(s);
     const std::wstring general = s.LangText(definition::LangString::InstallError);
     const std::wstring kept = s.run.upgrade.keptForNextRun.empty() ? L"" : L"\n\n" + s.run.upgrade.keptForNextRun;

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "base/errors.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Rolls the installation back, then ends the run: a full drive with exit
 // code 14 and the place that did not fit, any other error with exitCode and
 // the error's own words after the general message.
-[[noreturn]] void EndFailedInstallation(session::Session& s, const base::RuntimeError& error, int exitCode);
+[[noreturn]] void EndFailedInstallation(RunState& s, const base::RuntimeError& error, int exitCode);
 
 }  // namespace engine

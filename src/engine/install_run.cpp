@@ -24,22 +24,22 @@ namespace engine {
 
 namespace {
 
-std::wstring ProductKey(const session::Session& s) { return definition::MakeProgramId(s.ProgramName); }
+std::wstring ProductKey(const RunState& s) { return definition::MakeProgramId(s.ProgramName); }
 
 // One journal per package in the temporary folder: the next start of the
 // same package finds it there.
-std::wstring JournalPath(const session::Session& s) {
+std::wstring JournalPath(const RunState& s) {
     return base::JoinPath(s.TempFolder, L"KVXJournal-" + ProductKey(s) + L".dat");
 }
 
-void RefuseUnusableFolder(session::Session& s, const std::wstring& folder) {
+void RefuseUnusableFolder(RunState& s, const std::wstring& folder) {
     if (const auto refusal = InstallFolderRefusal(s, folder))
         base::Stop(s.notices, refusal->message, refusal->silentShort, base::kExitWizardError);
 }
 
 // The installation folder with its missing parents, each recorded before
 // it is made; a folder that cannot be made ends the run.
-void MakeInstallFolder(session::Session& s) {
+void MakeInstallFolder(RunState& s) {
     // Windows takes "/" for "\", "x\..\" for nothing and drops trailing dots;
     // the records compare folders as text, so the folder is written one way only.
     s.InstallFolder = base::NormalisePath(s.InstallFolder);
@@ -57,7 +57,7 @@ void MakeInstallFolder(session::Session& s) {
                L"Could not create the installation folder.", base::kExitWizardError);
 }
 
-[[noreturn]] void CancelInstallation(session::Session& s) {
+[[noreturn]] void CancelInstallation(RunState& s) {
     // Taken once: the waits below are safe points too.
     s.CancelAllowed = false;
     s.PendingMessage = s.LangText(definition::LangString::InstallationCancelled);
@@ -84,7 +84,7 @@ void MakeInstallFolder(session::Session& s) {
 
 // Items whose error mode lets the installation go on were installed in
 // part: the run says so instead of "installed".
-void ReportFilesNotInstalled(session::Session& s) {
+void ReportFilesNotInstalled(RunState& s) {
     const std::wstring text = std::to_wstring(s.FilesNotInstalled) +
                               L" of the package's files could not be installed; the installation log names them.";
     s.log.WriteEvent(L" - WARNING: " + text);
@@ -94,7 +94,7 @@ void ReportFilesNotInstalled(session::Session& s) {
 
 }  // namespace
 
-std::optional<FolderRefusal> InstallFolderRefusal(const session::Session& s, const std::wstring& folder) {
+std::optional<FolderRefusal> InstallFolderRefusal(const RunState& s, const std::wstring& folder) {
     if (base::IsProtectedFolder(folder)) {
         return FolderRefusal{L"Error: " + folder + L" belongs to Windows or to all of your files, and cannot be this "
                                  L"program's own folder. Please choose a folder of its own, such as " +
@@ -116,12 +116,12 @@ std::optional<FolderRefusal> InstallFolderRefusal(const session::Session& s, con
     return std::nullopt;
 }
 
-void ActOnCancelRequest(session::Session& s) {
+void ActOnCancelRequest(RunState& s) {
     if (s.frontEnd == nullptr || !s.CancelAllowed || !s.frontEnd->CancelRequested()) return;
     CancelInstallation(s);
 }
 
-InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
+InstallOutcome RunInstall(RunState& s, int errorExitCode) {
     s.FilesNotInstalled = 0;
     try {
         ClaimTheRun(s);
@@ -157,7 +157,7 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode) {
     return InstallOutcome::Completed;
 }
 
-void RecoverInterruptedRun(session::Session& s) {
+void RecoverInterruptedRun(RunState& s) {
     if (s.TempFolder.empty() || s.ProgramName.empty() || !HoldsTheRun(s)) return;
     const std::wstring path = JournalPath(s);
     if (!base::FileExistsPlain(path)) return;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ enum class InstallOutcome {
 // the run ends with errorExitCode (28 from the wizard, 23 from the patch
 // dialog); any other end of the run with a failure code takes the
 // installation back too, whichever phase it came from.
-InstallOutcome RunInstall(session::Session& s, int errorExitCode);
+InstallOutcome RunInstall(RunState& s, int errorExitCode);
 
 // Why a folder cannot be the program's own: a folder of Windows or of the
 // user as a whole (its removal would take what lies there), a file, or a
@@ -30,15 +30,15 @@ InstallOutcome RunInstall(session::Session& s, int errorExitCode);
 struct FolderRefusal {
     std::wstring message, silentShort;
 };
-std::optional<FolderRefusal> InstallFolderRefusal(const session::Session& s, const std::wstring& folder);
+std::optional<FolderRefusal> InstallFolderRefusal(const RunState& s, const std::wstring& folder);
 
 // Acts on a cancel the front end asked for, when the driver is at a safe
 // point and cancelling is allowed; otherwise returns at once.
-void ActOnCancelRequest(session::Session& s);
+void ActOnCancelRequest(RunState& s);
 
 // A run of this package that was killed or lost its power left its journal:
 // it is undone now, before this run changes anything, and the log of this
 // run will say so.  A run of the package still going on is left alone.
-void RecoverInterruptedRun(session::Session& s);
+void RecoverInterruptedRun(RunState& s);
 
 }  // namespace engine

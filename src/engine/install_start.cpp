@@ -19,14 +19,14 @@ using definition::LangString;
 
 namespace {
 
-bool RestartForbidden(const session::Session& s) {
+bool RestartForbidden(const RunState& s) {
     return definition::HasSwitch(s.CommandLine, L"/IU") || definition::HasSwitch(s.CommandLine, L"/NORESTART");
 }
 
 // The free-space check on the drive of the chosen folder (HD: of the
 // definition).  True when the installation must not start: the person was
 // told, or a passive or silent run has ended with exit code 14.
-bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
+bool DiskSpaceStopsInstall(RunState& s, const std::wstring& folder) {
     if (s.HdRequired.empty() || folder.size() < 2 || folder[1] != L':') return false;
     const prerequisites::DiskSpaceCheck check = prerequisites::CheckDiskSpace(folder[0], s.HdRequired);
     if (check.result != 0) return false;
@@ -40,15 +40,15 @@ bool DiskSpaceStopsInstall(session::Session& s, const std::wstring& folder) {
 
 }  // namespace
 
-std::wstring ProductLabel(const session::Session& s) {
+std::wstring ProductLabel(const RunState& s) {
     return s.ProgramName + (s.DisplayVersion == 1 && !s.VersionSuffix.empty() ? s.VersionSuffix : L"");
 }
 
-std::wstring OfferedInstallFolder(const session::Session& s) {
+std::wstring OfferedInstallFolder(const RunState& s) {
     return phases::IsPatchOrUpgrade(s) && s.UpgradeFolderMode == 3 ? s.FoundFolder : s.ProgramFolder;
 }
 
-bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::function<bool()>& confirmNewFolder) {
+bool PrepareInstallFolder(RunState& s, std::wstring& folder, const std::function<bool()>& confirmNewFolder) {
     folder = base::TrimmedCopy(folder);
     if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     if (folder.empty()) {
@@ -74,7 +74,7 @@ bool PrepareInstallFolder(session::Session& s, std::wstring& folder, const std::
     return true;
 }
 
-bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
+bool VersionStaysInFolder(RunState& s, const std::wstring& folder) {
     if (!(phases::IsUpgrade(s) && s.UpgradeLeaveOld && base::EqualsNoCase(folder, s.FoundFolder)))
         return false;
     const std::wstring message =
@@ -89,7 +89,7 @@ bool VersionStaysInFolder(session::Session& s, const std::wstring& folder) {
     return true;
 }
 
-MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs, bool progressBarShown) {
+MinimumDisplay MinimumDisplayTime(const RunState& s, DWORD tookMs, bool progressBarShown) {
     // The time lets a person see the installing screen (or the passive
     // notice) and the full bar; a silent run shows neither, so waiting
     // would only make it slower.
@@ -103,7 +103,7 @@ MinimumDisplay MinimumDisplayTime(const session::Session& s, DWORD tookMs, bool 
     return display;
 }
 
-void EndWithoutFinishScreen(session::Session& s) {
+void EndWithoutFinishScreen(RunState& s) {
     bool restartNeeded = false;
     if (s.RunMode != definition::RunMode::Wizard && s.RestartWanted()) {
         if (RestartForbidden(s)) {

@@ -1,7 +1,7 @@
 #include "engine/installed_product_search.h"
 
 #include "base/text.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 namespace engine {
 
@@ -11,24 +11,24 @@ namespace {
 // under another account and does per-user work as the logged-on user.  The
 // entries found there stand under HKEY_CURRENT_USER, which the registry
 // calls reach as that user again when they act on them.
-void SearchLoggedOnUserHive(session::Session& s, int view, const std::wstring& text, bool exact, bool ownFamilyOnly,
+void SearchLoggedOnUserHive(RunState& s, int view, const std::wstring& text, bool exact, bool ownFamilyOnly,
                             std::vector<records::InstalledProductRecord>& found) {
-    const session::UserRegistryRoot user = session::BeginUserRegistryRoot(s, HKEY_CURRENT_USER);
+    const engine::UserRegistryRoot user = engine::BeginUserRegistryRoot(s, HKEY_CURRENT_USER);
     if (user.opened) {
         const std::size_t before = found.size();
         records::SearchUninstallEntries(s.files, user.root, view, true, text, exact, ownFamilyOnly, found);
         for (std::size_t i = before; i < found.size(); ++i) found[i].hive = HKEY_CURRENT_USER;
     }
-    session::EndUserRegistryRoot(s, user);
+    engine::EndUserRegistryRoot(s, user);
 }
 
-bool RunsUnderAnotherAccount(const session::Session& s) {
+bool RunsUnderAnotherAccount(const RunState& s) {
     return !s.LoggedOnUserName.empty() && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);
 }
 
 }  // namespace
 
-void FindInstalledProducts(session::Session& s, const std::wstring& text, bool exact, bool ownFamilyOnly,
+void FindInstalledProducts(RunState& s, const std::wstring& text, bool exact, bool ownFamilyOnly,
                            std::vector<records::InstalledProductRecord>& found) {
     const bool another = RunsUnderAnotherAccount(s);
     const auto currentUser = [&](int view) {
@@ -51,7 +51,7 @@ void FindInstalledProducts(session::Session& s, const std::wstring& text, bool e
             else ++i;
         }
     }
-    session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+    engine::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
 }
 
 }  // namespace engine

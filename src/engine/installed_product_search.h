@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "records/installed_products.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Appends the matching records to found.  exact: only the Uninstall subkey
 // named text; ownFamilyOnly: records of other programs are dropped.
-void FindInstalledProducts(session::Session& s, const std::wstring& text, bool exact, bool ownFamilyOnly,
+void FindInstalledProducts(RunState& s, const std::wstring& text, bool exact, bool ownFamilyOnly,
                            std::vector<records::InstalledProductRecord>& found);
 
 }  // namespace engine

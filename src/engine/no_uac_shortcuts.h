@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Writes "KVXIntermediary.exe" (resource 12 of type INTERMEDIARY) into the
 // program folder; true when it is there.
-bool ExtractIntermediary(session::Session& s);
+bool ExtractIntermediary(RunState& s);
 
 // One helper task and the "<NOUAC>" shortcuts it serves (indexes into the
 // link items): shortcuts that differ only in where they lie share a task.
@@ -26,17 +26,17 @@ struct NoUacTask {
 };
 // The helper tasks this installation makes; none when it makes none (before
 // Windows Vista, without Task Scheduler 2.0, for a non-administrator).
-std::vector<NoUacTask> NoUacTasks(const session::Session& s);
+std::vector<NoUacTask> NoUacTasks(const RunState& s);
 
 // Adds a "CREATE" task item per helper task, for the task phase to create
 // with the others.  True when any was added.
-bool QueueNoUacTasks(session::Session& s);
+bool QueueNoUacTasks(RunState& s);
 
 // Whether the helper task exists and runs elevated, as the service tells.
 bool HelperTaskReady(const std::wstring& folder, const std::wstring& name);
 
 // Points the shortcuts whose task is ready at the intermediary helper.
-void RedirectNoUacShortcuts(session::Session& s,
+void RedirectNoUacShortcuts(RunState& s,
                             const std::function<bool(const std::wstring& folder, const std::wstring& name)>& ready =
                                 HelperTaskReady);
 

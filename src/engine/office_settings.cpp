@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 #include "engine/file_associations.h"
-#include "session/registry.h"
+#include "engine/registry.h"
 
 namespace engine {
 
@@ -15,17 +15,17 @@ namespace {
 std::wstring OfficeKey(const std::wstring& version) { return L"SOFTWARE\\Microsoft\\Office\\" + version; }
 
 // A key exists in the given view; the view in effect comes back after.
-bool KeyExistsInView(session::Session& s, HKEY root, const std::wstring& key, int view) {
+bool KeyExistsInView(RunState& s, HKEY root, const std::wstring& key, int view) {
     const bool was64 = s.RegistryAccess.width == 64;
-    session::SelectRegistryAccess(s, view == 64);
-    const bool exists = session::KeyExists(s, root, key);
-    session::SelectRegistryAccess(s, was64);
+    engine::SelectRegistryAccess(s, view == 64);
+    const bool exists = engine::KeyExists(s, root, key);
+    engine::SelectRegistryAccess(s, was64);
     return exists;
 }
 
 }  // namespace
 
-void AddAccessTrustedLocation(session::Session& s, const std::wstring& version) {
+void AddAccessTrustedLocation(RunState& s, const std::wstring& version) {
     std::vector<std::wstring> locations{s.InstallFolder};
     if (!base::Trim(s.AccessTl).empty()) locations.push_back(base::WithoutTrailingBackslash(base::TrimmedCopy(s.AccessTl)));
 
@@ -64,7 +64,7 @@ void AddAccessTrustedLocation(session::Session& s, const std::wstring& version) 
     }
 }
 
-void AddOfficeFirstRun(session::Session& s, const std::wstring& version) {
+void AddOfficeFirstRun(RunState& s, const std::wstring& version) {
     s.log.Write(L"");
     s.log.WriteEvent(L" - Added Office First Run info for version " + version +
                                   L" to be installed during Registry operations later.");
@@ -73,7 +73,7 @@ void AddOfficeFirstRun(session::Session& s, const std::wstring& version) {
     const int view = s.RegistryAccess.width;
     const std::wstring office = OfficeKey(version);
     for (const wchar_t* part : {L"\\Common\\General", L"\\FirstRun", L"\\Common\\PTWatson"}) {
-        if (!session::KeyExists(s, HKEY_CURRENT_USER, office + part))
+        if (!engine::KeyExists(s, HKEY_CURRENT_USER, office + part))
             s.items.CreateKeyStatements.push_back(CreateKeyStatement(L"HKEY_CURRENT_USER\\" + office + part, view));
     }
     const std::pair<const wchar_t*, std::pair<const wchar_t*, const wchar_t*>> values[] = {
@@ -87,7 +87,7 @@ void AddOfficeFirstRun(session::Session& s, const std::wstring& version) {
                                                                   value.second, true, true, view));
 }
 
-void AddOfficeRegistryLines(session::Session& s) {
+void AddOfficeRegistryLines(RunState& s) {
     if (s.AddAccessTrustedLocations) {
         for (const wchar_t* version : {L"12.0", L"14.0", L"15.0", L"16.0", L"17.0", L"18.0"})
             AddAccessTrustedLocation(s, version);

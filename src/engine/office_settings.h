@@ -7,23 +7,23 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // The program folder (and the "ACCESSTL:" folder) trusted by the Access
 // version, for the current user and, in a machine-wide installation, in
 // both registry views of the machine.
-void AddAccessTrustedLocation(session::Session& s, const std::wstring& version);
+void AddAccessTrustedLocation(RunState& s, const std::wstring& version);
 
 // The values that keep a fresh Office or Access run-time of that version
 // from showing its first-run and opt-in prompts; only created, never
 // changed.
-void AddOfficeFirstRun(session::Session& s, const std::wstring& version);
+void AddOfficeFirstRun(RunState& s, const std::wstring& version);
 
 // The driver's step: both, as far as the prerequisites asked for them; an
 // upgrade without an Access prerequisite of its own gives the first-run
 // values again for the versions the old installation recorded.
-void AddOfficeRegistryLines(session::Session& s);
+void AddOfficeRegistryLines(RunState& s);
 
 }  // namespace engine

@@ -13,7 +13,7 @@ std::wstring OfficeSilentConfiguration() {
            L"</Configuration>\r\n";
 }
 
-machine::LaunchResult RunOfficePackageSilently(session::Session& s, const machine::LaunchRequest& request) {
+machine::LaunchResult RunOfficePackageSilently(RunState& s, const machine::LaunchRequest& request) {
     machine::LaunchResult failed;
     std::wstring folder;
     for (int n = 1; n <= 3000 && folder.empty(); ++n) {

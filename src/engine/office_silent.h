@@ -12,6 +12,6 @@ inline constexpr wchar_t kOfficeSilentMarker[] = L"*MS-SFX-SILENT*";
 // The configuration file's lines (written in the ANSI code page).
 std::wstring OfficeSilentConfiguration();
 
-machine::LaunchResult RunOfficePackageSilently(session::Session& s, const machine::LaunchRequest& request);
+machine::LaunchResult RunOfficePackageSilently(RunState& s, const machine::LaunchRequest& request);
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-void AppendLine(session::Session& s, const std::wstring& path, const std::wstring& line) {
+void AppendLine(RunState& s, const std::wstring& path, const std::wstring& line) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const int slot = s.files.FreeSlot();
     if (slot != 0) {
@@ -24,13 +24,13 @@ void AppendLine(session::Session& s, const std::wstring& path, const std::wstrin
 
 }  // namespace
 
-std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstring& folder) {
+std::vector<std::wstring> ReadPatchRecord(RunState& s, const std::wstring& folder) {
     const std::wstring path = base::JoinPath(folder, records::kInstalledPatchesName);
     if (!base::FileExistsPlain(path)) return {};
     return definition::SplitDefinitionLines(s.files.GetContents(path, fileio::kCodePageAuto).text);
 }
 
-void ListNewPatchRecord(session::Session& s) {
+void ListNewPatchRecord(RunState& s) {
     const std::wstring path = base::JoinPath(s.InstallFolder, records::kInstalledPatchesName);
     if (base::FileExistsPlain(path)) return;
     journal::Change record{journal::ChangeKind::ExtraFile, path};
@@ -38,7 +38,7 @@ void ListNewPatchRecord(session::Session& s) {
     s.journal.Record(std::move(record));
 }
 
-std::vector<std::wstring> IncludedPatchNames(const session::Session& s) {
+std::vector<std::wstring> IncludedPatchNames(const RunState& s) {
     std::vector<std::wstring> names;
     std::wstring_view rest = s.SetInstalledPatch;
     while (!rest.empty()) {
@@ -51,7 +51,7 @@ std::vector<std::wstring> IncludedPatchNames(const session::Session& s) {
     return names;
 }
 
-void WritePatchRecords(session::Session& s) {
+void WritePatchRecords(RunState& s) {
     const bool patch = phases::IsPatch(s);
     const std::vector<std::wstring> included = IncludedPatchNames(s);
     if (!patch && included.empty()) return;

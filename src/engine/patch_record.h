@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/installed_patches.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -15,21 +15,21 @@ using records::PatchNameRecorded;
 
 // The record's lines in the program folder; none when it has no record.
 // Raises base::RuntimeError when it cannot be read.
-std::vector<std::wstring> ReadPatchRecord(session::Session& s, const std::wstring& folder);
+std::vector<std::wstring> ReadPatchRecord(RunState& s, const std::wstring& folder);
 
 // A run that will make the program's first "kvxpatch.dat" notes it in the
 // journal before its records are written.  A program's installation lists
 // it among its files; a patch's rollback takes it away, while its removal
 // takes only its own line out (the uninstaller), so that the program's
 // other patches stay recorded.
-void ListNewPatchRecord(session::Session& s);
+void ListNewPatchRecord(RunState& s);
 
 // The patches this version contains: SETINSTALLEDPATCH:'s names, then those
 // an upgrade found recorded by the old version (SETINSTALLEDPATCHIFEXIST:).
-std::vector<std::wstring> IncludedPatchNames(const session::Session& s);
+std::vector<std::wstring> IncludedPatchNames(const RunState& s);
 
 // The driver's step: a patch records itself; every included patch not yet
 // recorded is added.
-void WritePatchRecords(session::Session& s);
+void WritePatchRecords(RunState& s);
 
 }  // namespace engine

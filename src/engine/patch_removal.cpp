@@ -17,7 +17,7 @@ using records::StoreRecordDigest;
 
 namespace {
 
-std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path, std::int32_t& codePage) {
+std::vector<std::wstring> ReadLines(RunState& s, const std::wstring& path, std::int32_t& codePage) {
     const fileio::FileContents contents = s.files.GetContents(path, fileio::kCodePageAuto);
     codePage = contents.codePage;
     std::vector<std::wstring> lines;
@@ -32,7 +32,7 @@ std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& pat
     return lines;
 }
 
-void WriteLines(session::Session& s, const std::wstring& path, const std::vector<std::wstring>& lines,
+void WriteLines(RunState& s, const std::wstring& path, const std::vector<std::wstring>& lines,
                 std::int32_t codePage) {
     const int slot = s.files.FreeSlot();
     if (slot == 0) throw base::RuntimeError(67, L"AddPatchUninstallToTarget", L"Too many files");
@@ -61,7 +61,7 @@ std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>&
     return out;
 }
 
-void AddPatchUninstallToTarget(session::Session& s) {
+void AddPatchUninstallToTarget(RunState& s) {
     // Detection names the patched program's file; without it there is
     // nothing to add the removal to.
     const std::wstring& target = s.old.uninstallDefinitionPath;

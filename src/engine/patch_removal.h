@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -18,6 +18,6 @@ std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>&
 
 // Rewrites the found uninstall definition file through "untemp.dat" in the program
 // folder.  A failure leaves the record as it was and raises the error.
-void AddPatchUninstallToTarget(session::Session& s);
+void AddPatchUninstallToTarget(RunState& s);
 
 }  // namespace engine

@@ -13,7 +13,7 @@ using definition::LangString;
 
 namespace {
 
-bool PatchInstalled(session::Session& s) {
+bool PatchInstalled(RunState& s) {
     const std::wstring name = s.ProgramName + s.VersionSuffix;
     const std::wstring key = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\" + name;
     const auto exists = [&key](HKEY root) {
@@ -37,7 +37,7 @@ bool PatchInstalled(session::Session& s) {
 
 }  // namespace
 
-PatchReadiness CheckPatchReadiness(session::Session& s) {
+PatchReadiness CheckPatchReadiness(RunState& s) {
     if (PatchInstalled(s)) return PatchReadiness::AlreadyInstalled;
     // Nothing was patched: a caller must never take such a run for one that
     // applied the patch.
@@ -45,7 +45,7 @@ PatchReadiness CheckPatchReadiness(session::Session& s) {
     return PatchReadiness::Ready;
 }
 
-DWORD RunPatchInstall(session::Session& s) {
+DWORD RunPatchInstall(RunState& s) {
     s.InstallRunning = true;
     s.InstallFolder = s.FoundFolder;
     const DWORD start = ::GetTickCount();
@@ -53,7 +53,7 @@ DWORD RunPatchInstall(session::Session& s) {
     return ::GetTickCount() - start;
 }
 
-void EndPatchRun(session::Session& s) {
+void EndPatchRun(RunState& s) {
     s.notices.CloseLog();
     s.notices.FinishLog();
     std::wstring message = s.LangText(LangString::PatchInstalled);

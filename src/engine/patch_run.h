@@ -5,21 +5,21 @@
 
 #include <windows.h>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 enum class PatchReadiness { Ready, AlreadyInstalled, NothingToPatch };
 
-PatchReadiness CheckPatchReadiness(session::Session& s);
+PatchReadiness CheckPatchReadiness(RunState& s);
 
 // Applies the patch into the found installation's folder; the milliseconds
 // it took, for the notice's minimum display.
-DWORD RunPatchInstall(session::Session& s);
+DWORD RunPatchInstall(RunState& s);
 
 // The end of a patch run once its notice is gone: the log written out, the
 // person told (only the patch dialog's run) or the restart made or
 // deferred to exit code 3010, and the run ended.
-[[noreturn]] void EndPatchRun(session::Session& s);
+[[noreturn]] void EndPatchRun(RunState& s);
 
 }  // namespace engine

@@ -7,14 +7,14 @@
 #include "base/text.h"
 #include "fileio/code_pages.h"
 #include "journal/installed_record.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 namespace engine {
 
 namespace {
 
-std::wstring ProgramsFolder(session::Session& s, int csidl) {
-    const std::wstring folder = session::LoggedOnUserSpecialFolder(s, csidl);
+std::wstring ProgramsFolder(RunState& s, int csidl) {
+    const std::wstring folder = engine::LoggedOnUserSpecialFolder(s, csidl);
     if (!folder.empty()) return base::WithoutTrailingBackslash(folder);
     return s.WindowsFolder + L"\\Start Menu\\Programs";
 }
@@ -27,7 +27,7 @@ bool HasGroup(const std::wstring& programs, const std::vector<std::wstring>& nam
 
 }  // namespace
 
-std::vector<std::wstring> PatchedGroupNames(session::Session& s) {
+std::vector<std::wstring> PatchedGroupNames(RunState& s) {
     std::vector<std::wstring> names;
     if (!s.old.displayName.empty()) names.push_back(s.old.displayName);
     if (s.old.uninstallDefinitionPath.empty()) return names;
@@ -41,7 +41,7 @@ std::vector<std::wstring> PatchedGroupNames(session::Session& s) {
     return names;
 }
 
-void AddPatchUninstallShortcut(session::Session& s) {
+void AddPatchUninstallShortcut(RunState& s) {
     const std::vector<std::wstring> names = PatchedGroupNames(s);
     const bool common = HasGroup(ProgramsFolder(s, CSIDL_COMMON_PROGRAMS), names);
     if (!common && !HasGroup(ProgramsFolder(s, CSIDL_PROGRAMS), names)) return;

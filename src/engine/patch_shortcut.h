@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // The names the patched product's program group may carry, in the order they
 // are tried: the display name of its Add/Remove Programs entry, then the
 // "NAME:" of its uninstall definition file.  Names not known are left out.
-std::vector<std::wstring> PatchedGroupNames(session::Session& s);
+std::vector<std::wstring> PatchedGroupNames(RunState& s);
 
 // Appends the patch's uninstall shortcut to the shortcut items when the
 // common or the user's programs folder holds a group of the patched product.
-void AddPatchUninstallShortcut(session::Session& s);
+void AddPatchUninstallShortcut(RunState& s);
 
 }  // namespace engine

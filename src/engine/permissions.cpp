@@ -24,21 +24,21 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 std::wstring ToolPath(const std::wstring& folder) { return base::JoinPath(folder, records::kPermissionToolName); }
 
-CurrentUser CurrentUserOf(const session::Session& s) {
+CurrentUser CurrentUserOf(const RunState& s) {
     return {s.ImpersonateUser, s.LoggedOnUserName, s.ProcessAccountName};
 }
 
 // Objects in the logged-on user's own hive are changed as that user: an
 // elevated setup working for a standard user would otherwise reach its own
 // HKEY_CURRENT_USER.
-bool ForLoggedOnUser(const session::Session& s, const std::wstring& command) {
+bool ForLoggedOnUser(const RunState& s, const std::wstring& command) {
     const std::wstring upper = base::UpperCase(command);
     return (upper.find(L"HKEY_CURRENT_USER") != std::wstring::npos || upper.find(L"HKCU") != std::wstring::npos) &&
            s.ImpersonateUser && !base::Trim(s.LoggedOnUserName).empty() && !s.UserTempFolder.empty();
 }
 
 // The tool copy the logged-on user can run; false when there is none.
-bool UserToolCopy(const session::Session& s) {
+bool UserToolCopy(const RunState& s) {
     const std::wstring copy = ToolPath(s.UserTempFolder);
     if (!base::EqualsNoCase(base::WithoutTrailingBackslash(s.UserTempFolder),
                             base::WithoutTrailingBackslash(s.TempFolder)) &&
@@ -48,7 +48,7 @@ bool UserToolCopy(const session::Session& s) {
 }
 
 // The tool's output file: read, then deleted.
-std::wstring TakeOutput(session::Session& s, const std::wstring& path) {
+std::wstring TakeOutput(RunState& s, const std::wstring& path) {
     std::wstring text;
     try {
         text = s.files.GetContents(path, fileio::kCodePageAuto).text;
@@ -59,7 +59,7 @@ std::wstring TakeOutput(session::Session& s, const std::wstring& path) {
 }
 
 // Runs the tool as the setup; nothing when it could not be started.
-std::optional<unsigned long> RunTool(session::Session& s, const std::wstring& arguments) {
+std::optional<unsigned long> RunTool(RunState& s, const std::wstring& arguments) {
     base::PumpPendingMessages();
     machine::LaunchRequest request;
     request.program = ToolPath(s.TempFolder);
@@ -73,7 +73,7 @@ std::optional<unsigned long> RunTool(session::Session& s, const std::wstring& ar
 
 // Runs the user's copy of the tool as the logged-on user; its output file
 // ends up at `output`.
-std::optional<unsigned long> RunToolAsUser(session::Session& s, const std::wstring& command,
+std::optional<unsigned long> RunToolAsUser(RunState& s, const std::wstring& command,
                                            const std::wstring& userOutput, const std::wstring& output) {
     base::PumpPendingMessages();
     if (!RunAsLoggedOnUser(s, ToolPath(s.UserTempFolder), command + L" -log " + Quoted(userOutput), s.UserTempFolder,
@@ -84,11 +84,11 @@ std::optional<unsigned long> RunToolAsUser(session::Session& s, const std::wstri
     return s.LastExitCode;
 }
 
-std::wstring UninstallDataFolder(const session::Session& s) { return base::JoinPath(s.InstallFolder, L"UninstData"); }
+std::wstring UninstallDataFolder(const RunState& s) { return base::JoinPath(s.InstallFolder, L"UninstData"); }
 
 }  // namespace
 
-std::wstring BackupPermissions(session::Session& s, const std::wstring& command, int& backupCount) {
+std::wstring BackupPermissions(RunState& s, const std::wstring& command, int& backupCount) {
     const auto plan = PlanBackup(command);
     if (!plan) return L"";
     const std::wstring folder = UninstallDataFolder(s);
@@ -144,7 +144,7 @@ std::wstring BackupPermissions(session::Session& s, const std::wstring& command,
     return restore;
 }
 
-bool ApplyPermissionItems(session::Session& s) {
+bool ApplyPermissionItems(RunState& s) {
     bool failed = false;
     int backupCount = 0;
     for (std::size_t i = 0; i < s.PermissionItems.size(); ++i) {
@@ -198,7 +198,7 @@ bool ApplyPermissionItems(session::Session& s) {
     return failed;
 }
 
-void RunPermissionPhase(session::Session& s) {
+void RunPermissionPhase(RunState& s) {
     if (s.UninstallerExeName.empty() || s.PermissionItems.empty()) return;
     s.log.WriteEvent(L" - BEGIN ACLITEM (Security Permissions) Processing");
     const bool patch = phases::IsPatch(s);

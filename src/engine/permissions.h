@@ -7,21 +7,21 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // The whole phase: the tool fetched from the uninstaller, the items
 // applied, the user told when one failed.  Logs nothing without items or
 // without an uninstaller.
-void RunPermissionPhase(session::Session& s);
+void RunPermissionPhase(RunState& s);
 
 // The items, once the tool lies in the temporary folder; true when any
 // change failed.
-bool ApplyPermissionItems(session::Session& s);
+bool ApplyPermissionItems(RunState& s);
 
 // Saves the security of the object a change command names; the restore
 // line, or empty when nothing was saved.
-std::wstring BackupPermissions(session::Session& s, const std::wstring& command, int& backupCount);
+std::wstring BackupPermissions(RunState& s, const std::wstring& command, int& backupCount);
 
 }  // namespace engine

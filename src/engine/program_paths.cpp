@@ -21,11 +21,10 @@ using definition::ShortcutItem;
 using definition::TaskItem;
 using definition::UpgradeFileItem;
 
-using session::Session;
 using Replacements = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // A placeholder whose value is not known yet is left for a later call.
-Replacements KnownValues(const Session& s, int mode) {
+Replacements KnownValues(const RunState& s, int mode) {
     Replacements out;
     const auto add = [&out](const wchar_t* placeholder, const std::wstring& value) {
         if (!value.empty()) out.emplace_back(placeholder, value);
@@ -77,7 +76,7 @@ void ApplyToItems(const Replacements& r, InstallItems& items) {
 
 // The uninstaller reads "<64BIT>" and "<32BIT>" in front of a system-folder
 // path and picks the folder of that width itself.
-void MarkSystemFolderWidths(const Session& s, std::vector<std::wstring>& uninstallFiles) {
+void MarkSystemFolderWidths(const RunState& s, std::vector<std::wstring>& uninstallFiles) {
     Apply({{L"<SYSTEMFOLDER64BIT>", L"<64BIT>" + s.SystemFolder},
            {L"<SYSTEMFOLDER32BIT>", L"<32BIT>" + s.SystemFolder}},
           uninstallFiles);
@@ -86,7 +85,7 @@ void MarkSystemFolderWidths(const Session& s, std::vector<std::wstring>& uninsta
 // Permission changes are made by a 32-bit helper unless the package asks for
 // 64-bit processing throughout; that helper reaches the 64-bit system folder
 // only through "Sysnative".
-Replacements PermissionSystemFolders(const Session& s) {
+Replacements PermissionSystemFolders(const RunState& s) {
     const bool is64 = s.os.OsIs64Bit;
     const bool viaSysnative =
         is64 && !s.AclForce64Use && (!s.InstallAs64Bit || !s.ProcessRegistryAs64Bit);
@@ -96,7 +95,7 @@ Replacements PermissionSystemFolders(const Session& s) {
 
 }  // namespace
 
-void ApplyProgramPaths(Session& s, int mode) {
+void ApplyProgramPaths(RunState& s, int mode) {
     const Replacements r = KnownValues(s, mode);
     ApplyToItems(r, s.items);
     for (TaskItem& task : s.TaskItems) Apply(r, task.Definition);
@@ -110,7 +109,7 @@ void ApplyProgramPaths(Session& s, int mode) {
     for (PermissionItem& permission : s.PermissionItems) Apply(system, permission.Object);
 }
 
-void ResolveProgramPaths(Session& s, int mode) {
+void ResolveProgramPaths(RunState& s, int mode) {
     try {
         ApplyProgramPaths(s, mode);
     } catch (const std::bad_alloc&) {

@@ -4,7 +4,7 @@
 // hold paths.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -15,10 +15,10 @@ inline constexpr int kAccessPaths = -1;
 // paths ("<PROGRAMFOLDER>", "<UPGRADEFOLDER>" and the system-folder markers
 // of uninstall lines and permission objects) or Access paths
 // ("<ACCESSFOLDER>", "<FUNCTION:ACCNUMBIT>").  Pure: no system calls.
-void ApplyProgramPaths(session::Session& s, int mode);
+void ApplyProgramPaths(RunState& s, int mode);
 
 // ApplyProgramPaths as the install driver calls it: an error ends the run
 // with exit code 5.
-void ResolveProgramPaths(session::Session& s, int mode);
+void ResolveProgramPaths(RunState& s, int mode);
 
 }  // namespace engine

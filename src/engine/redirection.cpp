@@ -3,9 +3,9 @@
 
 namespace engine {
 
-bool RedirectionApplies(const session::Session& s) { return s.InstallAs64Bit && s.os.OsIs64Bit; }
+bool RedirectionApplies(const RunState& s) { return s.InstallAs64Bit && s.os.OsIs64Bit; }
 
-void TurnRedirectionOff(session::Session& s, bool again) {
+void TurnRedirectionOff(RunState& s, bool again) {
     if (!RedirectionApplies(s)) return;
     s.log.WriteEvent(again ? L" - DISABLE 64-BIT File Redirection (again)"
                                     : L" - DISABLE 64-BIT File Redirection");
@@ -16,7 +16,7 @@ void TurnRedirectionOff(session::Session& s, bool again) {
     }
 }
 
-void TurnRedirectionOn(session::Session& s) {
+void TurnRedirectionOn(RunState& s) {
     if (!RedirectionApplies(s)) return;
     s.log.WriteEvent(L" - RE-ENABLE 64-BIT File Redirection");
     if (s.redirection.SetOff(false)) {

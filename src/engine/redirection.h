@@ -4,13 +4,13 @@
 // each switch writes its pair of log lines.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
-bool RedirectionApplies(const session::Session& s);
+bool RedirectionApplies(const RunState& s);
 // "again" marks the second switch-off after the file phase in the log.
-void TurnRedirectionOff(session::Session& s, bool again = false);
-void TurnRedirectionOn(session::Session& s);
+void TurnRedirectionOff(RunState& s, bool again = false);
+void TurnRedirectionOn(RunState& s);
 
 }  // namespace engine

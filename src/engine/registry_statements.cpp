@@ -8,7 +8,7 @@
 #include "engine/registry_rules.h"
 #include "journal/stored_forms.h"
 #include "fileio/code_pages.h"
-#include "session/registry.h"
+#include "engine/registry.h"
 
 namespace engine {
 
@@ -32,15 +32,15 @@ HKEY RootOf(Hive hive) {
 // One statement's view, log line and hive, in the order every pass needs them.
 class Statement {
 public:
-    Statement(session::Session& s, const RegistryStatement& st, const std::wstring& logText)
+    Statement(RunState& s, const RegistryStatement& st, const std::wstring& logText)
         : s_(s), st_(st) {
         if (st.View == 64) {
             // A 32-bit Windows has no other view; the statement runs in the one there is.
-            if (s.os.OsIs64Bit) session::SelectRegistryAccess(s, true);
+            if (s.os.OsIs64Bit) engine::SelectRegistryAccess(s, true);
         } else if (st.View == 32) {
-            session::SelectRegistryAccess(s, false);
+            engine::SelectRegistryAccess(s, false);
         } else {
-            session::SelectRegistryAccess(s, DefaultRegistryViewIs64(s));
+            engine::SelectRegistryAccess(s, DefaultRegistryViewIs64(s));
         }
         s.log.WriteEvent(L" - " + logText +
                                       (view() == 64 ? L" [64-bit registry]" : L" [32-bit registry]"));
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    session::Session& s_;
+    RunState& s_;
     const RegistryStatement& st_;
     HiveSplit split_;
     std::vector<journal::Journal::Id> recorded_;
@@ -84,7 +84,7 @@ private:
 // value that could not be read at all gets the plain form with nothing
 // after "<TO>".
 std::wstring RestoringLine(int view, const std::wstring& key, const std::wstring& name,
-                           const std::optional<session::RawRegistryValue>& old) {
+                           const std::optional<engine::RawRegistryValue>& old) {
     if (!old) return journal::UndoSetValue(view, key, name, L"", false);
     if (old->type == REG_DWORD && old->bytes.size() == sizeof(DWORD)) {
         DWORD number = 0;
@@ -97,43 +97,43 @@ std::wstring RestoringLine(int view, const std::wstring& key, const std::wstring
         text.resize(std::wcslen(text.c_str()));
         // Text that would be read back as expandable, or with blanks trimmed
         // off, only survives byte for byte.
-        if (text.find_first_of(L"\r\n") == std::wstring::npos && !session::IsExpandableText(text) &&
+        if (text.find_first_of(L"\r\n") == std::wstring::npos && !engine::IsExpandableText(text) &&
             text == base::TrimmedCopy(text))
             return journal::UndoSetValue(view, key, name, text, false);
     }
     return journal::UndoSetRawValue(view, key, name, old->type, old->bytes);
 }
 
-void DeleteValue(session::Session& s, const RegistryStatement& st) {
+void DeleteValue(RunState& s, const RegistryStatement& st) {
     Statement run(s, st, L"DELETEVALUE:" + st.Key + L"<VALUE>" + st.ValueName);
-    const auto old = session::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
+    const auto old = engine::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
     run.Prepare({RestoringLine(run.view(), st.Key, st.ValueName, old)});
-    const LONG rc = session::DeleteValue(s, run.root(), run.subkey(), st.ValueName);
+    const LONG rc = engine::DeleteValue(s, run.root(), run.subkey(), st.ValueName);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
     run.Succeeded();
 }
 
 // The undo goes from the last line to the first, so the key's values are
 // listed before the line that brings the key back.
-void DeleteKey(session::Session& s, const RegistryStatement& st) {
+void DeleteKey(RunState& s, const RegistryStatement& st) {
     Statement run(s, st, L"DELETEKEY:" + st.Key);
     const auto [parent, name] = SplitLastName(run.subkey());
-    const std::vector<session::RawRegistryValue> values = session::ReadKeyValues(s, run.root(), run.subkey());
+    const std::vector<engine::RawRegistryValue> values = engine::ReadKeyValues(s, run.root(), run.subkey());
     std::vector<std::wstring> undo;
-    for (const session::RawRegistryValue& value : values)
+    for (const engine::RawRegistryValue& value : values)
         undo.push_back(RestoringLine(run.view(), st.Key, value.name, value));
     undo.push_back(journal::UndoCreateKey(run.view(), st.Key));
     run.Prepare(undo);
-    const LONG rc = session::DeleteKey(s, run.root(), parent, name);
+    const LONG rc = engine::DeleteKey(s, run.root(), parent, name);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
     run.Succeeded();
 }
 
-void CreateKey(session::Session& s, const RegistryStatement& st) {
+void CreateKey(RunState& s, const RegistryStatement& st) {
     Statement run(s, st, L"CREATEKEY:" + st.Key);
     const std::vector<std::wstring> levels = KeyLevels(run.subkey());
     std::size_t firstMissing = 0;
-    while (firstMissing < levels.size() && session::KeyExists(s, run.root(), levels[firstMissing]))
+    while (firstMissing < levels.size() && engine::KeyExists(s, run.root(), levels[firstMissing]))
         ++firstMissing;
     if (firstMissing == levels.size()) {
         s.log.WriteEvent(L" - Failed (key already exists)");
@@ -146,14 +146,14 @@ void CreateKey(session::Session& s, const RegistryStatement& st) {
         undo.push_back(journal::UndoDeleteKey(run.view(), path));
     }
     run.Prepare(undo);
-    const LONG rc = session::CreateKey(s, run.root(), run.subkey());
+    const LONG rc = engine::CreateKey(s, run.root(), run.subkey());
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
     run.Succeeded();
 }
 
 // The data line of the statement's data file; nothing when the file cannot
 // be read or is shorter.
-std::optional<std::wstring> DataFromFile(session::Session& s, const RegistryStatement& st) {
+std::optional<std::wstring> DataFromFile(RunState& s, const RegistryStatement& st) {
     try {
         const fileio::FileContents contents = s.files.GetContents(st.DataFile, fileio::kCodePageAuto);
         return DataLine(contents.text, st.DataLine);
@@ -162,7 +162,7 @@ std::optional<std::wstring> DataFromFile(session::Session& s, const RegistryStat
     }
 }
 
-void SetKeyValue(session::Session& s, const RegistryStatement& st) {
+void SetKeyValue(RunState& s, const RegistryStatement& st) {
     Statement run(s, st, st.Text);
     const bool isDword = base::EqualsNoCase(st.Type, L"DWORD");
     if (!isDword && !base::EqualsNoCase(st.Type, L"STRING")) return run.Failed(-1);
@@ -173,7 +173,7 @@ void SetKeyValue(session::Session& s, const RegistryStatement& st) {
     std::optional<std::uint32_t> number;
     if (isDword && !(number = ParseDword(data))) return run.Failed(-1);
 
-    const session::RegistryValue old = session::ReadValue(s, run.root(), run.subkey(), st.ValueName);
+    const engine::RegistryValue old = engine::ReadValue(s, run.root(), run.subkey(), st.ValueName);
     if (st.Condition != definition::kNotGivenMark) {
         ConditionCheck check{st.Condition, isDword, std::nullopt, s.FoundFolder};
         if (old.read()) check.current = old.text;
@@ -183,11 +183,11 @@ void SetKeyValue(session::Session& s, const RegistryStatement& st) {
     // A value that was there before is given back as it was (its own type
     // and bytes), even for a statement that is to stay: the uninstaller only
     // restores it, it never removes it.
-    const auto oldRaw = session::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
+    const auto oldRaw = engine::ReadRawValue(s, run.root(), run.subkey(), st.ValueName);
     if (oldRaw) run.Prepare({RestoringLine(run.view(), st.Key, st.ValueName, oldRaw)}, true);
     else run.Prepare({journal::UndoDeleteValue(run.view(), st.Key, st.ValueName)});
-    const LONG rc = isDword ? session::SetValue(s, run.root(), run.subkey(), st.ValueName, DWORD{*number})
-                            : session::SetValue(s, run.root(), run.subkey(), st.ValueName, data);
+    const LONG rc = isDword ? engine::SetValue(s, run.root(), run.subkey(), st.ValueName, DWORD{*number})
+                            : engine::SetValue(s, run.root(), run.subkey(), st.ValueName, data);
     if (rc != ERROR_SUCCESS) return run.Failed(rc);
     if (oldRaw) s.log.WriteEvent(L" - Success");
     else run.Succeeded();
@@ -195,11 +195,11 @@ void SetKeyValue(session::Session& s, const RegistryStatement& st) {
 
 }  // namespace
 
-bool DefaultRegistryViewIs64(const session::Session& s) {
+bool DefaultRegistryViewIs64(const RunState& s) {
     return s.InstallAs64Bit && s.ProcessRegistryAs64Bit && s.os.OsIs64Bit;
 }
 
-void ProcessRegistryStatements(session::Session& s, RegistryPass pass) {
+void ProcessRegistryStatements(RunState& s, RegistryPass pass) {
     const definition::InstallItems& items = s.items;
     switch (pass) {
         case RegistryPass::DeleteValue:

@@ -5,16 +5,16 @@
 // installation or shows anything.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 enum class RegistryPass { DeleteValue, DeleteKey, CreateKey, SetKeyValue };
-void ProcessRegistryStatements(session::Session& s, RegistryPass pass);
+void ProcessRegistryStatements(RunState& s, RegistryPass pass);
 
 // The view the registry phase starts with: 64-bit for a 64-bit install on
 // 64-bit Windows unless the package keeps its registry work in the 32-bit
 // view.
-bool DefaultRegistryViewIs64(const session::Session& s);
+bool DefaultRegistryViewIs64(const RunState& s);
 
 }  // namespace engine

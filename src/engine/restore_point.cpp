@@ -31,7 +31,7 @@ bool CallSystemRestore(RestorePointInfo& info, StateManagerStatus& status) {
     return set != nullptr && set(&info, &status);
 }
 
-void LogWindows8Note(session::Session& s) {
+void LogWindows8Note(RunState& s) {
     if (s.os.OsMajor > 6 || (s.os.OsMajor == 6 && s.os.OsMinor >= 2)) {
         s.log.WriteEvent(L" - Note: On Windows 8 or greater OS's, a restore point might not actually have been "
                L"created despite what it says above if a restore point had already been created on "
@@ -42,7 +42,7 @@ void LogWindows8Note(session::Session& s) {
 
 }  // namespace
 
-bool RestorePointWanted(const session::Session& s) {
+bool RestorePointWanted(const RunState& s) {
     bool skip = s.NoSystemRestore;
     if (definition::HasSwitch(s.CommandLine, L"/SRN") || s.BuilderPresent) skip = true;
     if (definition::HasSwitch(s.CommandLine, L"/SRY") || s.RestorePointRequested) skip = false;
@@ -50,7 +50,7 @@ bool RestorePointWanted(const session::Session& s) {
     return !skip;
 }
 
-void BeginRestorePoint(session::Session& s) {
+void BeginRestorePoint(RunState& s) {
     const std::wstring description = L"Installed " + s.ProgramName + s.VersionSuffix;
     s.log.WriteEvent(L" - Create Restore Point: " + description);
     if (s.RestorePointSequence != 0) {
@@ -71,7 +71,7 @@ void BeginRestorePoint(session::Session& s) {
     }
 }
 
-void EndRestorePoint(session::Session& s) {
+void EndRestorePoint(RunState& s) {
     s.log.WriteEvent(L" - Finalize Restore Point: " + s.ProgramName + s.VersionSuffix + L" Install");
     RestorePointInfo info{};
     info.eventType = kEndSystemChange;

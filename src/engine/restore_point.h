@@ -2,13 +2,13 @@
 // Where System Restore is missing or refuses, the installation goes on.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Decides whether a restore point is made (settings and "/SRN", "/SRY").
-bool RestorePointWanted(const session::Session& s);
-void BeginRestorePoint(session::Session& s);
-void EndRestorePoint(session::Session& s);
+bool RestorePointWanted(const RunState& s);
+void BeginRestorePoint(RunState& s);
+void EndRestorePoint(RunState& s);
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 
-void RemoveRestorePoint(session::Session& s) {
+void RemoveRestorePoint(RunState& s) {
     if (s.SkipRestorePoint || s.RestorePointSequence == 0) return;
     using RemoveFn = DWORD(WINAPI*)(DWORD);
     if (auto remove = base::ResolveSystem<RemoveFn>(L"srclient.dll", "SRRemoveRestorePoint"))
@@ -22,7 +22,7 @@ void RemoveRestorePoint(session::Session& s) {
 
 }  // namespace
 
-void TakeBackJournal(session::Session& s) {
+void TakeBackJournal(RunState& s) {
     // The journal's tasks were recorded after the files they may start, so
     // taking it back in reverse deletes them before those files go.
     s.UninstallTaskRecords.clear();
@@ -38,7 +38,7 @@ void TakeBackJournal(session::Session& s) {
     s.journal.Discard();
 }
 
-void RollBackInstallation(session::Session& s) {
+void RollBackInstallation(RunState& s) {
     // Both indexes are written out first: a backup the index lists must be
     // complete before anything is put back.
     for (int* slot : {&s.run.filesDone.overwriteIndexSlot, &s.run.filesDone.versionedIndexSlot}) {

@@ -4,17 +4,17 @@
 // replaced files come back from their backups.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Every error is ignored: the rollback goes on with the next change, and it
 // never deletes a backup that it could not put back.  The journal is empty
 // afterwards, so a second call does nothing.
-void RollBackInstallation(session::Session& s);
+void RollBackInstallation(RunState& s);
 
 // Only the journal's changes, undone and forgotten; the run's temporary
 // helpers stay for the next attempt.
-void TakeBackJournal(session::Session& s);
+void TakeBackJournal(RunState& s);
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace {
 // retries) gets this long for the first to end.
 constexpr DWORD kUnattendedWaitMs = 15000;
 
-bool TakeRunMutex(session::Session& s, DWORD waitMs) {
+bool TakeRunMutex(RunState& s, DWORD waitMs) {
     // Machine-wide, so that two users' sessions cannot install at once either.
     const std::wstring name = L"Global\\KVXSetupRun-" + definition::MakeProgramId(s.ProgramName);
     s.RunMutex.reset(::CreateMutexW(nullptr, FALSE, name.c_str()));
@@ -43,7 +43,7 @@ BOOL CALLBACK FindOtherRun(HWND window, LPARAM data) {
     return FALSE;
 }
 
-bool BringOtherRunToFront(const session::Session& s) {
+bool BringOtherRunToFront(const RunState& s) {
     Search search{&s.ProgramName};
     ::EnumWindows(FindOtherRun, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) return false;
@@ -54,7 +54,7 @@ bool BringOtherRunToFront(const session::Session& s) {
 
 }  // namespace
 
-void ClaimTheRun(session::Session& s) {
+void ClaimTheRun(RunState& s) {
     if (s.ProgramName.empty() || HoldsTheRun(s)) return;
     if (TakeRunMutex(s, s.RunMode == definition::RunMode::Wizard ? 0 : kUnattendedWaitMs)) return;
     if (s.RunMode == definition::RunMode::Wizard && BringOtherRunToFront(s)) s.notices.End(base::kExitAlreadyRunning);
@@ -63,6 +63,6 @@ void ClaimTheRun(session::Session& s) {
     base::Stop(s.notices, message, message, base::kExitAlreadyRunning);
 }
 
-bool HoldsTheRun(const session::Session& s) { return static_cast<bool>(s.RunMutex); }
+bool HoldsTheRun(const RunState& s) { return static_cast<bool>(s.RunMutex); }
 
 }  // namespace engine

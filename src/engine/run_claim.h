@@ -3,7 +3,7 @@
 // and each would take the other's files for its own.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -11,9 +11,9 @@ namespace engine {
 // run has it, an interactive start brings that run's window to the front,
 // an unattended one waits a little for it to end; otherwise the run ends
 // with exit code 38.
-void ClaimTheRun(session::Session& s);
+void ClaimTheRun(RunState& s);
 
 // Whether this process holds the package's claim.
-bool HoldsTheRun(const session::Session& s);
+bool HoldsTheRun(const RunState& s);
 
 }  // namespace engine

@@ -27,7 +27,7 @@ std::wstring NameOf(const std::wstring& path) {
 }
 
 // The watch file's first 30 lines hold the text (upper case).
-bool WatchTextIn(session::Session& s, const std::wstring& file, const std::wstring& text) {
+bool WatchTextIn(RunState& s, const std::wstring& file, const std::wstring& text) {
     try {
         const std::wstring contents = base::UpperCase(s.files.GetContents(file, -1).text);
         std::size_t end = 0;
@@ -78,7 +78,7 @@ BOOL CALLBACK RaiseWindowOf(HWND hwnd, LPARAM param) {
 }
 
 // Waits once a second for the process, keeping the user interface alive.
-void WaitFor(session::Session& s, HANDLE process, const machine::LaunchRequest& r, machine::LaunchResult& result) {
+void WaitFor(RunState& s, HANDLE process, const machine::LaunchRequest& r, machine::LaunchResult& result) {
     int seconds = 0;
     bool timeoutLifted = false;
     for (;;) {
@@ -89,7 +89,7 @@ void WaitFor(session::Session& s, HANDLE process, const machine::LaunchRequest& 
         // The session's own loop keeps the window alive; waiting is a safe
         // point, so a Cancel asked for meanwhile ends the run here instead of
         // letting the later phases go on.
-        s.events.Pump();
+        s.waits.Pump();
         ActOnCancelRequest(s);
         if (wait != WAIT_TIMEOUT) continue;
         ++seconds;
@@ -111,7 +111,7 @@ void WaitFor(session::Session& s, HANDLE process, const machine::LaunchRequest& 
     ::GetExitCodeProcess(process, &result.exitCode);
 }
 
-base::KernelHandle Start(session::Session& s, const machine::LaunchRequest& r, int show, machine::LaunchResult& result) {
+base::KernelHandle Start(RunState& s, const machine::LaunchRequest& r, int show, machine::LaunchResult& result) {
     const std::wstring folder = r.folder.empty() ? FolderOf(r.program) : r.folder;
     s.log.FlushQuietly();  // nothing logged so far is lost if the child takes us down
     if (r.method == machine::LaunchMethod::ShellOpen) {
@@ -160,7 +160,7 @@ bool IsConsoleProgram(const std::wstring& program) {
     return type != 0 && HIWORD(type) == 0 && (low == 0x4550 /* PE */ || low == 0x5A4D /* MZ */);
 }
 
-machine::LaunchResult RunProgram(session::Session& s, const machine::LaunchRequest& request) {
+machine::LaunchResult RunProgram(RunState& s, const machine::LaunchRequest& request) {
     if (request.wait && base::ContainsNoCase(request.program, kOfficeSilentMarker))
         return RunOfficePackageSilently(s, request);
     machine::LaunchResult result;
@@ -180,7 +180,7 @@ machine::LaunchResult RunProgram(session::Session& s, const machine::LaunchReque
     return result;
 }
 
-std::optional<DWORD> RunAndWait(session::Session& s, const std::wstring& program,
+std::optional<DWORD> RunAndWait(RunState& s, const std::wstring& program,
                                 const std::wstring& arguments) {
     machine::LaunchRequest request;
     request.program = program;
@@ -192,7 +192,7 @@ std::optional<DWORD> RunAndWait(session::Session& s, const std::wstring& program
     return result.exitCode;
 }
 
-void ReleaseMediumIntegrityLauncher(session::Session& s) {
+void ReleaseMediumIntegrityLauncher(RunState& s) {
     if (s.UserToken != nullptr) {
         ::CloseHandle(s.UserToken);
         s.UserToken = nullptr;

@@ -6,7 +6,7 @@
 #include "engine/run_program.h"
 #include "engine/user_launch.h"
 #include "machine/command_text.h"
-#include "session/accounts.h"
+#include "engine/accounts.h"
 
 namespace engine {
 
@@ -18,14 +18,14 @@ std::wstring FolderOf(const std::wstring& program) {
 }
 
 // Runs one item; the label says how, as the log shows it.
-bool RunItem(session::Session& s, const definition::RunProgramItem& item, const std::wstring& command) {
+bool RunItem(RunState& s, const definition::RunProgramItem& item, const std::wstring& command) {
     const machine::SplitCommandText split = machine::SplitCommand(command);
     const bool executable = machine::IsExecutable(split.program);
     const bool console = executable && IsConsoleProgram(split.program);
     const std::wstring folder = FolderOf(split.program);
     if (!folder.empty()) ::SetCurrentDirectoryW(folder.c_str());
     // A standard user who elevated the setup gets these items as themselves.
-    const bool asUser = item.NaRunAsNa && s.IsAdmin && session::IsDifferentUser(s) && s.os.OsMajor >= 6;
+    const bool asUser = item.NaRunAsNa && s.IsAdmin && engine::IsDifferentUser(s) && s.os.OsMajor >= 6;
     const std::wstring wait = item.Wait ? L"" : L"NO WAIT";
     auto label = [&](bool user, const wchar_t* extra) {
         std::wstring parts = user ? L"Run as Non-Admin" : L"";
@@ -64,7 +64,7 @@ bool RunItem(session::Session& s, const definition::RunProgramItem& item, const 
 
 }  // namespace
 
-void RunProgramItems(session::Session& s) {
+void RunProgramItems(RunState& s) {
     for (const auto& item : s.items.RunPrograms) {
         const bool ok = RunItem(s, item, machine::AbsoluteCommand(item.Command, s.SetupFolder));
         s.log.WriteEvent(ok ? L" - RUN PROGRAM SUCCESSFUL" : L" - RUN PROGRAM FAILED!");

@@ -59,7 +59,7 @@ std::vector<RunningProcess> ListRunningProcesses() {
     return list;
 }
 
-void LogRunningProcesses(session::Session& s, const std::vector<RunningProcess>& list, const wchar_t* begin,
+void LogRunningProcesses(RunState& s, const std::vector<RunningProcess>& list, const wchar_t* begin,
                          const wchar_t* end) {
     s.log.WriteEvent(std::wstring(L" - **") + begin + L"**");
     for (const RunningProcess& p : list)

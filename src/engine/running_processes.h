@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ std::vector<RunningProcess> ListRunningProcesses();
 
 // The list in the log between " - **<begin>**" and " - **<end>**", one
 // line per process, then an empty line.
-void LogRunningProcesses(session::Session& s, const std::vector<RunningProcess>& list, const wchar_t* begin,
+void LogRunningProcesses(RunState& s, const std::vector<RunningProcess>& list, const wchar_t* begin,
                          const wchar_t* end);
 
 // A process to end: at most one entry per process id.

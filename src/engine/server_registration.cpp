@@ -42,7 +42,7 @@ bool CallEntryPoint(const std::wstring& path, const char* name) {
     return ended && !FAILED(static_cast<HRESULT>(result));
 }
 
-bool RunRegsvr32(session::Session& s, const std::wstring& path, bool unregister) {
+bool RunRegsvr32(RunState& s, const std::wstring& path, bool unregister) {
     const std::wstring program = base::JoinPath(s.SystemFolder, L"regsvr32.exe");
     if (!base::FileExistsPlain(program)) return false;
     machine::LaunchRequest request;
@@ -58,7 +58,7 @@ bool RunRegsvr32(session::Session& s, const std::wstring& path, bool unregister)
 
 bool RegisterServer32(const std::wstring& path) { return CallEntryPoint(path, "DllRegisterServer"); }
 bool UnregisterServer32(const std::wstring& path) { return CallEntryPoint(path, "DllUnregisterServer"); }
-bool RegisterServer64(session::Session& s, const std::wstring& path) { return RunRegsvr32(s, path, false); }
-bool UnregisterServer64(session::Session& s, const std::wstring& path) { return RunRegsvr32(s, path, true); }
+bool RegisterServer64(RunState& s, const std::wstring& path) { return RunRegsvr32(s, path, false); }
+bool UnregisterServer64(RunState& s, const std::wstring& path) { return RunRegsvr32(s, path, true); }
 
 }  // namespace engine

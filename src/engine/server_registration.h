@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ bool RegisterServer32(const std::wstring& path);
 bool UnregisterServer32(const std::wstring& path);
 // Runs SystemFolder\regsvr32.exe /s (and /u); success is exit code 0.  Made
 // while redirection is off, so the native program runs.
-bool RegisterServer64(session::Session& s, const std::wstring& path);
-bool UnregisterServer64(session::Session& s, const std::wstring& path);
+bool RegisterServer64(RunState& s, const std::wstring& path);
+bool UnregisterServer64(RunState& s, const std::wstring& path);
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-int UpdateSharedDllCount(session::Session&, const std::wstring& path, int bitness, int mode, bool existed) {
+int UpdateSharedDllCount(RunState&, const std::wstring& path, int bitness, int mode, bool existed) {
     switch (journal::CountSharedDll(path, bitness == 64, mode, existed)) {
         case journal::CountResult::Written: return 1;
         case journal::CountResult::Removed: return 2;

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // mode 0 counts an installation (+2 for a file that was there without a
 // count), mode -1 takes one away.  Returns 0 failure, 1 written, 2 removed.
-int UpdateSharedDllCount(session::Session& s, const std::wstring& path, int bitness, int mode, bool existed);
+int UpdateSharedDllCount(RunState& s, const std::wstring& path, int bitness, int mode, bool existed);
 
 }  // namespace engine

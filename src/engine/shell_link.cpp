@@ -48,7 +48,7 @@ HRESULT SaveShellLink(const std::wstring& path, const ShellLinkFields& fields) {
     return file->Save(path.c_str(), TRUE);
 }
 
-void SaveInternetShortcut(session::Session& s, const std::wstring& path, const std::wstring& text) {
+void SaveInternetShortcut(RunState& s, const std::wstring& path, const std::wstring& text) {
     const int slot = s.files.FreeSlot();
     if (slot == 0) return;
     s.files.OpenForOutput(path, slot, fileio::kCodePageAuto, true);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
@@ -22,6 +22,6 @@ struct ShellLinkFields {
 HRESULT SaveShellLink(const std::wstring& path, const ShellLinkFields& fields);
 
 // Writes a ".url" in the setup definition's encoding with its byte-order mark.
-void SaveInternetShortcut(session::Session& s, const std::wstring& path, const std::wstring& text);
+void SaveInternetShortcut(RunState& s, const std::wstring& path, const std::wstring& text);
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 #include "engine/patch_shortcut.h"
 #include "engine/shell_link.h"
 #include "engine/shortcut_rules.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ using definition::ShortcutItem;
 bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Creates the folder and its missing parents, recording each one it made.
-void CreateFolderRecorded(session::Session& s, const std::wstring& folder) {
+void CreateFolderRecorded(RunState& s, const std::wstring& folder) {
     std::vector<std::wstring> missing;
     for (std::wstring path = folder; !path.empty() && !FileExists(path);) {
         missing.push_back(path);
@@ -40,17 +40,17 @@ void CreateFolderRecorded(session::Session& s, const std::wstring& folder) {
 }
 
 // The keyword's folder from the shell, else below the Windows folder.
-std::wstring KeywordFolder(session::Session& s, const LocationKeyword& keyword) {
-    std::wstring folder = session::LoggedOnUserSpecialFolder(s, keyword.csidl);
+std::wstring KeywordFolder(RunState& s, const LocationKeyword& keyword) {
+    std::wstring folder = engine::LoggedOnUserSpecialFolder(s, keyword.csidl);
     if (folder.empty() && keyword.csidl != keyword.userCsidl)
-        folder = session::LoggedOnUserSpecialFolder(s, keyword.userCsidl);
+        folder = engine::LoggedOnUserSpecialFolder(s, keyword.userCsidl);
     if (folder.empty()) folder = s.WindowsFolder + keyword.windowsFallback;
     return base::WithoutTrailingBackslash(folder);
 }
 
 class ShortcutRun {
 public:
-    explicit ShortcutRun(session::Session& s) : s_(s), patch_(phases::IsPatch(s)) {
+    explicit ShortcutRun(RunState& s) : s_(s), patch_(phases::IsPatch(s)) {
         if (patch_) patchedGroups_ = PatchedGroupNames(s);
         const engine::Choices& c = s.choices;
         boxes_ = {c.desktop.shown,   c.desktop.ticked,  c.startMenu.shown,
@@ -190,7 +190,7 @@ private:
         s_.log.WriteEvent(line);
     }
 
-    session::Session& s_;
+    RunState& s_;
     int setAside_ = 0;  // shortcuts replaced in this run
     bool patch_;
     std::vector<std::wstring> patchedGroups_;
@@ -215,7 +215,7 @@ private:
 
 }  // namespace
 
-void CreateShortcuts(session::Session& s) {
+void CreateShortcuts(RunState& s) {
     if (s.items.Links.empty()) return;
     ComScope com;
     ShortcutRun run(s);

@@ -3,10 +3,10 @@
 // for it is recorded for the uninstaller.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
-void CreateShortcuts(session::Session& s);
+void CreateShortcuts(RunState& s);
 
 }  // namespace engine

@@ -13,7 +13,7 @@ namespace {
 
 using definition::TaskItem;
 
-bool Applies(const session::Session& s, const TaskItem& item) {
+bool Applies(const RunState& s, const TaskItem& item) {
     if (item.AppliesTo == definition::kTaskAdmin && !s.IsAdmin) return false;
     if (item.AppliesTo == definition::kTaskNonAdmin && s.IsAdmin) return false;
     return true;
@@ -25,7 +25,7 @@ std::wstring Action(const TaskItem& item) { return base::UpperCase(base::Trim(it
 // standard user and the item does not ask for the administrator's.
 class ItemContext {
 public:
-    ItemContext(session::Session& s, const TaskItem& item) : s_(s) {
+    ItemContext(RunState& s, const TaskItem& item) : s_(s) {
         if (!s.ImpersonateUser || item.NaDoWhere == definition::kTaskAdmin || s.UserToken == nullptr) return;
         s.log.WriteEvent(L" - Starting Impersonation");
         impersonating_ = ::ImpersonateLoggedOnUser(s.UserToken) != FALSE;
@@ -40,15 +40,15 @@ public:
     bool impersonating() const { return impersonating_; }
 
 private:
-    session::Session& s_;
+    RunState& s_;
     bool impersonating_ = false;
 };
 
-TaskReadContext ReadContext(const session::Session& s, bool impersonating) {
+TaskReadContext ReadContext(const RunState& s, bool impersonating) {
     return {impersonating ? s.LoggedOnUserName : s.ProcessAccountName, LocalNow()};
 }
 
-void LogTaskInfo(session::Session& s, const TaskItem& item) {
+void LogTaskInfo(RunState& s, const TaskItem& item) {
     s.log.WriteEvent(L" - BEGIN TASK INFO");
     std::wstring text = item.Definition;
     while (text.size() >= 2 && text.ends_with(L"\r\n")) text.resize(text.size() - 2);
@@ -57,7 +57,7 @@ void LogTaskInfo(session::Session& s, const TaskItem& item) {
     s.log.Write(L"");
 }
 
-void CreateItem(session::Session& s, const TaskItem& item, int number) {
+void CreateItem(RunState& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
     s.log.WriteEvent(L" - Reading CREATE Task info");
     TaskSpec taskSpec;
@@ -86,7 +86,7 @@ void CreateItem(session::Session& s, const TaskItem& item, int number) {
     RecordCreatedTask(s, name, taskSpec.TaskFolder);
 }
 
-void DeleteItem(session::Session& s, const TaskItem& item, int number) {
+void DeleteItem(RunState& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
     s.log.WriteEvent(L" - Reading DELETE Task info");
     TaskSpec taskSpec;
@@ -105,7 +105,7 @@ void DeleteItem(session::Session& s, const TaskItem& item, int number) {
                                               L"). The task was either not found or could not be deleted.");
 }
 
-void RunItem(session::Session& s, const TaskItem& item, int number) {
+void RunItem(RunState& s, const TaskItem& item, int number) {
     ItemContext context(s, item);
     s.log.WriteEvent(L" - Reading RUN Task info");
     TaskSpec taskSpec;
@@ -124,36 +124,36 @@ void RunItem(session::Session& s, const TaskItem& item, int number) {
 
 }  // namespace
 
-void LogSubmittedDefinition(session::Session& s, const std::vector<std::wstring>& submitted) {
+void LogSubmittedDefinition(RunState& s, const std::vector<std::wstring>& submitted) {
     s.log.WriteEvent(L" - BEGIN SUBMITTED TASK DEFINITION");
     for (const std::wstring& line : submitted) s.log.Write(line);
     s.log.WriteEvent(L" - END SUBMITTED TASK DEFINITION");
 }
 
-void RecordCreatedTask(session::Session& s, const std::wstring& name, const std::wstring& folder) {
+void RecordCreatedTask(RunState& s, const std::wstring& name, const std::wstring& folder) {
     journal::Change change{journal::ChangeKind::TaskCreated, name, folder};
     change.rollbackOnly = true;
     s.journal.Record(std::move(change));
 }
 
-std::wstring DefaultTaskAuthor(const session::Session& s) {
+std::wstring DefaultTaskAuthor(const RunState& s) {
     const std::size_t dot = s.ExeName.rfind(L'.');
     return dot == std::wstring::npos ? s.ExeName : s.ExeName.substr(0, dot);
 }
 
-std::vector<definition::TaskItem> TasksOfRun(const session::Session& s) {
+std::vector<definition::TaskItem> TasksOfRun(const RunState& s) {
     std::vector<definition::TaskItem> items = s.TaskItems;
     items.insert(items.end(), s.run.helperTasks.begin(), s.run.helperTasks.end());
     return items;
 }
 
-bool HasCreateOrDeleteItems(const session::Session& s) {
+bool HasCreateOrDeleteItems(const RunState& s) {
     for (const TaskItem& item : TasksOfRun(s))
         if (Action(item) != L"RUN" && !Action(item).starts_with(L"UNINSTALL")) return true;
     return false;
 }
 
-bool HasRunItems(const session::Session& s) {
+bool HasRunItems(const RunState& s) {
     for (const TaskItem& item : TasksOfRun(s))
         if (Action(item) == L"RUN") return true;
     return false;
@@ -165,7 +165,7 @@ LocalMoment LocalNow() {
     return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
-bool TaskSchedulerUsable(session::Session& s) {
+bool TaskSchedulerUsable(RunState& s) {
     if (s.os.OsMajor <= 5) {
         s.log.WriteEvent(L" - Task Scheduler 2.0 service is not available on your OS.");
         return false;
@@ -178,7 +178,7 @@ bool TaskSchedulerUsable(session::Session& s) {
     return true;
 }
 
-void CreateAndDeleteTasks(session::Session& s) {
+void CreateAndDeleteTasks(RunState& s) {
     if (!TaskSchedulerUsable(s)) return;
     const std::vector<TaskItem> items = TasksOfRun(s);
     int count = 0;
@@ -197,7 +197,7 @@ void CreateAndDeleteTasks(session::Session& s) {
     }
 }
 
-void RunTaskItems(session::Session& s) {
+void RunTaskItems(RunState& s) {
     if (!TaskSchedulerUsable(s)) return;
     const std::vector<TaskItem> items = TasksOfRun(s);
     int count = 0;

@@ -42,7 +42,7 @@ bool CanOpenForReading(const std::wstring& path) {
     return true;
 }
 
-bool IsUpgradeIntoOldFolder(const session::Session& s) {
+bool IsUpgradeIntoOldFolder(const RunState& s) {
     return phases::IsUpgrade(s) && !s.FoundFolder.empty() &&
            base::EqualsNoCase(base::WithoutTrailingBackslash(s.FoundFolder), s.InstallFolder);
 }
@@ -86,7 +86,7 @@ std::wstring AccountRightLine(const definition::AccountRightItem& item) {
 
 // The definition's own task items for removal, then one deletion per task
 // this run created; Task Scheduler 2.0 needs Windows Vista or later.
-std::vector<UninstallTaskBlock> TaskBlocks(const session::Session& s) {
+std::vector<UninstallTaskBlock> TaskBlocks(const RunState& s) {
     std::vector<UninstallTaskBlock> blocks;
     if (s.os.OsMajor <= 5) return blocks;
     for (const definition::TaskItem& item : TasksOfRun(s)) {
@@ -97,14 +97,14 @@ std::vector<UninstallTaskBlock> TaskBlocks(const session::Session& s) {
             blocks.push_back({action, text});
         }
     }
-    for (const session::SessionState::UninstallTaskRecord& task : s.UninstallTaskRecords) {
+    for (const RunFields::UninstallTaskRecord& task : s.UninstallTaskRecords) {
         blocks.push_back({L"UNINSTALLDELETE", std::wstring(task.nonAdmin ? L"NADoWhere:NON-ADMIN" : L"NADoWhere:ADMIN") +
                                                   L"\r\nTaskName:" + task.name + L"\r\nTaskFolder:" + task.folder});
     }
     return blocks;
 }
 
-std::vector<std::wstring> AclLines(const session::Session& s) {
+std::vector<std::wstring> AclLines(const RunState& s) {
     std::vector<std::wstring> lines;
     if (s.run.security.permissionsSkipped) return lines;
     for (auto it = s.PermissionItems.rbegin(); it != s.PermissionItems.rend(); ++it)
@@ -114,17 +114,17 @@ std::vector<std::wstring> AclLines(const session::Session& s) {
     return lines;
 }
 
-int Mode64(const session::Session& s) {
+int Mode64(const RunState& s) {
     if (!s.InstallAs64Bit || !s.os.OsIs64Bit) return 0;
     return s.ProcessRegistryAs64Bit ? 1 : 2;
 }
 
-bool AdminRequired(const session::Session& s) {
+bool AdminRequired(const RunState& s) {
     if (s.InstallScope == 1) return true;
     return s.AdminTreatedAsNonAdmin && base::IsPathInside(s.InstallFolder, s.ProgramFilesFolder);
 }
 
-UninstallDefinitionFacts GatherFacts(const session::Session& s) {
+UninstallDefinitionFacts GatherFacts(const RunState& s) {
     RecordedLists recorded = ListsOf(s.journal);
     UninstallDefinitionFacts f;
     f.programName = s.ProgramName;
@@ -189,7 +189,7 @@ UninstallDefinitionFacts GatherFacts(const session::Session& s) {
     return f;
 }
 
-void WriteLines(session::Session& s, const std::vector<std::wstring>& lines) {
+void WriteLines(RunState& s, const std::vector<std::wstring>& lines) {
     const std::wstring& path = s.UninstallDefinitionPath;
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const int slot = s.files.FreeSlot();
@@ -219,7 +219,7 @@ void WriteLines(session::Session& s, const std::vector<std::wstring>& lines) {
 
 }  // namespace
 
-void ChooseUninstallDefinitionPath(session::Session& s) {
+void ChooseUninstallDefinitionPath(RunState& s) {
     int number = 0;
     std::wstring candidate;
     for (;; ++number) {
@@ -230,7 +230,7 @@ void ChooseUninstallDefinitionPath(session::Session& s) {
     s.UninstallDefinitionNumber = number;
 }
 
-void WriteUninstallDefinitionFile(session::Session& s) {
+void WriteUninstallDefinitionFile(RunState& s) {
     const UninstallDefinition definition = BuildUninstallDefinition(GatherFacts(s));
     for (const std::wstring& kept : definition.keptEntries) {
         s.log.WriteEvent(L" - WARNING: The following file was specified by the creator of this installer "

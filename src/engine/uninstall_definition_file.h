@@ -4,15 +4,15 @@
 // has run.
 #pragma once
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Sets UninstallDefinitionPath and UninstallDefinitionNumber: KVXun.dat, or
 // the first free KVXun<n>.dat; KVXun999.dat is overwritten when all are taken.
-void ChooseUninstallDefinitionPath(session::Session& s);
+void ChooseUninstallDefinitionPath(RunState& s);
 // Writes the whole file in the definition's encoding, hidden and read-only.
 // A failure is shown to the user and the installation goes on.
-void WriteUninstallDefinitionFile(session::Session& s);
+void WriteUninstallDefinitionFile(RunState& s);
 
 }  // namespace engine

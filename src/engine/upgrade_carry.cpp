@@ -36,12 +36,12 @@ std::vector<ItemFile> FilesOfItem(const definition::UpgradeFileItem& item) {
 
 // At the start of a run no log is open yet: what the recovery did is kept
 // for the log the installation opens.
-void Log(session::Session& s, const std::wstring& text) {
+void Log(RunState& s, const std::wstring& text) {
     if (!s.log.IsOpen()) s.LogNotes.push_back(text);
     else s.log.WriteEvent(text);
 }
 
-bool JournalInstalled(const session::Session& s, const std::wstring& path) {
+bool JournalInstalled(const RunState& s, const std::wstring& path) {
     bool installed = false;
     s.journal.ForEachChange([&](const journal::Change& change) {
         installed = installed || (change.kind == journal::ChangeKind::FileInstalled && base::EqualsNoCase(change.path, path));
@@ -49,11 +49,11 @@ bool JournalInstalled(const session::Session& s, const std::wstring& path) {
     return installed;
 }
 
-std::vector<std::wstring> ReadLines(session::Session& s, const std::wstring& path) {
+std::vector<std::wstring> ReadLines(RunState& s, const std::wstring& path) {
     return definition::SplitDefinitionLines(s.files.GetContents(path, fileio::kCodePageAuto).text);
 }
 
-std::wstring InFolderOfThisRun(const session::Session& s, const std::wstring& target, const std::wstring& listedFolder) {
+std::wstring InFolderOfThisRun(const RunState& s, const std::wstring& target, const std::wstring& listedFolder) {
     if (listedFolder.empty() || base::EqualsNoCase(listedFolder, s.InstallFolder)) return target;
     const std::wstring prefix = base::WithoutTrailingBackslash(listedFolder) + L"\\";
     if (!base::StartsWithNoCase(target, prefix)) return target;
@@ -66,7 +66,7 @@ bool Move(const std::wstring& from, const std::wstring& to) {
 
 // A recursive item's folders its files left, deepest first; the item's
 // own folder too when nothing is left in it.
-void RemoveEmptiedFolders(session::Session& s, const UpgradeItemShape& shape) {
+void RemoveEmptiedFolders(RunState& s, const UpgradeItemShape& shape) {
     Log(s, L" - Removing original file/folder: " + shape.sourceFolder);
     std::vector<ListedFolder> folders = ListFoldersRecursively(shape.sourceFolder, kMaxListedFolders, false);
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
@@ -75,7 +75,7 @@ void RemoveEmptiedFolders(session::Session& s, const UpgradeItemShape& shape) {
 
 // Out of the way until the installation is complete; a rollback puts it
 // back.
-void SetAside(session::Session& s, const std::wstring& path) {
+void SetAside(RunState& s, const std::wstring& path) {
     const std::wstring aside = journal::SetAsideName(path);
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     base::DeleteFileQuietly(aside);
@@ -95,7 +95,7 @@ journal::Change InstalledLine(const CarriedFileLine& line, const std::wstring& d
 
 }  // namespace
 
-std::wstring UpgradeTempFolder(const session::Session& s) { return base::JoinPath(s.TempFolder, kUpgradeTempName); }
+std::wstring UpgradeTempFolder(const RunState& s) { return base::JoinPath(s.TempFolder, kUpgradeTempName); }
 
 std::wstring CarriedFileText(const CarriedFileLine& line) {
     std::wstring text = line.tempFile + L"<TO>" + line.target + L"<ORIGSOURCE>" + line.originalSource;
@@ -125,7 +125,7 @@ std::wstring UpgradePathIn(const std::wstring& folder, const std::wstring& path)
     return path;
 }
 
-void CompleteUpgradeItemPaths(session::Session& s) {
+void CompleteUpgradeItemPaths(RunState& s) {
     Log(s, L" - Insert old version/new version paths into the upgrade files if not specified");
     for (definition::UpgradeFileItem& item : s.items.UpgradeFileItems) {
         item.From = UpgradePathIn(s.FoundFolder, item.From);
@@ -148,7 +148,7 @@ void CompleteUpgradeItemPaths(session::Session& s) {
     s.log.Write(L"");
 }
 
-bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>& items) {
+bool MoveUpgradeItemsToTemp(RunState& s, const std::vector<std::size_t>& items) {
     const std::wstring folder = UpgradeTempFolder(s);
     const std::wstring list = base::JoinPath(folder, kUpgradeListName);
     const bool copy = s.UpgradeLeaveOld || s.UpgradeForceCopy;
@@ -223,7 +223,7 @@ bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>&
     return number > 0;
 }
 
-bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal,
+bool RestoreUpgradeItems(RunState& s, const std::wstring& folder, bool backToOriginal,
                          const std::wstring& listedInstallFolder) {
     const std::wstring list = base::JoinPath(folder, kUpgradeListName);
     std::vector<std::wstring> lines;
@@ -319,7 +319,7 @@ bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool b
     return true;
 }
 
-InPlaceUpgrade InPlaceUpgradeOf(session::Session& s) {
+InPlaceUpgrade InPlaceUpgradeOf(RunState& s) {
     return InPlaceUpgrade{[&s](const std::wstring& text) { Log(s, text); },
                           s.journal,
                           s.files,
@@ -335,7 +335,7 @@ InPlaceUpgrade InPlaceUpgradeOf(session::Session& s) {
                           s.UpgradeLeaveOld};
 }
 
-std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder) {
+std::wstring UpgradeTempProduct(RunState& s, const std::wstring& folder) {
     std::wstring list = base::JoinPath(folder, kUpgradeListName);
     if (!base::FileExistsPlain(list)) list = journal::SetAsideName(list);
     try {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/upgrade_in_place.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 inline constexpr wchar_t kUpgradeTempName[] = L"KVXUpgradeTemp";
 inline constexpr wchar_t kUpgradeListName[] = L"upgfilelist.dat";
 
-std::wstring UpgradeTempFolder(const session::Session& s);
+std::wstring UpgradeTempFolder(const RunState& s);
 
 // One line of "upgfilelist.dat" after the first.
 struct CarriedFileLine {
@@ -36,13 +36,13 @@ std::wstring UpgradePathIn(const std::wstring& folder, const std::wstring& path)
 
 // The items' old and new paths made whole, an old one taken from the user's
 // VirtualStore when the old program's writes went there.
-void CompleteUpgradeItemPaths(session::Session& s);
+void CompleteUpgradeItemPaths(RunState& s);
 
 // Moves (or copies, when the old version stays or the package asks for
 // copies) the files of these upgrade items (indexes) into the temporary
 // area, continuing its list when there is one; items that stay where they
 // are are passed over.  True when at least one file is there.
-bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>& items);
+bool MoveUpgradeItemsToTemp(RunState& s, const std::vector<std::size_t>& items);
 
 // Puts the files listed in the temporary area in their new places (or, with
 // backToOriginal, where they came from); copied instead of moved when the
@@ -52,14 +52,14 @@ bool MoveUpgradeItemsToTemp(session::Session& s, const std::vector<std::size_t>&
 // into this run's installation folder.  True when no file failed; the list
 // and the area go only then, and a file that could not be moved is never
 // deleted.
-bool RestoreUpgradeItems(session::Session& s, const std::wstring& folder, bool backToOriginal,
+bool RestoreUpgradeItems(RunState& s, const std::wstring& folder, bool backToOriginal,
                          const std::wstring& listedInstallFolder = L"");
 
 // The record-editing part of the upgrade, working with this run's parts.
-InPlaceUpgrade InPlaceUpgradeOf(session::Session& s);
+InPlaceUpgrade InPlaceUpgradeOf(RunState& s);
 
 // The product whose upgrade wrote the area's list (its first line; the list
 // may wait aside), empty when there is none.
-std::wstring UpgradeTempProduct(session::Session& s, const std::wstring& folder);
+std::wstring UpgradeTempProduct(RunState& s, const std::wstring& folder);
 
 }  // namespace engine

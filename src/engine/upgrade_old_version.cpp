@@ -28,9 +28,9 @@ namespace {
 
 using definition::LangString;
 
-void Log(session::Session& s, const std::wstring& text) { s.log.WriteEvent(text); }
+void Log(RunState& s, const std::wstring& text) { s.log.WriteEvent(text); }
 
-void CollectOldRegistryLines(session::Session& s) {
+void CollectOldRegistryLines(RunState& s) {
     std::optional<journal::InstalledRecord> record;
     try {
         record = journal::ParseInstalledRecord(s.files.GetContents(s.old.uninstallDefinitionPath, fileio::kCodePageAuto).text);
@@ -47,7 +47,7 @@ void CollectOldRegistryLines(session::Session& s) {
 
 // The old version's removal failed: the user's files go back where they
 // were, and the run ends.
-[[noreturn]] void EndFailedUpgrade(session::Session& s, bool timeout, int exitCode) {
+[[noreturn]] void EndFailedUpgrade(RunState& s, bool timeout, int exitCode) {
     if (s.run.upgrade.itemsWaiting) {
         s.notices.Tell(s.LangText(LangString::UpgradeReversalNotice));
         Log(s, L" - Now attempting to put back the upgraded files from the temp folder back to the original locations.");
@@ -82,7 +82,7 @@ void CollectOldRegistryLines(session::Session& s) {
 
 // The edited copy of an old record could not be made the original again:
 // nothing can tell what the old uninstaller would do.
-[[noreturn]] void EndFailedTransfer(session::Session& s, const std::wstring& transfer) {
+[[noreturn]] void EndFailedTransfer(RunState& s, const std::wstring& transfer) {
     const std::wstring text = L"ERROR: The following kvxun file could not be transferred: " + transfer;
     Log(s, L" - " + text + L". Install cannot continue.");
     RollBackInstallation(s);
@@ -91,7 +91,7 @@ void CollectOldRegistryLines(session::Session& s) {
 }
 
 // The items that go through the temporary area, or the others.
-std::vector<std::size_t> ItemsWhere(const session::Session& s, bool throughTemp) {
+std::vector<std::size_t> ItemsWhere(const RunState& s, bool throughTemp) {
     std::vector<std::size_t> items;
     for (std::size_t i = 0; i < s.items.UpgradeFileItems.size(); ++i) {
         const definition::UpgradeMode mode = s.items.UpgradeFileItems[i].Mode;
@@ -101,7 +101,7 @@ std::vector<std::size_t> ItemsWhere(const session::Session& s, bool throughTemp)
     return items;
 }
 
-void MakeTempArea(session::Session& s, const std::wstring& folder) {
+void MakeTempArea(RunState& s, const std::wstring& folder) {
     Log(s, L" - Make temporary upgrade location");
     ::CreateDirectoryW(folder.c_str(), nullptr);
     Log(s, L" - Temporary location made in: " + folder);
@@ -109,7 +109,7 @@ void MakeTempArea(session::Session& s, const std::wstring& folder) {
 
 // The old records could not be replaced: the items they were to spare go
 // through the temporary area after all, before the old version goes.
-void CarryAfterAll(session::Session& s, const std::vector<std::size_t>& items) {
+void CarryAfterAll(RunState& s, const std::vector<std::size_t>& items) {
     if (items.empty()) return;
     const std::wstring folder = UpgradeTempFolder(s);
     if (!base::FolderExists(folder)) MakeTempArea(s, folder);
@@ -117,7 +117,7 @@ void CarryAfterAll(session::Session& s, const std::vector<std::size_t>& items) {
     s.run.upgrade.itemsWaiting = MoveUpgradeItemsToTemp(s, items);
 }
 
-std::wstring EnglishOrLang(session::Session& s, const wchar_t* english) {
+std::wstring EnglishOrLang(RunState& s, const wchar_t* english) {
     return s.LanguageIsEnglish() ? std::wstring(english) : s.LangText(LangString::OldVersionNotRemoved);
 }
 
@@ -131,7 +131,7 @@ bool MutexHeld() {
 // The old version's Add/Remove Programs entry, when the registry was left
 // alone ("/NR") and the new version's entry has another name: two entries
 // would name one program.
-void RemoveOldEntry(session::Session& s) {
+void RemoveOldEntry(RunState& s) {
     if (s.old.entryKeyName.empty() || s.old.hive == nullptr) return;
     if (base::EqualsNoCase(s.old.entryKeyName, records::AddRemoveProgramsKeyName(s.ProgramName, s.VersionSuffix))) return;
     const std::wstring key = std::wstring(records::kUninstallKeyPath) + L"\\" + s.old.entryKeyName;
@@ -143,7 +143,7 @@ void RemoveOldEntry(session::Session& s) {
     if (result == ERROR_SUCCESS) Log(s, L" - The OLD version's Add/Remove Programs entry was removed: " + s.old.entryKeyName);
 }
 
-void RemoveOldVersion(session::Session& s) {
+void RemoveOldVersion(RunState& s) {
     std::wstring arguments = L" /AUTO /NS";
     if (s.UpgradeLeaveOldRegistry) {
         Log(s, L" - The OLD version WILL be removed but the UNINSTALLREGISTRY section of the old program will not be "
@@ -237,7 +237,7 @@ void RemoveOldVersion(session::Session& s) {
 
 // Patches of the old version that the new one contains: recorded again in
 // the new version's patch record when the old one recorded them.
-void CarryInstalledPatchNames(session::Session& s) {
+void CarryInstalledPatchNames(RunState& s) {
     if (s.SetInstalledPatchIfExist.empty()) return;
     std::vector<std::wstring> recorded;
     try {
@@ -271,7 +271,7 @@ std::vector<std::wstring> OldRegistryLinesOf(const journal::InstalledRecord& rec
     return lines;
 }
 
-void PreinstallUpgradeProcessing(session::Session& s) {
+void PreinstallUpgradeProcessing(RunState& s) {
     Log(s, L" - BEGIN Preinstall Upgrade Processing");
     s.run.upgrade.itemsWaiting = false;
     CarryInstalledPatchNames(s);
@@ -313,7 +313,7 @@ void PreinstallUpgradeProcessing(session::Session& s) {
     s.log.Write(L"");
 }
 
-void PostcopyUpgradeProcessing(session::Session& s) {
+void PostcopyUpgradeProcessing(RunState& s) {
     Log(s, L" - BEGIN Postcopy Upgrade Processing");
     if (!s.items.UpgradeFileItems.empty()) {
         InPlaceUpgrade records = InPlaceUpgradeOf(s);
@@ -344,7 +344,7 @@ void PostcopyUpgradeProcessing(session::Session& s) {
     s.log.Write(L"");
 }
 
-void CarryInterruptedUpgradeForward(session::Session& s) {
+void CarryInterruptedUpgradeForward(RunState& s) {
     if (!s.run.upgrade.itemsWaiting || s.run.upgrade.interruptedRunFolder.empty()) return;
     Log(s, L" - BEGIN Carrying the user files of the interrupted upgrade to the NEW location");
     if (RestoreUpgradeItems(s, UpgradeTempFolder(s), false, s.run.upgrade.interruptedRunFolder))

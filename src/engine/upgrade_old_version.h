@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "journal/installed_record.h"
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // The install driver's step 13 (upgrades only).
-void PreinstallUpgradeProcessing(session::Session& s);
+void PreinstallUpgradeProcessing(RunState& s);
 // The install driver's step 18 (upgrades only).
-void PostcopyUpgradeProcessing(session::Session& s);
+void PostcopyUpgradeProcessing(RunState& s);
 // Step 18 of a run that took over an interrupted upgrade whose old version
 // is gone (upgrade_forward.h): the user's files go to their new places.
-void CarryInterruptedUpgradeForward(session::Session& s);
+void CarryInterruptedUpgradeForward(RunState& s);
 
 // The old records' <REGISTRY> lines, without their Add/Remove Programs
 // entry's removal: the new version's records take them over.

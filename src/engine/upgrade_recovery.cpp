@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-bool AreaOfThisProduct(session::Session& s, const std::wstring& folder) {
+bool AreaOfThisProduct(RunState& s, const std::wstring& folder) {
     if (!base::FolderExists(folder)) return false;
     const std::wstring product = UpgradeTempProduct(s, folder);
     return !product.empty() && base::EqualsNoCase(product, s.ProgramName + s.VersionSuffix);
@@ -25,7 +25,7 @@ std::wstring StillThere(const std::wstring& folder) {
 
 }  // namespace
 
-void RecoverFailedUpgrade(session::Session& s) {
+void RecoverFailedUpgrade(RunState& s) {
     const std::wstring folder = UpgradeTempFolder(s);
     if (!AreaOfThisProduct(s, folder)) return;
     // Past the old version's removal there is nothing to go back to.
@@ -62,13 +62,13 @@ void RecoverFailedUpgrade(session::Session& s) {
     s.notices.End(base::kExitUpgradeReversalCrashed);
 }
 
-std::wstring CarriedFilesStayIn(session::Session& s) {
+std::wstring CarriedFilesStayIn(RunState& s) {
     if (s.TempFolder.empty()) return {};
     const std::wstring folder = UpgradeTempFolder(s);
     return AreaOfThisProduct(s, folder) && OldVersionRemovedFor(s.files, folder) ? folder : std::wstring();
 }
 
-void ReverseUpgradeOnRollback(session::Session& s) {
+void ReverseUpgradeOnRollback(RunState& s) {
     const std::wstring folder = UpgradeTempFolder(s);
     if (!AreaOfThisProduct(s, folder)) return;
     if (OldVersionRemovedFor(s.files, folder)) {

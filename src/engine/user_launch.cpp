@@ -11,7 +11,7 @@
 #include "engine/run_program.h"
 #include "engine/run_program_items.h"
 #include "machine/command_text.h"
-#include "session/account_facts.h"
+#include "engine/account_facts.h"
 
 namespace engine {
 
@@ -67,7 +67,7 @@ HANDLE FindUserToken() {
 
 }  // namespace
 
-bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const std::wstring& arguments,
+bool RunAsLoggedOnUser(RunState& s, const std::wstring& program, const std::wstring& arguments,
                        const std::wstring& folder, bool hidden, bool wait) {
     using CreateWithTokenFn = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR,
                                             LPSTARTUPINFOW, LPPROCESS_INFORMATION);
@@ -90,17 +90,17 @@ bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const s
     base::KernelHandle process(pi.hProcess);
     base::KernelHandle thread(pi.hThread);
     if (wait) {
-        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) s.events.Pump();
+        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) s.waits.Pump();
         ::GetExitCodeProcess(process.get(), &s.LastExitCode);
     }
     return true;
 }
 
-bool OpenProgramElevated(const session::Session& s) {
+bool OpenProgramElevated(const RunState& s) {
     return s.run.openProgram.elevated.value_or(s.RequiresElevatedAdmin);
 }
 
-int OpenProgramLaunchMode(session::Session& s) {
+int OpenProgramLaunchMode(RunState& s) {
     if (definition::HasSwitch(s.CommandLine, L"/IBS") && !OpenProgramElevated(s)) return 2;
     if (definition::StartedByBootstrapper(s.CommandLine) && !OpenProgramElevated(s)) return 1;
     if (s.AdminTreatedAsNonAdmin && OpenProgramElevated(s)) {
@@ -116,12 +116,12 @@ int OpenProgramLaunchMode(session::Session& s) {
     // An administrator's program under user account control starts without
     // the setup's elevation.
     if (s.os.OsMajor >= 6 && !OpenProgramElevated(s) && (s.IsAdmin || s.AdminTreatedAsNonAdmin) &&
-        session::Facts(s).UacState() == 1)
+        engine::Facts(s).UacState() == 1)
         return 3;
     return 0;
 }
 
-void OpenAsUser(session::Session& s, const std::wstring& command) {
+void OpenAsUser(RunState& s, const std::wstring& command) {
     const std::wstring target = base::TrimmedCopy(command);
     const int mode = OpenProgramLaunchMode(s);
     if (mode == 1 || mode == 2) {
@@ -162,9 +162,9 @@ void OpenAsUser(session::Session& s, const std::wstring& command) {
     RunProgram(s, request);
 }
 
-bool OpenReadmeAsUser(session::Session& s, const std::wstring& readme) {
+bool OpenReadmeAsUser(RunState& s, const std::wstring& readme) {
     const bool otherAccount = s.ImpersonateUser && s.IsAdmin;
-    const bool elevated = (s.IsAdmin || s.AdminTreatedAsNonAdmin) && session::Facts(s).UacState() == 1;
+    const bool elevated = (s.IsAdmin || s.AdminTreatedAsNonAdmin) && engine::Facts(s).UacState() == 1;
     if (s.os.OsMajor < 6 || (!otherAccount && !elevated)) return false;
     // "start" opens the document with the user's own program for it; its
     // empty title keeps a quoted path from being taken for one.

@@ -5,32 +5,32 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
 namespace engine {
 
 // Starts the command with the token of a medium-integrity process of the
 // active console session (Explorer preferred).  Vista and later.
-bool RunAsLoggedOnUser(session::Session& s, const std::wstring& program, const std::wstring& arguments,
+bool RunAsLoggedOnUser(RunState& s, const std::wstring& program, const std::wstring& arguments,
                        const std::wstring& folder, bool hidden, bool wait);
 
 // Whether the program named by "OPENPROGRAM:" runs elevated: as the
 // definition says unless the run decided otherwise.
-bool OpenProgramElevated(const session::Session& s);
+bool OpenProgramElevated(const RunState& s);
 
 // How the program named by "OPENPROGRAM:" is started: 0 directly, 1 handed
 // to the main bootstrapper, 2 to the internet-update bootstrapper, 3 without
 // elevation, 4 as the logged-on user.
-int OpenProgramLaunchMode(session::Session& s);
+int OpenProgramLaunchMode(RunState& s);
 
 // The finish page's start of the program or readme.
-void OpenAsUser(session::Session& s, const std::wstring& target);
+void OpenAsUser(RunState& s, const std::wstring& target);
 
 // The readme the finish page opens is a document for the user, never one
 // for an administrator: a setup that runs elevated, or under another
 // account, hands it to the logged-on user (Vista and later).  False when
 // the setup runs as that user anyway, or when an administrator's own
 // elevated setup could not hand it over: the caller then opens it itself.
-bool OpenReadmeAsUser(session::Session& s, const std::wstring& readme);
+bool OpenReadmeAsUser(RunState& s, const std::wstring& readme);
 
 }  // namespace engine

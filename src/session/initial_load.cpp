@@ -6,7 +6,7 @@
 #include "definition/command_line.h"
 #include "session/load_definition.h"
 #include "session/placeholders.h"
-#include "session/well_known_folders.h"
+#include "engine/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "base/dynamic_api.h"
 #include "prerequisites/os_list.h"
@@ -16,14 +16,14 @@
 #include "engine/detection.h"
 #include "engine/run_program.h"
 #include "session/abort.h"
-#include "session/accounts.h"
+#include "engine/accounts.h"
 #include "session/audio.h"
 #include "session/exit.h"
 #include "session/program_file.h"
 #include "session/return_error.h"
 #include "session/startup.h"
 #include "session/system_facts.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 #include "ui/missing_requirement.h"
 #include "ui/notice.h"
 
@@ -129,13 +129,13 @@ void InitialLoadSteps(Session& s) {
     if (!diagnostic) RefuseListedWindows(s);
     SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
     DecideAccounts(s);
-    session::FillWellKnownFolders(s);
+    engine::FillWellKnownFolders(s);
     PlaceInternetUpdateHelper(s);
     if (!Bypassed(s) && !diagnostic) prerequisites::CheckSystemRequirements(s.requirements);
-    session::FindProgramFilesFolders(s);
+    engine::FindProgramFilesFolders(s);
     SelectRegistryAccess(s, s.ProcessRegistryAs64Bit && s.os.OsIs64Bit);
     session::ReplacePlaceholders(s, 0);
-    if (session::WorksAsLoggedOnUser(s) && !s.NaNoUpgradeAdmin) session::ReplacePlaceholders(s, 1);
+    if (engine::WorksAsLoggedOnUser(s) && !s.NaNoUpgradeAdmin) session::ReplacePlaceholders(s, 1);
     engine::DetectionFrontEnd detection;
     detection.askYesNo = [&s](const std::wstring& message) { return ui::MsgBoxCustom(s, message, L"", 4) == 6; };
     detection.runAndWait = [&s](const std::wstring& program, const std::wstring& arguments, bool elevate) {

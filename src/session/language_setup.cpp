@@ -28,15 +28,4 @@ void WriteLanguageDump(Session& s) {
     }
 }
 
-std::wstring Session::LangText(definition::LangString id) const { return language.Text(id); }
-
-std::wstring Session::FillLangText(definition::LangString id, const std::wstring& p1,
-                                   const std::wstring& p2) const {
-    return language.Text(id, p1, p2);
-}
-
-std::wstring Session::LanguageName() const { return language.IsLoaded() ? language.Name() : L""; }
-
-bool Session::LanguageIsEnglish() const { return !language.IsLoaded() || language.IsEnglish(); }
-
 }  // namespace session

@@ -21,7 +21,7 @@
 #include "prerequisites/os_list.h"
 #include "session/abort.h"
 #include "session/exit.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 namespace session {
 
@@ -144,7 +144,7 @@ void ParseItems(Session& s) {
     context.SystemFolder = s.SystemFolder;
     context.NoUpgradeFolder = s.NoUpgradeFolder;
     context.NaNoUpgradeAdmin = s.NaNoUpgradeAdmin;
-    context.ImpersonateUser = session::WorksAsLoggedOnUser(s);
+    context.ImpersonateUser = engine::WorksAsLoggedOnUser(s);
     context.UpgradeFileLinesOtherProfile = s.definition.upgradeFileLines;
     context.LanguageName = s.LanguageName();
     // A faulty registry statement is reported to the package author; the

@@ -1,7 +1,7 @@
 #include "session/notices.h"
 
 #include "session/abort.h"
-#include "session/log.h"
+#include "engine/log.h"
 #include "session/return_error.h"
 
 namespace session {
@@ -32,11 +32,11 @@ void SessionNotices::ReportInSystemBox(const std::wstring& message, const std::w
     session::ReportInSystemBox(s_, message, title, silentShort);
 }
 
-void SessionNotices::WriteAbortLog(const std::wstring& line) { session::WriteAbortLog(s_, line); }
+void SessionNotices::WriteAbortLog(const std::wstring& line) { engine::WriteAbortLog(s_, line); }
 
-void SessionNotices::CloseLog() { session::CloseLog(s_); }
+void SessionNotices::CloseLog() { engine::CloseLog(s_); }
 
-void SessionNotices::FinishLog() { session::FinishLog(s_); }
+void SessionNotices::FinishLog() { engine::FinishLog(s_); }
 
 void SessionNotices::Ending(int exitCode) {
     s_.ExitCode = exitCode;

@@ -8,7 +8,7 @@
 #include "definition/program_settings.h"
 #include "fileio/file_checks.h"
 #include "session/abort.h"
-#include "session/log.h"
+#include "engine/log.h"
 
 namespace session {
 

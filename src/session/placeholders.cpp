@@ -10,12 +10,12 @@
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
-#include "session/well_known_folders.h"
+#include "engine/well_known_folders.h"
 #include "fileio/file_checks.h"
 #include "session/abort.h"
 #include "session/exit.h"
 #include "machine/shell_folders.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 namespace session {
 
@@ -92,10 +92,10 @@ public:
         return n > 0 ? std::wstring(buffer) : std::wstring();
     }
 
-    std::wstring CurrentUser() override { return session::ProcessAccountName(); }
-    std::wstring LoggedOnUser() override { return session::LoggedOnUserName(s_); }
+    std::wstring CurrentUser() override { return engine::ProcessAccountName(); }
+    std::wstring LoggedOnUser() override { return engine::LoggedOnUserName(s_); }
     std::wstring SpecialFolder(int csidl) override {
-        return ownProfile_ ? machine::SpecialFolder(csidl) : session::LoggedOnUserSpecialFolder(s_, csidl);
+        return ownProfile_ ? machine::SpecialFolder(csidl) : engine::LoggedOnUserSpecialFolder(s_, csidl);
     }
     bool FolderExists(const std::wstring& folder) override { return base::FolderExists(folder); }
 
@@ -105,11 +105,11 @@ public:
 
     std::optional<std::wstring> ReadRegistry(RegistryRoot root, const std::wstring& key,
                                              const std::wstring& valueName) override {
-        return session::ReadRegistryText(s_, RootKey(root), key, valueName);
+        return engine::ReadRegistryText(s_, RootKey(root), key, valueName);
     }
 
     std::wstring Environment(const std::wstring& name) override {
-        return ownProfile_ ? session::OwnEnvironment(name) : session::LoggedOnUserEnvironment(s_, name);
+        return ownProfile_ ? engine::OwnEnvironment(name) : engine::LoggedOnUserEnvironment(s_, name);
     }
 
 private:

@@ -75,7 +75,7 @@ std::wstring ProgramVersionString(const Session& s, const wchar_t* name) {
     return {};
 }
 
-std::wstring EngineVersionFrom(const ExeVersionInfo& version, const std::wstring& comments,
+std::wstring EngineVersionFrom(const engine::ExeVersionInfo& version, const std::wstring& comments,
                                const std::wstring& comments2) {
     std::wstring result = std::to_wstring(version.major) + L"." + std::to_wstring(version.minor);
     if (version.major != 0) return result;

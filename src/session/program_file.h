@@ -17,7 +17,7 @@ std::wstring ProgramVersionString(const Session& s, const wchar_t* name);
 
 // The engine version: "major.minor" of the program file, or, when the major
 // part is 0, the text after "KVX SETUP V" in the Comments (or Comments2).
-std::wstring EngineVersionFrom(const ExeVersionInfo& version, const std::wstring& comments,
+std::wstring EngineVersionFrom(const engine::ExeVersionInfo& version, const std::wstring& comments,
                                const std::wstring& comments2);
 
 // The window title from FileDescription: kept when it does not name the

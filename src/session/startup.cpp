@@ -9,7 +9,7 @@
 #include "definition/language_selection.h"
 #include "session/load_definition.h"
 #include "definition/program_settings_parser.h"
-#include "session/well_known_folders.h"
+#include "engine/well_known_folders.h"
 #include "engine/install_run.h"
 #include "engine/run_claim.h"
 #include "engine/upgrade_recovery.h"
@@ -19,7 +19,7 @@
 #include "session/exit.h"
 #include "session/help.h"
 #include "session/language_setup.h"
-#include "session/log_registry.h"
+#include "engine/log_registry.h"
 #include "session/payload_refusal.h"
 #include "session/program_file.h"
 #include "session/splash.h"
@@ -97,7 +97,7 @@ void ReadDefinitionAndPrepare(Session& s) {
     session::ParseProgramSettings(s, 1);
     ChooseDefinitionLanguage(s);
     SelectRegistryAccess(s, false);
-    session::FillWellKnownFolders(s);
+    engine::FillWellKnownFolders(s);
     s.RunFromTemp = s.LauncherFolder.empty() && !s.TempFolder.empty() &&
                     base::ContainsNoCase(s.SourceFolder, s.TempFolder);
     // A second start of a package that is being installed goes no further.

@@ -7,7 +7,7 @@
 #include "engine/install_run.h"
 #include "engine/install_start.h"
 #include "engine/patch_run.h"
-#include "session/log.h"
+#include "engine/log.h"
 #include "ui/install_msg.h"
 #include "ui/patch_run.h"
 

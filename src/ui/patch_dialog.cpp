@@ -2,7 +2,7 @@
 
 #include "base/exit_codes.h"
 #include "base/text.h"
-#include "session/log.h"
+#include "engine/log.h"
 #include "engine/patch_run.h"
 #include "ui/patch_run.h"
 #include "ui/wizard.h"
@@ -116,7 +116,7 @@ bool PatchDialog::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result)
 
 void PatchDialog::OnCloseRequest() {
     if (s_.InstallRunning) return;
-    session::DiscardLog(s_);
+    engine::DiscardLog(s_);
     if (s_.ExitCode == base::kExitSuccess) s_.ExitCode = base::kExitCancelled;
     s_.notices.End(s_.ExitCode);
 }

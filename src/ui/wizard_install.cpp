@@ -18,7 +18,7 @@
 #include "machine/shell_folders.h"
 #include "prerequisites/restart.h"
 #include "session/startup.h"
-#include "session/well_known_folders.h"
+#include "engine/well_known_folders.h"
 #include "ui/dialogs.h"
 #include "ui/notice.h"
 #include "ui/wizard_form.h"

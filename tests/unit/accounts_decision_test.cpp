@@ -9,18 +9,19 @@
 #include "base/errors.h"
 #include "engine/user_launch.h"
 #include "fileio_test_support.h"
-#include "session/account_facts.h"
-#include "session/accounts.h"
+#include "engine/account_facts.h"
+#include "engine/accounts.h"
+#include "session/session.h"
 
 namespace {
 
-using session::LoggedOnLookup;
+using engine::LoggedOnLookup;
 
-struct FakeFacts : session::AccountFacts {
+struct FakeFacts : engine::AccountFacts {
     bool processAdmin = true;
     std::wstring processName = L"PC\\admin";
     LoggedOnLookup loggedOn{true, L"PC\\admin"};
-    session::UserPrivilege privilege{0, 2};
+    engine::UserPrivilege privilege{0, 2};
     int elevated = 1, uac = 0;
     int tokenResult = 0;
     bool profileWritable = true;
@@ -31,14 +32,14 @@ struct FakeFacts : session::AccountFacts {
     bool ProcessIsAdmin() override { return processAdmin; }
     std::wstring ProcessAccountName() override { return processName; }
     LoggedOnLookup LoggedOnUser() override { return loggedOn; }
-    session::UserPrivilege LoggedOnUserPrivilege(const std::wstring& server, const std::wstring& user) override {
+    engine::UserPrivilege LoggedOnUserPrivilege(const std::wstring& server, const std::wstring& user) override {
         askedServer = server;
         askedUser = user;
         return privilege;
     }
-    int ProcessElevated(session::Session&) override { return elevated; }
+    int ProcessElevated(engine::RunState&) override { return elevated; }
     int UacState() override { return uac; }
-    session::TokenSearch FindLoggedOnUserToken(session::Session& s) override {
+    engine::TokenSearch FindLoggedOnUserToken(engine::RunState& s) override {
         ++tokenSearches;
         if (tokenResult == 1) {
             s.UserProfileWritable = profileWritable;
@@ -84,7 +85,7 @@ struct AccountRun : session::Session {
     }
     int Decide() {
         try {
-            session::DecideAccounts(*this);
+            engine::DecideAccounts(*this);
             return 0;
         } catch (const base::SetupExit& exit) {
             return exit.code;
@@ -238,7 +239,7 @@ TEST(AccountDecision, LoggedOnUserAndTheirState) {
         run.os.OsMajor = 5;
         run.os.OsMinor = c.osMinor;
         run.facts.loggedOn = LoggedOnLookup{c.worked, c.found};
-        run.facts.privilege = session::UserPrivilege{c.status, c.privilege};
+        run.facts.privilege = engine::UserPrivilege{c.status, c.privilege};
         run.AdminByNonAdmin = 2;
         ASSERT_EQ(run.Decide(), 0);
         const std::wstring name = c.name;
@@ -311,7 +312,7 @@ TEST(AccountDecision, AllUsersShortcutsForAStandardUsersInstall) {
     link.Target = L"C:\\a.exe";
     link.Location = L"DesktopUSER";
     run.items.Links.push_back(link);
-    session::ChooseBaseFolder(run);
+    engine::ChooseBaseFolder(run);
     EXPECT_EQ(run.items.Links[0].Location, L"DESKTOPALL");
     EXPECT_FALSE(run.ShowLinkChangeOption);
 }

@@ -6,6 +6,7 @@
 #include "engine/add_remove_programs_entry.h"
 #include "records/add_remove_programs.h"
 #include "journal_test_support.h"
+#include "session/session.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(AddRemovePrograms, EntryLandsInTheRunsHiveAndViewWithItsUndoLine) {
         s.UninstallDefinitionPath = L"C:\\P\\KVXun.dat";
         s.InstallFolder = L"C:\\P";
         s.InstallScope = c.scope;
-        session::SelectRegistryAccess(s, c.view64);
+        engine::SelectRegistryAccess(s, c.view64);
         engine::WriteAddRemoveProgramsEntry(s);
         const auto undo = journal_test::Listed(s.journal, journal::ChangeKind::RegistryUndo);
         ASSERT_EQ(undo.size(), 1u);

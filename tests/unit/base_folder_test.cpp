@@ -5,7 +5,8 @@
 
 #include "base/errors.h"
 #include "fileio_test_support.h"
-#include "session/accounts.h"
+#include "engine/accounts.h"
+#include "session/session.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct StartupRun : session::Session {
     // The exit code when the choice ends the run, else 0.
     int Choose(std::wstring& base) {
         try {
-            base = session::ChooseBaseFolder(*this);
+            base = engine::ChooseBaseFolder(*this);
             return 0;
         } catch (const base::SetupExit& exit) {
             return exit.code;

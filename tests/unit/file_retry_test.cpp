@@ -7,6 +7,7 @@
 #include "engine/file_phase_state.h"
 #include "engine/file_retry_as_user.h"
 #include "fileio_test_support.h"
+#include "session/session.h"
 
 namespace {
 

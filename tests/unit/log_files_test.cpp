@@ -10,7 +10,8 @@
 #include "base/errors.h"
 #include "fileio_test_support.h"
 #include "session/exit.h"
-#include "session/log.h"
+#include "engine/log.h"
+#include "session/session.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
 
     int CreateLogExitCode() {
         try {
-            session::CreateLog(s);
+            engine::CreateLog(s);
         } catch (const base::SetupExit& exit) {
             return exit.code;
         }
@@ -83,7 +84,7 @@ TEST_F(LogFiles, FallsBackWhenTheSetupFolderCannotTakeIt) {
     other.SetupFolder = root / L"missing";
     other.TempFolder = root / L"missing-too";
     other.LocalAppDataFolder = local;
-    session::CreateLog(other);
+    engine::CreateLog(other);
     EXPECT_EQ(other.LogPath, LogIn(local));
 }
 
@@ -118,7 +119,7 @@ class LogEncoding : public LogFiles, public ::testing::WithParamInterface<Encodi
 
 TEST_P(LogEncoding, WrittenInTheDefinitionsEncodingWithItsMark) {
     s.files.SetDefaultCodePage(GetParam().codePage);
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.Write(L"\x00E9t\x00E9");
     s.log.Flush();
     EXPECT_EQ(ReadRaw(s.LogPath), GetParam().expected);
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{1252, B({0xE9, 't', 0xE9, 0x0D, 0x0A})}));
 
 TEST_F(LogFiles, LinesReachTheFileAtFlushAndWhenTheRunEnds) {
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.Write(L"first");
     EXPECT_TRUE(ReadRaw(s.LogPath).empty()) << "lines are collected, not written one by one";
     s.log.Flush();
@@ -154,7 +155,7 @@ TEST_F(LogFiles, LinesReachTheFileAtFlushAndWhenTheRunEnds) {
 }
 
 TEST_F(LogFiles, EventLinesStartWithTheDateAndTime) {
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.WriteEvent(L" - BEGIN Something");
     s.log.Flush();
     const std::wstring line = LogLines(s.LogPath).at(0);
@@ -168,9 +169,9 @@ TEST_F(LogFiles, NothingIsWrittenWithoutALog) {
     s.log.Write(L"lost");
     s.log.WriteEvent(L" - lost");
     s.log.Flush();
-    session::CloseLog(s);
-    session::FinishLog(s);
-    session::DiscardLog(s);
+    engine::CloseLog(s);
+    engine::FinishLog(s);
+    engine::DiscardLog(s);
     EXPECT_EQ(s.files.FreeSlot(), 1);
 }
 
@@ -185,9 +186,9 @@ TEST_F(LogFiles, CloseLogDeletesHelperFilesAndProtectsALogInTheInstallFolder) {
     WriteRaw(temp + L"\\kvxun-if.dat", "kept until the run ends");
 
     s.SetupFolder = install;
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.Write(L"line");
-    session::CloseLog(s);
+    engine::CloseLog(s);
     for (const wchar_t* name : helpers) EXPECT_FALSE(Exists(temp + L"\\" + name)) << name;
     EXPECT_FALSE(Exists(userTemp + L"\\KVX-SetACL.exe"));
     EXPECT_TRUE(Exists(temp + L"\\kvxun-if.dat"));
@@ -196,16 +197,16 @@ TEST_F(LogFiles, CloseLogDeletesHelperFilesAndProtectsALogInTheInstallFolder) {
     EXPECT_TRUE(s.files.IsOpen(s.log.Slot())) << "the slot is closed when the run ends";
 
     s.SetupFolder = setup;
-    session::CreateLog(s);
-    session::CloseLog(s);
+    engine::CreateLog(s);
+    engine::CloseLog(s);
     EXPECT_FALSE(::GetFileAttributesW(s.LogPath.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(LogFiles, ASecondLogOfTheRunReplacesTheFirstCleanly) {
-    session::CreateLog(s);
+    engine::CreateLog(s);
     const int firstSlot = s.log.Slot();
     s.log.Write(L"first log");
-    session::CreateLog(s);
+    engine::CreateLog(s);
     EXPECT_EQ(s.log.Slot(), firstSlot) << "the first slot was given back";
     s.log.Write(L"second log");
     s.log.Flush();
@@ -224,12 +225,12 @@ TEST_F(LogFiles, FinishLogKeepsACopyInTheInstallFolder) {
                           Case{InstallKind::Patch, InstallKind::Patch, L"KVXLastInstallLog-Patch.txt"}}) {
         s.run.installKind = c.ofRun;
         s.InstallType = c.declared;
-        session::CreateLog(s);
+        engine::CreateLog(s);
         const std::wstring original = s.LogPath;
         WriteRaw(install + L"\\" + c.name, "an older copy");
         ::SetFileAttributesW((install + L"\\" + c.name).c_str(), FILE_ATTRIBUTE_READONLY);
         s.log.Write(L"installed");
-        session::FinishLog(s);
+        engine::FinishLog(s);
         EXPECT_EQ(s.LogPath, install + L"\\" + c.name);
         EXPECT_EQ(LogLines(s.LogPath), (std::vector<std::wstring>{L"installed"}));
         EXPECT_EQ(LogLines(original), (std::vector<std::wstring>{L"installed"})) << "the original stays";
@@ -239,8 +240,8 @@ TEST_F(LogFiles, FinishLogKeepsACopyInTheInstallFolder) {
 
 TEST_F(LogFiles, FinishLogLeavesTheLogWhenTheCopyFails) {
     s.InstallFolder = root / L"never-made";
-    session::CreateLog(s);
-    session::FinishLog(s);
+    engine::CreateLog(s);
+    engine::FinishLog(s);
     EXPECT_EQ(s.LogPath, LogIn(setup));
     EXPECT_TRUE(Exists(s.LogPath));
 }
@@ -248,29 +249,29 @@ TEST_F(LogFiles, FinishLogLeavesTheLogWhenTheCopyFails) {
 TEST_F(LogFiles, FinishLogWithoutKeepingDeletesItUnlessItIsToBeShown) {
     s.KeepLogFile = false;
     s.CommandLine = L"/silent /showlog";
-    session::CreateLog(s);
-    session::FinishLog(s);
+    engine::CreateLog(s);
+    engine::FinishLog(s);
     EXPECT_TRUE(Exists(LogIn(setup)));
     EXPECT_FALSE(Exists(install + L"\\KVXLastInstallLog.txt"));
 
     s.CommandLine = L"/SILENT";
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.Write(L"gone");
-    session::FinishLog(s);
+    engine::FinishLog(s);
     EXPECT_FALSE(Exists(LogIn(setup))) << "deleted although its slot was still open";
     EXPECT_FALSE(s.log.IsOpen());
 }
 
 TEST_F(LogFiles, DiscardLogDeletesIt) {
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.Write(L"cancelled");
-    session::DiscardLog(s);
+    engine::DiscardLog(s);
     EXPECT_FALSE(Exists(LogIn(setup)));
     s.log.Write(L"after discarding");  // goes nowhere, raises nothing
 }
 
 TEST_F(LogFiles, CriticalErrorBlock) {
-    session::CreateLog(s);
+    engine::CreateLog(s);
     s.log.WriteCriticalError(base::RuntimeError(75, L"WriteText", L"  Path/File access error  "));
     EXPECT_EQ(LogLines(s.LogPath),
               (std::vector<std::wstring>{L"**CRITICAL ERROR ENCOUNTERED!**", L"ERROR NUMBER: 75",
@@ -282,7 +283,7 @@ TEST_F(LogFiles, CriticalErrorBlock) {
 TEST_F(LogFiles, AbortLogIsTheHeaderAndOneLine) {
     s.CustomPrerequisites.resize(2);
     s.CustomPrerequisites[1].ResultText = {L"Checking Runtime", L"Prerequisite failed."};
-    session::WriteAbortLog(s, L"A required component, Runtime, does not exist on the machine.");
+    engine::WriteAbortLog(s, L"A required component, Runtime, does not exist on the machine.");
     const auto lines = LogLines(s.LogPath);
     ASSERT_GT(lines.size(), 10u);
     EXPECT_EQ(lines.front(), L"INSTALLATION LOG FILE FOR Log Probe 2.0");
@@ -336,19 +337,19 @@ TEST_F(LogFiles, LastInstallLogPathFollowsTheLogWhileTheBuilderIsPresent) {
               ERROR_SUCCESS);
     ::RegCloseKey(builder);
 
-    session::CreateLog(s);
+    engine::CreateLog(s);
     EXPECT_EQ(LastInstallLogPath(), L"<none>") << "written only while the builder is present";
     s.BuilderPresent = true;
-    session::CreateLog(s);
+    engine::CreateLog(s);
     EXPECT_EQ(LastInstallLogPath(), LogIn(setup));
-    session::FinishLog(s);
+    engine::FinishLog(s);
     EXPECT_EQ(LastInstallLogPath(), install + L"\\KVXLastInstallLog.txt");
     s.KeepLogFile = false;
-    session::CreateLog(s);
-    session::FinishLog(s);
+    engine::CreateLog(s);
+    engine::FinishLog(s);
     EXPECT_EQ(LastInstallLogPath(), L"");
-    session::CreateLog(s);
-    session::DiscardLog(s);
+    engine::CreateLog(s);
+    engine::DiscardLog(s);
     EXPECT_EQ(LastInstallLogPath(), L"");
 }
 

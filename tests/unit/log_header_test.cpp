@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "session/log_header_lines.h"
+#include "engine/log_header_lines.h"
 
 namespace {
 
-using session::LogHeaderFacts;
-using session::LogHeaderLines;
-using session::LogHeaderMode;
+using engine::LogHeaderFacts;
+using engine::LogHeaderLines;
+using engine::LogHeaderMode;
 using Lines = std::vector<std::wstring>;
 
 LogHeaderFacts Baseline() {

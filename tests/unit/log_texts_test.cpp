@@ -3,7 +3,7 @@
 
 #include "fileio/log_locations.h"
 #include "machine/system_measurements.h"
-#include "session/log_texts.h"
+#include "engine/log_texts.h"
 
 namespace {
 
@@ -43,18 +43,18 @@ TEST(LogSizeText, UnitsAndCutDecimals) {
 }
 
 TEST(LogValueTexts, DepPolicyAndInstallMode) {
-    EXPECT_EQ(session::DepPolicyText(0), L"Always Off");
-    EXPECT_EQ(session::DepPolicyText(1), L"Always On");
-    EXPECT_EQ(session::DepPolicyText(2), L"OS Components Only (opt-in)");
-    EXPECT_EQ(session::DepPolicyText(3), L"On (opt-out)");
-    EXPECT_EQ(session::DepPolicyText(-1), L"Unknown");
-    EXPECT_EQ(session::DepPolicyText(4), L"Unknown");
+    EXPECT_EQ(engine::DepPolicyText(0), L"Always Off");
+    EXPECT_EQ(engine::DepPolicyText(1), L"Always On");
+    EXPECT_EQ(engine::DepPolicyText(2), L"OS Components Only (opt-in)");
+    EXPECT_EQ(engine::DepPolicyText(3), L"On (opt-out)");
+    EXPECT_EQ(engine::DepPolicyText(-1), L"Unknown");
+    EXPECT_EQ(engine::DepPolicyText(4), L"Unknown");
 
-    EXPECT_EQ(session::InstallModeText(0), L"Install not allowed (if you see this, there's a bug!)");
-    EXPECT_EQ(session::InstallModeText(3), L"Admin install by non-admin; shortcuts for all users");
-    EXPECT_EQ(session::InstallModeText(100), L"Admin/Normal install");
-    EXPECT_EQ(session::InstallModeText(102), L"NON-ADMIN INSTALL (admin treated as non-admin)");
-    EXPECT_EQ(session::InstallModeText(4), L"");
+    EXPECT_EQ(engine::InstallModeText(0), L"Install not allowed (if you see this, there's a bug!)");
+    EXPECT_EQ(engine::InstallModeText(3), L"Admin install by non-admin; shortcuts for all users");
+    EXPECT_EQ(engine::InstallModeText(100), L"Admin/Normal install");
+    EXPECT_EQ(engine::InstallModeText(102), L"NON-ADMIN INSTALL (admin treated as non-admin)");
+    EXPECT_EQ(engine::InstallModeText(4), L"");
 }
 
 TEST(LogValueTexts, OsVersionLineWithAndWithoutNameAndServicePack) {
@@ -63,15 +63,15 @@ TEST(LogValueTexts, OsVersionLineWithAndWithoutNameAndServicePack) {
     os.OsMinor = 1;
     os.OsBuild = 2600;
     os.ServicePackText = L"Service Pack 3 ";
-    EXPECT_EQ(session::OsVersionLine(os), L"OS Version: 5.1.2600 Service Pack 3");
+    EXPECT_EQ(engine::OsVersionLine(os), L"OS Version: 5.1.2600 Service Pack 3");
     os.ServicePackText = L"";
-    EXPECT_EQ(session::OsVersionLine(os), L"OS Version: 5.1.2600");
+    EXPECT_EQ(engine::OsVersionLine(os), L"OS Version: 5.1.2600");
     os.OsName = L"Windows XP";
-    EXPECT_EQ(session::OsVersionLine(os), L"OS Version: Windows XP (5.1.2600)");
+    EXPECT_EQ(engine::OsVersionLine(os), L"OS Version: Windows XP (5.1.2600)");
     os.ServicePackText = L"Service Pack 3";
-    EXPECT_EQ(session::OsVersionLine(os), L"OS Version: Windows XP (5.1.2600 Service Pack 3)");
+    EXPECT_EQ(engine::OsVersionLine(os), L"OS Version: Windows XP (5.1.2600 Service Pack 3)");
     os.ServicePackText = L"  ";
-    EXPECT_EQ(session::OsVersionLine(os), L"OS Version: Windows XP (5.1.2600)");
+    EXPECT_EQ(engine::OsVersionLine(os), L"OS Version: Windows XP (5.1.2600)");
 }
 
 struct LocationCase {

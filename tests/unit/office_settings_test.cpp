@@ -14,7 +14,8 @@
 #include "engine/office_settings.h"
 #include "engine/registry_statements.h"
 #include "journal_test_support.h"
-#include "session/registry.h"
+#include "engine/registry.h"
+#include "session/session.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override {
         ::SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Office\\12.0");
         ::SHDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Office\\16.0");
-        session::SelectRegistryAccess(s, false);
+        engine::SelectRegistryAccess(s, false);
         s.InstallFolder = L"C:\\Program Files\\Probe";
         s.ProgramName = L"Probe";
         s.VersionSuffix = L" 1.0";
@@ -115,9 +116,9 @@ TEST_F(OfficeSettings, FirstRunValuesForTheRequiredAccessVersion) {
     ::RegCloseKey(k);
     engine::ProcessRegistryStatements(s, engine::RegistryPass::CreateKey);
     engine::ProcessRegistryStatements(s, engine::RegistryPass::SetKeyValue);
-    EXPECT_EQ(session::ReadValue(s, HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Office\\16.0\\Common", L"qmenable").number,
+    EXPECT_EQ(engine::ReadValue(s, HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Office\\16.0\\Common", L"qmenable").number,
               7u);
-    EXPECT_EQ(session::ReadValue(s, HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Office\\16.0\\FirstRun", L"disablemovie")
+    EXPECT_EQ(engine::ReadValue(s, HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Office\\16.0\\FirstRun", L"disablemovie")
                   .number,
               1u);
 }

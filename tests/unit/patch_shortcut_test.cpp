@@ -11,6 +11,7 @@
 #include "engine/patch_shortcut.h"
 #include "engine/shortcuts.h"
 #include "journal_test_support.h"
+#include "session/session.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "session/placeholders.h"
 #include "fileio_test_support.h"
 #include "placeholder_fake_values.h"
+#include "session/session.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include "base/text.h"
 #include "machine/shell_folders.h"
 #include "session/placeholders.h"
-#include "session/well_known_folders.h"
+#include "engine/well_known_folders.h"
 #include "fileio_test_support.h"
 #include "prerequisites/os_identify.h"
 #include "session/exit.h"
+#include "session/session.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ std::wstring Env(const wchar_t* name) {
 void IdentifyAndFill(session::Session& s, bool installAs64Bit) {
     s.os = prerequisites::IdentifyOperatingSystem();
     s.InstallAs64Bit = installAs64Bit;
-    session::FillWellKnownFolders(s);
-    session::FindProgramFilesFolders(s);
+    engine::FillWellKnownFolders(s);
+    engine::FindProgramFilesFolders(s);
 }
 
 #define EXPECT_SAME_PATH(actual, expected) \
@@ -205,7 +206,7 @@ TEST(Placeholders, RegistryValuesInTheRunsRegistryView) {
     session::Session s;
     IdentifyAndFill(s, false);
     for (const bool use64 : {false, true}) {
-        session::SelectRegistryAccess(s, use64);
+        engine::SelectRegistryAccess(s, use64);
         s.definition.lines = lines;
         session::ReplacePlaceholders(s, 0);
         const std::wstring where = use64 ? L"sixty-four" : L"thirty-two";

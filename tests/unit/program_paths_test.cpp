@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/program_paths.h"
+#include "session/session.h"
 
 namespace {
 

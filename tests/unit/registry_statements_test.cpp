@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "engine/registry_statements.h"
-#include "session/registry.h"
+#include "engine/registry.h"
 #include "journal_test_support.h"
+#include "session/session.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     void SetUp() override {
         base_ = L"Software\\KvxRegTest" + std::to_wstring(::GetCurrentProcessId());
         s.os.OsIs64Bit = Is64BitWindows();
-        session::SelectRegistryAccess(s, false);
+        engine::SelectRegistryAccess(s, false);
     }
     void TearDown() override {
         DeleteTree(HKEY_CURRENT_USER, base_, 0);

@@ -7,6 +7,7 @@
 #include "engine/shell_link.h"
 #include "engine/shortcuts.h"
 #include "journal_test_support.h"
+#include "session/session.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <set>
 
 #include "base/text.h"
-#include "session/standard_user.h"
+#include "engine/standard_user.h"
+#include "session/session.h"
 
 namespace {
 
-class FakeProbe final : public session::StandardUserProbe {
+class FakeProbe final : public engine::StandardUserProbe {
 public:
     std::set<std::wstring> writable;  // upper-cased
     std::wstring localAppData = L"C:\\Users\\Ann\\AppData\\Local\\";
@@ -49,31 +50,31 @@ definition::RegistryStatement Key(const std::wstring& key) {
 TEST(StandardUser, BaseFolderIsProgramFilesWhenWritableElseLocalAppData) {
     StandardUserSession s;
     FakeProbe probe;
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
     EXPECT_EQ(s.PerUserBaseFolder, L"C:\\Users\\Ann\\AppData\\Local");
 
     probe.writable = {L"C:\\PROGRAM FILES"};
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
     EXPECT_EQ(s.PerUserBaseFolder, L"C:\\Program Files");
 
     probe.writable.clear();
     probe.localAppData.clear();
-    EXPECT_FALSE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_FALSE(engine::CanInstallAsStandardUser(s, probe));
 }
 
 TEST(StandardUser, AdministratorsFoldersAndAnUnwritableInstalledVersionRefuse) {
     StandardUserSession s;
     FakeProbe probe;
     s.NeedsAdminFolders = true;
-    EXPECT_FALSE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_FALSE(engine::CanInstallAsStandardUser(s, probe));
     EXPECT_TRUE(probe.writeTests.empty());
 
     s.NeedsAdminFolders = false;
     s.FoundProduct = L"Acme 1.0";
     s.FoundFolder = L"C:\\Program Files\\Acme";
-    EXPECT_FALSE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_FALSE(engine::CanInstallAsStandardUser(s, probe));
     probe.writable = {L"C:\\PROGRAM FILES\\ACME"};
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
 }
 
 TEST(StandardUser, FileTargetsOutsideTheProgramFolderMustBeWritable) {
@@ -83,18 +84,18 @@ TEST(StandardUser, FileTargetsOutsideTheProgramFolderMustBeWritable) {
                             Target(L"C:\\Users\\Ann\\AppData\\Roaming\\Acme\\a.ini")};
     FakeProbe probe;
     probe.writable = {L"C:\\USERS\\ANN\\APPDATA\\ROAMING\\ACME"};
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
 
     s.items.InstallFiles.push_back(Target(L"C:\\Windows\\system32\\x.dll"));
-    EXPECT_FALSE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_FALSE(engine::CanInstallAsStandardUser(s, probe));
     s.NaBypassChecks = true;
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
 
     s.NaBypassChecks = false;
     s.items.InstallFiles.back() = Target(L"C:\\Windows\\Fonts\\acme.ttf");
-    EXPECT_FALSE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_FALSE(engine::CanInstallAsStandardUser(s, probe));
     s.FontNonAdmin = true;
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
 }
 
 TEST(StandardUser, RegistryStatementsOnlyUnderCurrentUser) {
@@ -102,7 +103,7 @@ TEST(StandardUser, RegistryStatementsOnlyUnderCurrentUser) {
     FakeProbe probe;
     s.items.CreateKeyStatements = {Key(L"HKEY_CURRENT_USER\\Software\\Acme")};
     s.items.SetKeyValueStatements = {Key(L"hkey_current_user\\Software\\Acme")};
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
 
     for (auto list : {&definition::InstallItems::DeleteValueStatements,
                       &definition::InstallItems::DeleteKeyStatements,
@@ -112,9 +113,9 @@ TEST(StandardUser, RegistryStatementsOnlyUnderCurrentUser) {
                                    L"HKEY_CLASSES_ROOT\\.acme"}) {
             StandardUserSession other;
             (other.items.*list).push_back(Key(key));
-            EXPECT_FALSE(session::CanInstallAsStandardUser(other, probe)) << key;
+            EXPECT_FALSE(engine::CanInstallAsStandardUser(other, probe)) << key;
             other.NaBypassChecks = true;
-            EXPECT_TRUE(session::CanInstallAsStandardUser(other, probe)) << key;
+            EXPECT_TRUE(engine::CanInstallAsStandardUser(other, probe)) << key;
         }
     }
 }
@@ -126,7 +127,7 @@ TEST(StandardUser, ShortcutsMoveToTheUsersOwnFolders) {
     programs.Location = L"C:\\ProgramData\\Programs\\Acme";
     s.items.Links = {desktop, programs};
     FakeProbe probe;
-    EXPECT_TRUE(session::CanInstallAsStandardUser(s, probe));
+    EXPECT_TRUE(engine::CanInstallAsStandardUser(s, probe));
     EXPECT_EQ(s.items.Links[0].Location, L"DESKTOPUSER\\Acme");
     EXPECT_EQ(s.items.Links[1].Location, L"C:\\Users\\Ann\\Programs\\Acme");
 }

@@ -9,7 +9,7 @@
 #include "definition/definition_text.h"
 #include "engine/restore_point.h"
 #include "engine/user_launch.h"
-#include "session/accounts.h"
+#include "engine/accounts.h"
 #include "session/session.h"
 
 namespace {
@@ -83,7 +83,7 @@ TEST(SwitchDecisions, BypassAdminCheckActsAsTheSetting) {
         session::Session s;
         s.CommandLine = commandLine;
         s.os.OsIsNt = true;
-        session::DecideAccounts(s);
+        engine::DecideAccounts(s);
         EXPECT_TRUE(s.BypassAdminCheck) << testing::PrintToString(std::wstring(commandLine));
         EXPECT_TRUE(s.IsAdmin);
         EXPECT_EQ(s.InstallScope, 1);
@@ -91,7 +91,7 @@ TEST(SwitchDecisions, BypassAdminCheckActsAsTheSetting) {
     }
     session::Session s;
     s.CommandLine = L"/BYPASSADMIN";
-    session::DecideAccounts(s);
+    engine::DecideAccounts(s);
     EXPECT_FALSE(s.BypassAdminCheck);
 }
 

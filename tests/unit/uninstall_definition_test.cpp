@@ -8,6 +8,7 @@
 #include "records/uninstall_definition_layout.h"
 #include "journal/stored_forms.h"
 #include "engine/patch_removal.h"
+#include "session/session.h"
 
 namespace {
 

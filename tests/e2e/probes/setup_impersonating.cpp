@@ -13,10 +13,10 @@
 
 #include "base/dynamic_api.h"
 #include "base/text.h"
-#include "session/account_facts.h"
+#include "engine/account_facts.h"
 #include "session/setup_run.h"
 #include "session/session.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 namespace {
 
@@ -39,32 +39,32 @@ HANDLE ExplorerOrOwnToken() {
     return primary;
 }
 
-class StandardUserElevated final : public session::AccountFacts {
+class StandardUserElevated final : public engine::AccountFacts {
 public:
     bool ProcessIsAdmin() override { return system().ProcessIsAdmin(); }
     std::wstring ProcessAccountName() override { return L"KVXTEST\\Administrator"; }
-    session::LoggedOnLookup LoggedOnUser() override { return system().LoggedOnUser(); }
-    session::UserPrivilege LoggedOnUserPrivilege(const std::wstring&, const std::wstring&) override {
+    engine::LoggedOnLookup LoggedOnUser() override { return system().LoggedOnUser(); }
+    engine::UserPrivilege LoggedOnUserPrivilege(const std::wstring&, const std::wstring&) override {
         return {0, 1};  // USER_PRIV_USER
     }
-    int ProcessElevated(session::Session& s) override { return system().ProcessElevated(s); }
+    int ProcessElevated(engine::RunState& s) override { return system().ProcessElevated(s); }
     int UacState() override { return system().UacState(); }
-    session::TokenSearch FindLoggedOnUserToken(session::Session& s) override {
+    engine::TokenSearch FindLoggedOnUserToken(engine::RunState& s) override {
         // The program's own search finds no second profile on a machine with
         // one user; the token it would have found is Explorer's.
-        session::TokenSearch search = system().FindLoggedOnUserToken(s);
+        engine::TokenSearch search = system().FindLoggedOnUserToken(s);
         if (search.result != 0) return search;
         HANDLE token = ExplorerOrOwnToken();
         if (token == nullptr) return search;
         wchar_t profile[MAX_PATH] = L"";
         ::GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
-        session::KeepLoggedOnUserToken(s, token, profile);
+        engine::KeepLoggedOnUserToken(s, token, profile);
         search.result = 1;
         return search;
     }
 
 private:
-    static session::AccountFacts& system() { return session::SystemAccountFacts(); }
+    static engine::AccountFacts& system() { return engine::SystemAccountFacts(); }
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "session/log_registry.h"
+#include "engine/log_registry.h"
 
 #include "base/handles.h"
 
-namespace session {
+namespace engine {
 
-void SetLastInstallLogPath(const Session& s, const std::wstring& path) {
+void SetLastInstallLogPath(const RunState& s, const std::wstring& path) {
     if (!s.BuilderPresent) return;
     // The key is the tool's own: it is opened, never created.
     base::RegKey key;
@@ -16,4 +16,4 @@ void SetLastInstallLogPath(const Session& s, const std::wstring& path) {
                      static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
 }
 
-}  // namespace session
+}  // namespace engine

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // A value as ReadValue found it.  REG_SZ and REG_EXPAND_SZ are text,
 // REG_DWORD a 32-bit number (also given as decimal text); any other type
@@ -27,8 +27,8 @@ struct RegistryValue {
     bool read() const { return status == ERROR_SUCCESS; }
 };
 
-bool KeyExists(Session& s, HKEY root, const std::wstring& key);
-RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name);
+bool KeyExists(RunState& s, HKEY root, const std::wstring& key);
+RegistryValue ReadValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name);
 
 // A value of any type as its stored bytes, so that what a statement deletes
 // can be given back exactly, binary data included.
@@ -38,26 +38,26 @@ struct RawRegistryValue {
     std::vector<BYTE> bytes;
 };
 // Nothing when the key or the value cannot be read.
-std::optional<RawRegistryValue> ReadRawValue(Session& s, HKEY root, const std::wstring& key,
+std::optional<RawRegistryValue> ReadRawValue(RunState& s, HKEY root, const std::wstring& key,
                                              const std::wstring& name);
 // Every value of the key, in the order the registry lists them; empty when
 // the key cannot be read.
-std::vector<RawRegistryValue> ReadKeyValues(Session& s, HKEY root, const std::wstring& key);
+std::vector<RawRegistryValue> ReadKeyValues(RunState& s, HKEY root, const std::wstring& key);
 // Creates the key and its missing parents (non-volatile).
-LONG CreateKey(Session& s, HKEY root, const std::wstring& key);
+LONG CreateKey(RunState& s, HKEY root, const std::wstring& key);
 // Opens the existing key (a missing key is an error) and writes the value.
 // A string holding a "%" with another after it is written as REG_EXPAND_SZ,
 // so the shell expands the environment variables it names.
-LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name,
+LONG SetValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name,
               const std::wstring& text);
-LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD number);
+LONG SetValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD number);
 // Deletes `name` below `parent` (parent may be empty: the hive itself).  The
 // key must have no subkeys.
-LONG DeleteKey(Session& s, HKEY root, const std::wstring& parent, const std::wstring& name);
-LONG DeleteValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name);
+LONG DeleteKey(RunState& s, HKEY root, const std::wstring& parent, const std::wstring& name);
+LONG DeleteValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name);
 
 // Two "%" signs, the second after the first: the text names an environment
 // variable and must be stored expandable.
 bool IsExpandableText(std::wstring_view text);
 
-}  // namespace session
+}  // namespace engine

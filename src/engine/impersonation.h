@@ -8,15 +8,15 @@
 
 #include <exception>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // Impersonates the kept token.  A failure ends the run (exit code 30), except
 // in the diagnostic run, which goes on as the process itself.
-void StartImpersonation(Session& s);
+void StartImpersonation(RunState& s);
 // Reverts to the process's own identity; a failure ends the run as above.
-void EndImpersonation(Session& s);
+void EndImpersonation(RunState& s);
 
 // One per-user operation: impersonates the logged-on user for its length
 // when the run does per-user work as that user and the thread does not
@@ -24,16 +24,16 @@ void EndImpersonation(Session& s);
 // Impersonation" while the installation runs.  Otherwise does nothing.
 class ImpersonationScope {
 public:
-    explicit ImpersonationScope(Session& s);
+    explicit ImpersonationScope(RunState& s);
     ~ImpersonationScope() noexcept(false);
     ImpersonationScope(const ImpersonationScope&) = delete;
     ImpersonationScope& operator=(const ImpersonationScope&) = delete;
     bool started() const { return started_; }
 
 private:
-    Session& s_;
+    RunState& s_;
     bool started_ = false;
     int exceptionsAtStart_ = 0;
 };
 
-}  // namespace session
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "session/standard_user.h"
+#include "engine/standard_user.h"
 
 #include <shlobj.h>
 
@@ -8,10 +8,10 @@
 #include "base/text.h"
 #include "fileio/file_checks.h"
 #include "machine/shell_folders.h"
-#include "session/user_context.h"
-#include "session/well_known_folders.h"
+#include "engine/user_context.h"
+#include "engine/well_known_folders.h"
 
-namespace session {
+namespace engine {
 
 // A start-up step over the definition layer's parts.
 using namespace definition;
@@ -21,20 +21,20 @@ namespace {
 
 class SystemProbe final : public StandardUserProbe {
 public:
-    explicit SystemProbe(Session& s) : s_(s) {}
+    explicit SystemProbe(RunState& s) : s_(s) {}
     bool CanCreateFiles(const std::wstring& folder) override {
         return fileio::WriteTest(folder, fileio::WriteTestMode::File, s_.files.LongPathSupport());
     }
     std::wstring UserSpecialFolder(int csidl) override {
-        return session::LoggedOnUserSpecialFolder(s_, csidl);
+        return engine::LoggedOnUserSpecialFolder(s_, csidl);
     }
     std::wstring SpecialFolder(int csidl) override { return machine::SpecialFolder(csidl); }
 
 private:
-    Session& s_;
+    RunState& s_;
 };
 
-bool WritableTarget(const Session& s, const std::wstring& folder, StandardUserProbe& probe) {
+bool WritableTarget(const RunState& s, const std::wstring& folder, StandardUserProbe& probe) {
     if (s.FontNonAdmin && base::IsPathInside(folder, s.FontsFolder)) return true;
     return probe.CanCreateFiles(folder);
 }
@@ -49,7 +49,7 @@ bool UnderCurrentUser(std::wstring_view key) {
     return false;  // no hive named: the key lies under HKEY_LOCAL_MACHINE
 }
 
-bool AllFileTargetsWritable(const Session& s, StandardUserProbe& probe) {
+bool AllFileTargetsWritable(const RunState& s, StandardUserProbe& probe) {
     for (const FileItem& file : s.items.InstallFiles) {
         if (file.TargetPath.empty() || base::ContainsNoCase(file.TargetPath, L"<PROGRAMFOLDER>"))
             continue;
@@ -61,7 +61,7 @@ bool AllFileTargetsWritable(const Session& s, StandardUserProbe& probe) {
     return true;
 }
 
-bool AllStatementsUnderCurrentUser(const Session& s) {
+bool AllStatementsUnderCurrentUser(const RunState& s) {
     for (const auto* list : {&s.items.DeleteValueStatements, &s.items.DeleteKeyStatements,
                              &s.items.CreateKeyStatements, &s.items.SetKeyValueStatements}) {
         for (const RegistryStatement& statement : *list)
@@ -70,7 +70,7 @@ bool AllStatementsUnderCurrentUser(const Session& s) {
     return true;
 }
 
-bool Decide(Session& s, StandardUserProbe& probe) {
+bool Decide(RunState& s, StandardUserProbe& probe) {
     if (s.NeedsAdminFolders) return false;
     if (probe.CanCreateFiles(s.ProgramFilesFolder))
         s.PerUserBaseFolder = s.ProgramFilesFolder;
@@ -88,7 +88,7 @@ bool Decide(Session& s, StandardUserProbe& probe) {
 
 }  // namespace
 
-bool CanInstallAsStandardUser(Session& s, StandardUserProbe& probe) {
+bool CanInstallAsStandardUser(RunState& s, StandardUserProbe& probe) {
     try {
         return Decide(s, probe);
     } catch (const base::RuntimeError&) {
@@ -98,9 +98,9 @@ bool CanInstallAsStandardUser(Session& s, StandardUserProbe& probe) {
     }
 }
 
-bool CanInstallAsStandardUser(Session& s) {
+bool CanInstallAsStandardUser(RunState& s) {
     SystemProbe probe(s);
     return CanInstallAsStandardUser(s, probe);
 }
 
-}  // namespace session
+}  // namespace engine

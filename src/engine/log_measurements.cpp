@@ -1,13 +1,13 @@
-#include "session/log_measurements.h"
+#include "engine/log_measurements.h"
 
 #include <windows.h>
 
 #include "fileio/file_checks.h"
 #include "fileio/file_version.h"
 #include "fileio/long_path.h"
-#include "session/log_texts.h"
+#include "engine/log_texts.h"
 
-namespace session {
+namespace engine {
 
 std::wstring RuntimeLibraryVersion() {
     HMODULE runtime = ::GetModuleHandleW(L"msvcrt.dll");
@@ -26,4 +26,4 @@ FileFacts DescribeFile(const std::wstring& path, bool longPathSupport) {
     return {fileio::FileExists(path, longPathSupport), 0};
 }
 
-}  // namespace session
+}  // namespace engine

@@ -1,8 +1,8 @@
-#include "session/log_texts.h"
+#include "engine/log_texts.h"
 
 #include "base/text.h"
 
-namespace session {
+namespace engine {
 
 std::wstring SpeedText(std::uint32_t megahertz) { return std::to_wstring(megahertz) + L" Mhz"; }
 
@@ -40,4 +40,4 @@ std::wstring OsVersionLine(const prerequisites::OsInfo& os) {
     return L"OS Version: " + os.OsName + L" (" + numbers + L")";
 }
 
-}  // namespace session
+}  // namespace engine

@@ -1,26 +1,24 @@
-#include "session/log.h"
+#include "engine/log.h"
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "fileio/log_locations.h"
-#include "session/abort.h"
-#include "session/exit.h"
-#include "session/log_measurements.h"
-#include "session/log_registry.h"
+#include "engine/log_measurements.h"
+#include "engine/log_registry.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
-[[noreturn]] void EndNoLogLocation(Session& s) {
+[[noreturn]] void EndNoLogLocation(RunState& s) {
     s.PendingMessage =
         L"Setup Error: The Installation Log file cannot be created.  The program cannot be installed.";
-    ReportPendingMessage(s, L"The Installation Log file cannot be created.", L"");
-    ExitWith(s, base::kExitLogNotCreated);
+    s.notices.Report(s.PendingMessage, L"The Installation Log file cannot be created.", L"", L"");
+    s.notices.End(base::kExitLogNotCreated);
 }
 
-void DeleteHelperFiles(const Session& s) {
+void DeleteHelperFiles(const RunState& s) {
     if (!s.TempFolder.empty()) {
         for (const wchar_t* name :
              {L"KVXTEMP.GIF", L"KVXAnimSupport.exe", L"KVXIU.EXE", L"KVX-SetACL.exe"})
@@ -34,7 +32,7 @@ void DeleteHelperFiles(const Session& s) {
 
 }  // namespace
 
-void CreateLog(Session& s) {
+void CreateLog(RunState& s) {
     // A second log of the same run must not share its file with the first
     // through two handles: the first is written out and closed.
     if (s.log.IsOpen()) {
@@ -66,7 +64,7 @@ void CreateLog(Session& s) {
     EndNoLogLocation(s);
 }
 
-void CloseLog(Session& s) {
+void CloseLog(RunState& s) {
     s.log.FlushQuietly();
     if (!s.LogPath.empty() && !s.InstallFolder.empty() &&
         base::EqualsNoCase(s.LogPath, base::JoinPath(s.InstallFolder, s.LogFileName)))
@@ -74,9 +72,9 @@ void CloseLog(Session& s) {
     DeleteHelperFiles(s);
 }
 
-void WriteAbortLog(Session& s, const std::wstring& text) { WriteAbortLog(s, std::vector<std::wstring>{text}); }
+void WriteAbortLog(RunState& s, const std::wstring& text) { WriteAbortLog(s, std::vector<std::wstring>{text}); }
 
-void WriteAbortLog(Session& s, const std::vector<std::wstring>& lines) {
+void WriteAbortLog(RunState& s, const std::vector<std::wstring>& lines) {
     CreateLog(s);
     try {
         WriteLogHeader(s, LogHeaderMode::Abort);
@@ -88,4 +86,4 @@ void WriteAbortLog(Session& s, const std::vector<std::wstring>& lines) {
     CloseLog(s);
 }
 
-}  // namespace session
+}  // namespace engine

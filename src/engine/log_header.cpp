@@ -4,14 +4,14 @@
 #include "definition/command_line.h"
 #include "engine/driver_phases.h"
 #include "machine/system_measurements.h"
-#include "session/log.h"
-#include "session/log_measurements.h"
+#include "engine/log.h"
+#include "engine/log_measurements.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
-void GatherPackage(const Session& s, LogHeaderFacts& f) {
+void GatherPackage(const RunState& s, LogHeaderFacts& f) {
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
     f.commandLine = s.CommandLine;
@@ -35,7 +35,7 @@ void GatherPackage(const Session& s, LogHeaderFacts& f) {
     f.installFolder = s.InstallFolder;
 }
 
-void GatherWindowsAndUser(const Session& s, LogHeaderFacts& f) {
+void GatherWindowsAndUser(const RunState& s, LogHeaderFacts& f) {
     f.os = s.os;
     f.noInstallOs = s.NoInstallOs;
     f.depPolicy = machine::SystemDepPolicy();
@@ -54,7 +54,7 @@ void GatherWindowsAndUser(const Session& s, LogHeaderFacts& f) {
     f.usedInstallMode = s.UsedInstallMode;
 }
 
-void GatherHardware(const Session& s, bool diagnostic, LogHeaderFacts& f) {
+void GatherHardware(const RunState& s, bool diagnostic, LogHeaderFacts& f) {
     machine::MeasureDisplay(f.screenWidth, f.screenHeight, f.bitDepth);
     f.processor = machine::MeasureProcessors();
     // The diagnostic run has no installation folder yet: the drive of the
@@ -69,7 +69,7 @@ void GatherHardware(const Session& s, bool diagnostic, LogHeaderFacts& f) {
     f.memoryFree = memory.free;
 }
 
-void GatherPrerequisiteResults(Session& s, LogHeaderFacts& f) {
+void GatherPrerequisiteResults(RunState& s, LogHeaderFacts& f) {
     f.hasCustomPrerequisites = !s.CustomPrerequisites.empty();
     for (auto& prerequisite : s.CustomPrerequisites) {
         if (prerequisite.ResultText.empty()) continue;
@@ -79,7 +79,7 @@ void GatherPrerequisiteResults(Session& s, LogHeaderFacts& f) {
     }
 }
 
-void GatherDiagnosticFiles(const Session& s, LogHeaderFacts& f) {
+void GatherDiagnosticFiles(const RunState& s, LogHeaderFacts& f) {
     const bool longPaths = s.files.LongPathSupport();
     f.gif89InSystem = DescribeFile(base::JoinPath(s.SystemFolder, L"GIF89.DLL"), longPaths);
     f.psapiInSystem = DescribeFile(base::JoinPath(s.SystemFolder, L"psapi.dll"), longPaths);
@@ -88,7 +88,7 @@ void GatherDiagnosticFiles(const Session& s, LogHeaderFacts& f) {
 
 }  // namespace
 
-void WriteLogHeader(Session& s, LogHeaderMode mode) {
+void WriteLogHeader(RunState& s, LogHeaderMode mode) {
     const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     LogHeaderFacts facts;
     GatherPackage(s, facts);
@@ -101,4 +101,4 @@ void WriteLogHeader(Session& s, LogHeaderMode mode) {
     s.log.Flush();
 }
 
-}  // namespace session
+}  // namespace engine

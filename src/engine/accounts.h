@@ -8,23 +8,23 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // Settles IsAdmin, the logged-on user and that user's state, ElevationCode,
 // ImpersonateUser (with the user's token), UsedInstallMode and InstallScope.
 // May end the run (exit codes 2, 30 and 37).
-void DecideAccounts(Session& s);
+void DecideAccounts(RunState& s);
 
 // The process runs under another account than the logged-on user, who is
 // not an administrator: a standard user started the setup with an
 // administrator's credentials.
-bool IsDifferentUser(const Session& s);
+bool IsDifferentUser(const RunState& s);
 
 // The folder under which the default program folder is made; also applies
 // the shortcut scope and sets ScopeRootKey.  May end the run (exit codes 2
 // and 30).
-std::wstring ChooseBaseFolder(Session& s);
+std::wstring ChooseBaseFolder(RunState& s);
 
-}  // namespace session
+}  // namespace engine

@@ -12,7 +12,7 @@
 #include "machine/system_measurements.h"
 #include "prerequisites/os_info.h"
 
-namespace session {
+namespace engine {
 
 // Normal: an installation follows, or this is the diagnostic run.  Abort:
 // the header alone, for a run that a prerequisite ends before installing.
@@ -72,4 +72,4 @@ struct LogHeaderFacts {
 
 std::vector<std::wstring> LogHeaderLines(const LogHeaderFacts& facts, LogHeaderMode mode);
 
-}  // namespace session
+}  // namespace engine

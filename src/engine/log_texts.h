@@ -9,7 +9,7 @@
 
 #include "prerequisites/os_info.h"
 
-namespace session {
+namespace engine {
 
 // A processor speed in megahertz: "2400 Mhz".
 std::wstring SpeedText(std::uint32_t megahertz);
@@ -25,4 +25,4 @@ std::wstring InstallModeText(int usedInstallMode);
 // "OS Version: " with the known name, version numbers and service pack.
 std::wstring OsVersionLine(const prerequisites::OsInfo& os);
 
-}  // namespace session
+}  // namespace engine

@@ -1,13 +1,13 @@
-#include "session/registry.h"
+#include "engine/registry.h"
 
 #include <exception>
 #include <vector>
 
 #include "base/dynamic_api.h"
 #include "base/handles.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 // the user's hive back afterwards, ending the impersonation it started.
 class RootScope {
 public:
-    RootScope(Session& s, HKEY root)
+    RootScope(RunState& s, HKEY root)
         : s_(s), hive_(BeginUserRegistryRoot(s, root)), exceptionsAtStart_(std::uncaught_exceptions()) {}
     // Ending the impersonation may end the run, unless an error is already
     // on its way out: then only the process's identity is taken back.
@@ -32,7 +32,7 @@ public:
     HKEY get() const { return hive_.root; }
 
 private:
-    Session& s_;
+    RunState& s_;
     UserRegistryRoot hive_;
     int exceptionsAtStart_;
 };
@@ -41,7 +41,7 @@ LONG OpenKey(HKEY root, const std::wstring& key, REGSAM access, base::RegKey& op
     return ::RegOpenKeyExW(root, key.empty() ? nullptr : key.c_str(), 0, access, opened.put());
 }
 
-LONG WriteValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD type,
+LONG WriteValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD type,
                 const void* data, DWORD size) {
     RootScope hive(s, root);
     base::RegKey opened;
@@ -57,13 +57,13 @@ bool IsExpandableText(std::wstring_view text) {
     return first != std::wstring_view::npos && text.find(L'%', first + 1) != std::wstring_view::npos;
 }
 
-bool KeyExists(Session& s, HKEY root, const std::wstring& key) {
+bool KeyExists(RunState& s, HKEY root, const std::wstring& key) {
     RootScope hive(s, root);
     base::RegKey opened;
     return OpenKey(hive.get(), key, s.RegistryAccess.read, opened) == ERROR_SUCCESS;
 }
 
-RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name) {
+RegistryValue ReadValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name) {
     RegistryValue value;
     RootScope hive(s, root);
     base::RegKey opened;
@@ -96,7 +96,7 @@ RegistryValue ReadValue(Session& s, HKEY root, const std::wstring& key, const st
     return value;
 }
 
-std::optional<RawRegistryValue> ReadRawValue(Session& s, HKEY root, const std::wstring& key,
+std::optional<RawRegistryValue> ReadRawValue(RunState& s, HKEY root, const std::wstring& key,
                                              const std::wstring& name) {
     RootScope hive(s, root);
     base::RegKey opened;
@@ -113,7 +113,7 @@ std::optional<RawRegistryValue> ReadRawValue(Session& s, HKEY root, const std::w
     return value;
 }
 
-std::vector<RawRegistryValue> ReadKeyValues(Session& s, HKEY root, const std::wstring& key) {
+std::vector<RawRegistryValue> ReadKeyValues(RunState& s, HKEY root, const std::wstring& key) {
     std::vector<RawRegistryValue> values;
     RootScope hive(s, root);
     base::RegKey opened;
@@ -134,25 +134,25 @@ std::vector<RawRegistryValue> ReadKeyValues(Session& s, HKEY root, const std::ws
     return values;
 }
 
-LONG CreateKey(Session& s, HKEY root, const std::wstring& key) {
+LONG CreateKey(RunState& s, HKEY root, const std::wstring& key) {
     RootScope hive(s, root);
     base::RegKey created;
     return ::RegCreateKeyExW(hive.get(), key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                              s.RegistryAccess.write, nullptr, created.put(), nullptr);
 }
 
-LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name,
+LONG SetValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name,
               const std::wstring& text) {
     const DWORD type = IsExpandableText(text) ? REG_EXPAND_SZ : REG_SZ;
     return WriteValue(s, root, key, name, type, text.c_str(),
                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
-LONG SetValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD number) {
+LONG SetValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name, DWORD number) {
     return WriteValue(s, root, key, name, REG_DWORD, &number, sizeof number);
 }
 
-LONG DeleteKey(Session& s, HKEY root, const std::wstring& parent, const std::wstring& name) {
+LONG DeleteKey(RunState& s, HKEY root, const std::wstring& parent, const std::wstring& name) {
     RootScope hive(s, root);
     base::RegKey opened;
     LONG rc = OpenKey(hive.get(), parent, s.RegistryAccess.write, opened);
@@ -168,7 +168,7 @@ LONG DeleteKey(Session& s, HKEY root, const std::wstring& parent, const std::wst
     return ::RegDeleteKeyW(opened.get(), name.c_str());
 }
 
-LONG DeleteValue(Session& s, HKEY root, const std::wstring& key, const std::wstring& name) {
+LONG DeleteValue(RunState& s, HKEY root, const std::wstring& key, const std::wstring& name) {
     RootScope hive(s, root);
     base::RegKey opened;
     LONG rc = OpenKey(hive.get(), key, s.RegistryAccess.write, opened);
@@ -176,4 +176,4 @@ LONG DeleteValue(Session& s, HKEY root, const std::wstring& key, const std::wstr
     return ::RegDeleteValueW(opened.get(), name.c_str());
 }
 
-}  // namespace session
+}  // namespace engine

@@ -10,42 +10,42 @@
 #include <optional>
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // The account the process runs under, as domain\user (the system's
 // SAM-compatible name; USERDOMAIN\USERNAME when that cannot be read).
 std::wstring ProcessAccountName();
 
 // The interactive user as the account decision found it (domain\user).
-std::wstring LoggedOnUserName(Session& s);
+std::wstring LoggedOnUserName(RunState& s);
 
 // Per-user work is done as the logged-on user, with the token the account
 // decision kept.
-bool WorksAsLoggedOnUser(const Session& s);
+bool WorksAsLoggedOnUser(const RunState& s);
 
 // An environment variable of the process's own account; empty when not set.
 std::wstring OwnEnvironment(const std::wstring& name);
 
 // An environment variable of the logged-on user; empty when not set or not
 // readable.
-std::wstring LoggedOnUserEnvironment(Session& s, const std::wstring& name);
+std::wstring LoggedOnUserEnvironment(RunState& s, const std::wstring& name);
 
 // A shell special folder of the logged-on user; empty when there is none.
-std::wstring LoggedOnUserSpecialFolder(Session& s, int csidl);
+std::wstring LoggedOnUserSpecialFolder(RunState& s, int csidl);
 
 // Keeps a primary token of the logged-on user for impersonation and for
 // starting programs as that user (the session owns it from now on), with
 // whether files can be made in the user's profile folder and the user's
 // temporary folder (TMP, else TEMP).
-void KeepLoggedOnUserToken(Session& s, HANDLE primaryToken, const std::wstring& profileFolder);
+void KeepLoggedOnUserToken(RunState& s, HANDLE primaryToken, const std::wstring& profileFolder);
 
 // The text of a registry value in the run's registry view (REG_SZ and
 // REG_EXPAND_SZ as written, REG_DWORD as a decimal number); nothing when it
 // cannot be read or has another type.  HKEY_CURRENT_USER is the logged-on
 // user's hive when the run works as that user.
-std::optional<std::wstring> ReadRegistryText(Session& s, HKEY root, const std::wstring& key,
+std::optional<std::wstring> ReadRegistryText(RunState& s, HKEY root, const std::wstring& key,
                                              const std::wstring& valueName);
 
 // The hive a registry primitive works on for one call.  For
@@ -57,7 +57,7 @@ struct UserRegistryRoot {
     bool opened = false;        // root is a handle of its own, closed at the end
     bool impersonating = false; // the call started an impersonation it must end
 };
-UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root);
-void EndUserRegistryRoot(Session& s, const UserRegistryRoot& hive);
+UserRegistryRoot BeginUserRegistryRoot(RunState& s, HKEY root);
+void EndUserRegistryRoot(RunState& s, const UserRegistryRoot& hive);
 
-}  // namespace session
+}  // namespace engine

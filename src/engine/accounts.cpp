@@ -1,23 +1,23 @@
-#include "session/accounts.h"
+#include "engine/accounts.h"
 
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
 #include "definition/command_line.h"
-#include "session/standard_user.h"
-#include "session/well_known_folders.h"
-#include "session/abort.h"
-#include "session/account_facts.h"
-#include "session/user_context.h"
+#include "engine/standard_user.h"
+#include "engine/well_known_folders.h"
+#include "base/notices.h"
+#include "engine/account_facts.h"
+#include "engine/user_context.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
 constexpr int kUserPrivilegeAdmin = 2;  // USER_PRIV_ADMIN
 
-[[noreturn]] void RefuseNonAdmin(Session& s) {
-    Abort(s, s.LangText(definition::LangString::AdministratorRequired),
+[[noreturn]] void RefuseNonAdmin(RunState& s) {
+    base::Stop(s.notices, s.LangText(definition::LangString::AdministratorRequired),
           L"Administrator account required to install this.", base::kExitAdminRequired);
 }
 
@@ -34,7 +34,7 @@ std::wstring WithoutRepeatedDomain(const std::wstring& name) {
 }
 
 // Who is logged on and whether that user is an administrator.
-void LookUpLoggedOnUser(Session& s, AccountFacts& facts) {
+void LookUpLoggedOnUser(RunState& s, AccountFacts& facts) {
     s.LoggedOnUserAdminState = 2;
     if (s.os.OsMajor < 5) {
         s.LoggedOnUserName.clear();
@@ -61,12 +61,12 @@ void LookUpLoggedOnUser(Session& s, AccountFacts& facts) {
 
 // An administrator's install for a standard user who may get their own
 // profile used: keep that user's token, or fall back to the backup mode.
-void ImpersonateWhenPossible(Session& s, AccountFacts& facts, bool diagnostic) {
+void ImpersonateWhenPossible(RunState& s, AccountFacts& facts, bool diagnostic) {
     const TokenSearch search = facts.FindLoggedOnUserToken(s);
     if (search.result == 1) {
         s.ImpersonateUser = s.UserProfileWritable && !s.UserTempFolder.empty();
     } else if (search.result == 2 && !diagnostic) {
-        Abort(s,
+        base::Stop(s.notices,
               L"ERROR: An unexpected error occurred trying to run install as an Administrator under your Non-Admin "
               L"(i.e. Standard) account.  Please re-run Setup from within an actual Administrator account.  (Revert "
               L"error: " + std::to_wstring(search.revertError) + L")",
@@ -77,7 +77,7 @@ void ImpersonateWhenPossible(Session& s, AccountFacts& facts, bool diagnostic) {
 }
 
 // Steps for a package that needs an administrator, by ADMINBYNONADMIN:.
-void DecideAdministratorInstall(Session& s, AccountFacts& facts, bool diagnostic) {
+void DecideAdministratorInstall(RunState& s, AccountFacts& facts, bool diagnostic) {
     const bool differentUser = IsDifferentUser(s);
     if (s.AdminByNonAdmin == 1) {
         if (!s.IsAdmin) {
@@ -99,15 +99,15 @@ void DecideAdministratorInstall(Session& s, AccountFacts& facts, bool diagnostic
     }
     if (s.AdminByNonAdmin != 0 || !differentUser || diagnostic) return;
     if (s.FirstAllowNonAdmin == 1)
-        Abort(s, s.LangText(definition::LangString::AdminInUserAccountRerunAsUser),
+        base::Stop(s.notices, s.LangText(definition::LangString::AdminInUserAccountRerunAsUser),
               L"Cannot run as Administrator from non-admin account - simply re-run as a non-admin.",
               base::kExitAdminFromStandardAccount);
-    Abort(s, s.LangText(definition::LangString::AdminInUserAccountUseAdminAccount),
+    base::Stop(s.notices, s.LangText(definition::LangString::AdminInUserAccountUseAdminAccount),
           L"Cannot run as Administrator from non-admin account - you must run it directly from Administrator account.",
           base::kExitAdminRequired);
 }
 
-int DecideElevationCode(Session& s, AccountFacts& facts) {
+int DecideElevationCode(RunState& s, AccountFacts& facts) {
     if (s.os.OsMajor < 6) return -1;
     const int elevated = facts.ProcessElevated(s);
     const int uac = facts.UacState();
@@ -118,7 +118,7 @@ int DecideElevationCode(Session& s, AccountFacts& facts) {
 // "/CURRENTUSER" and "/ALLUSERS" of a machine-wide install, the all-users
 // shortcuts of an administrator's install for a standard user, and the check
 // of the shortcut locations when the user may choose their scope.
-void ApplyShortcutScope(Session& s) {
+void ApplyShortcutScope(RunState& s) {
     const auto specialFolder = [&s](int csidl) { return LoggedOnUserSpecialFolder(s, csidl); };
     if (s.AllUsersShortcutsForUser) {
         definition::ChangeLinkScope(s.items, 2, specialFolder);
@@ -131,16 +131,16 @@ void ApplyShortcutScope(Session& s) {
     try {
         definition::CheckLinkScope(s.items, true);
     } catch (const definition::ItemsError& error) {
-        Abort(s, error.message, error.message, error.exitCode);
+        base::Stop(s.notices, error.message, error.message, error.exitCode);
     }
 }
 
 // A standard user's own install: the per-user base folder, or the
 // package's INITIALBASEPATH: when the user can use it.
-std::wstring StandardUserBaseFolder(Session& s) {
+std::wstring StandardUserBaseFolder(RunState& s) {
     s.InstallScope = 2;
     const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
-    if (!session::CanInstallAsStandardUser(s) && !diagnostic) RefuseNonAdmin(s);
+    if (!engine::CanInstallAsStandardUser(s) && !diagnostic) RefuseNonAdmin(s);
     const std::wstring& wanted = s.InitialBasePath;
     if (wanted.empty()) return s.PerUserBaseFolder;
     if ((base::IsPathInside(wanted, s.WindowsFolder) || base::IsPathInside(wanted, s.SystemFolder)) &&
@@ -154,11 +154,11 @@ std::wstring StandardUserBaseFolder(Session& s) {
 
 }  // namespace
 
-bool IsDifferentUser(const Session& s) {
+bool IsDifferentUser(const RunState& s) {
     return s.LoggedOnUserAdminState == 0 && !base::EqualsNoCase(s.LoggedOnUserName, s.ProcessAccountName);
 }
 
-void DecideAccounts(Session& s) {
+void DecideAccounts(RunState& s) {
     AccountFacts& facts = Facts(s);
     const bool diagnostic = definition::IsDiagnosticRun(s.CommandLine);
     if (s.FirstAllowNonAdmin == 0) s.FirstAllowNonAdmin = s.AllowNonAdmin;
@@ -167,12 +167,15 @@ void DecideAccounts(Session& s) {
         s.InstallScope = 1;
         s.IsAdmin = true;
         if (s.AllowNonAdmin == 1) {
-            AbortInEveryMode(
-                s,
+            // The package author's own mistake: even a passive run shows it;
+            // a silent run has nobody to answer a box, so the report says it.
+            const std::wstring message =
                 L"KVXSET.DAT ERROR: You cannot use the BYPASSADMINCHECK:1 setting if you also use "
                 L"the ALLOWNONADMIN:1 setting.  If you want to allow a non-admin to install, just "
-                L"use the ALLOWNONADMIN:1 setting and remove the BYPASSADMINCHECK:1 setting.",
-                base::kExitDefinitionError);
+                L"use the ALLOWNONADMIN:1 setting and remove the BYPASSADMINCHECK:1 setting.";
+            if (s.RunMode == definition::RunMode::Silent) s.notices.RecordSilent(message, message);
+            else s.notices.Show(message, L"");
+            s.notices.End(base::kExitDefinitionError);
         }
     } else if (!s.os.OsIsNt) {
         s.LoggedOnUserAdminState = 2;
@@ -200,7 +203,7 @@ void DecideAccounts(Session& s) {
     if (s.IsAdmin) s.InstallScope = 1;
 }
 
-std::wstring ChooseBaseFolder(Session& s) {
+std::wstring ChooseBaseFolder(RunState& s) {
     std::wstring base;
     if (s.AllowNonAdmin != 1 || s.IsAdmin) {
         base = !s.InitialBasePath.empty() && base::FolderExists(s.InitialBasePath)
@@ -214,4 +217,4 @@ std::wstring ChooseBaseFolder(Session& s) {
     return base;
 }
 
-}  // namespace session
+}  // namespace engine

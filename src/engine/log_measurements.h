@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "session/log_header_lines.h"
+#include "engine/log_header_lines.h"
 
-namespace session {
+namespace engine {
 
 // File version of the C run-time library this process uses; empty when it
 // cannot be read.
@@ -15,4 +15,4 @@ std::wstring RuntimeLibraryVersion();
 
 FileFacts DescribeFile(const std::wstring& path, bool longPathSupport);
 
-}  // namespace session
+}  // namespace engine

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // Writes the value while BuilderPresent is on; does nothing otherwise.
 // Errors are ignored: the value only helps the package author.
-void SetLastInstallLogPath(const Session& s, const std::wstring& path);
+void SetLastInstallLogPath(const RunState& s, const std::wstring& path);
 
-}  // namespace session
+}  // namespace engine

@@ -13,38 +13,38 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "session/log_header_lines.h"
-#include "session/session.h"
+#include "engine/log_header_lines.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // Creates the log in the first folder that accepts it (setup folder, unless
 // it lies inside the temporary folder; temporary folder; local application
 // data), after deleting old logs of the same name from all three.  When none
 // accepts it the run ends with exit code 6.
-void CreateLog(Session& s);
+void CreateLog(RunState& s);
 
 // The header.  Normal: an installation follows (it ends with the BEGIN line)
 // or this is the diagnostic run (it ends with the diagnostic blocks).
 // Abort: the header alone.
-void WriteLogHeader(Session& s, LogHeaderMode mode);
+void WriteLogHeader(RunState& s, LogHeaderMode mode);
 
 // Flushes the log (a copy in the installation folder becomes read-only) and
 // deletes the helper files the installation extracted.  The slot stays open
 // until the run ends.
-void CloseLog(Session& s);
+void CloseLog(RunState& s);
 
 // After a successful installation: keeps a copy in the installation folder
 // (KEEPLOGFILE:1) or deletes the log, unless "/SHOWLOG" wants it shown.
-void FinishLog(Session& s);
+void FinishLog(RunState& s);
 // Deletes the log of an installation that was cancelled or failed before it
 // changed anything.
-void DiscardLog(Session& s);
+void DiscardLog(RunState& s);
 
 // A prerequisite ends the run before installing: the log gets the header
 // and this one line, then is closed.
-void WriteAbortLog(Session& s, const std::wstring& text);
+void WriteAbortLog(RunState& s, const std::wstring& text);
 // The same with several lines after the header.
-void WriteAbortLog(Session& s, const std::vector<std::wstring>& lines);
+void WriteAbortLog(RunState& s, const std::vector<std::wstring>& lines);
 
-}  // namespace session
+}  // namespace engine

@@ -1,12 +1,12 @@
-#include "session/impersonation.h"
+#include "engine/impersonation.h"
 
 #include <string>
 
 #include "base/exit_codes.h"
 #include "definition/command_line.h"
-#include "session/abort.h"
+#include "base/notices.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
@@ -14,18 +14,18 @@ constexpr wchar_t kFailurePrefix[] =
     L"ERROR: An unexpected error occurred trying to install as an Administrator under your Non-Admin (i.e. "
     L"Standard) account.  Please re-run Setup from within an actual Administrator account.  (";
 
-[[noreturn]] void FailImpersonation(Session& s, const wchar_t* what, DWORD error, const wchar_t* silentShort) {
+[[noreturn]] void FailImpersonation(RunState& s, const wchar_t* what, DWORD error, const wchar_t* silentShort) {
     const std::wstring message = kFailurePrefix + std::wstring(what) + std::to_wstring(error) + L")";
     if (s.log.IsOpen()) {
         s.log.Write(L"");
         s.log.WriteEvent(L" - " + message);
     }
-    Abort(s, message, silentShort, base::kExitAdminRequired);
+    base::Stop(s.notices, message, silentShort, base::kExitAdminRequired);
 }
 
 }  // namespace
 
-void StartImpersonation(Session& s) {
+void StartImpersonation(RunState& s) {
     const bool worked = s.UserToken != nullptr && ::ImpersonateLoggedOnUser(s.UserToken);
     const DWORD error = worked ? 0 : ::GetLastError();
     s.Impersonating = worked;
@@ -34,7 +34,7 @@ void StartImpersonation(Session& s) {
                       L"Administrator account required to install this. (Impersonate error under non-admin account)");
 }
 
-void EndImpersonation(Session& s) {
+void EndImpersonation(RunState& s) {
     const bool worked = ::RevertToSelf() != FALSE;
     const DWORD error = worked ? 0 : ::GetLastError();
     if (worked) s.Impersonating = false;
@@ -43,7 +43,7 @@ void EndImpersonation(Session& s) {
                       L"Administrator account required to install this. (Revert error under non-admin account)");
 }
 
-ImpersonationScope::ImpersonationScope(Session& s)
+ImpersonationScope::ImpersonationScope(RunState& s)
     : s_(s), exceptionsAtStart_(std::uncaught_exceptions()) {
     if (!s.ImpersonateUser || s.Impersonating) return;
     if (s.InstallPhaseActive) s.log.WriteEvent(L" - Starting Impersonation");
@@ -63,4 +63,4 @@ ImpersonationScope::~ImpersonationScope() noexcept(false) {
     EndImpersonation(s_);
 }
 
-}  // namespace session
+}  // namespace engine

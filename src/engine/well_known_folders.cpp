@@ -1,4 +1,4 @@
-#include "session/well_known_folders.h"
+#include "engine/well_known_folders.h"
 
 #include <shlobj.h>
 
@@ -9,9 +9,9 @@
 #include "base/file_system.h"
 #include "base/text.h"
 #include "machine/shell_folders.h"
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
-namespace session {
+namespace engine {
 
 // A start-up step over the definition layer's parts.
 using namespace definition;
@@ -36,8 +36,8 @@ std::wstring OrFallback(const std::wstring& value, const wchar_t* fallback) {
 
 // A registry value that was read replaces the field when it names an
 // existing folder and empties it when not; an unreadable value leaves it.
-void TakeRegistryFolder(Session& s, const wchar_t* name, std::wstring& field) {
-    const std::optional<std::wstring> value = session::ReadRegistryText(
+void TakeRegistryFolder(RunState& s, const wchar_t* name, std::wstring& field) {
+    const std::optional<std::wstring> value = engine::ReadRegistryText(
         s, HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", name);
     if (!value) return;
     field = base::FolderExists(*value) ? base::WithoutTrailingBackslash(*value) : std::wstring();
@@ -45,7 +45,7 @@ void TakeRegistryFolder(Session& s, const wchar_t* name, std::wstring& field) {
 
 }  // namespace
 
-void FillWellKnownFolders(Session& s) {
+void FillWellKnownFolders(RunState& s) {
     s.SystemFolder32 = s.os.OsIs64Bit ? base::WithoutTrailingBackslash(SystemWow64Folder()) : L"";
     s.TempFolder = OrFallback(base::TempFolder(), L"C:\\WINDOWS\\TEMP");
     std::wstring windows = machine::SpecialFolder(CSIDL_WINDOWS);
@@ -61,13 +61,13 @@ void FillWellKnownFolders(Session& s) {
         OrFallback(machine::SpecialFolder(CSIDL_COMMON_APPDATA),
                    s.os.OsMajor < 6 ? L"C:\\Documents and Settings\\All Users\\Application Data"
                                     : L"C:\\ProgramData");
-    s.LocalAppDataFolder = session::LoggedOnUserSpecialFolder(s, CSIDL_LOCAL_APPDATA);
+    s.LocalAppDataFolder = engine::LoggedOnUserSpecialFolder(s, CSIDL_LOCAL_APPDATA);
 }
 
-void FindProgramFilesFolders(Session& s) {
+void FindProgramFilesFolders(RunState& s) {
     s.ProgramFilesFolder = machine::SpecialFolder(CSIDL_PROGRAM_FILES);
     s.CommonFilesFolder = machine::SpecialFolder(CSIDL_PROGRAM_FILES_COMMON);
-    session::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
+    engine::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
     if (s.InstallAs64Bit && s.ProgramFilesFolder.find(L"86") != std::wstring::npos) {
         const std::wstring remembered = s.ProgramFilesFolder;
         TakeRegistryFolder(s, L"ProgramFilesDir", s.ProgramFilesFolder);
@@ -87,4 +87,4 @@ void FindProgramFilesFolders(Session& s) {
     }
 }
 
-}  // namespace session
+}  // namespace engine

@@ -14,12 +14,12 @@
 #include "base/text.h"
 #include "fileio/file_checks.h"
 #include "machine/shell_folders.h"
-#include "session/account_facts.h"
-#include "session/session.h"
-#include "session/user_context.h"
-#include "session/well_known_folders.h"
+#include "engine/account_facts.h"
+#include "engine/run_state.h"
+#include "engine/user_context.h"
+#include "engine/well_known_folders.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
@@ -152,7 +152,7 @@ public:
         return member != FALSE;
     }
 
-    std::wstring ProcessAccountName() override { return session::ProcessAccountName(); }
+    std::wstring ProcessAccountName() override { return engine::ProcessAccountName(); }
 
     LoggedOnLookup LoggedOnUser() override { return QueryInteractiveUser(); }
 
@@ -178,7 +178,7 @@ public:
         return answer;
     }
 
-    int ProcessElevated(Session& s) override {
+    int ProcessElevated(RunState& s) override {
         using IsUserAnAdminFn = BOOL(WINAPI*)();
         if (auto isUserAnAdmin = base::ResolveSystem<IsUserAnAdminFn>(L"shell32.dll", "IsUserAnAdmin"))
             return isUserAnAdmin() ? 1 : 0;
@@ -200,7 +200,7 @@ public:
         return value != 0 ? 1 : 0;
     }
 
-    TokenSearch FindLoggedOnUserToken(Session& s) override {
+    TokenSearch FindLoggedOnUserToken(RunState& s) override {
         TokenSearch search;
         std::vector<HeldProcess> held = HoldSessionProcesses();
         std::vector<HeldProcess> order;
@@ -240,6 +240,6 @@ AccountFacts& SystemAccountFacts() {
     return facts;
 }
 
-AccountFacts& Facts(Session& s) { return s.accountFacts != nullptr ? *s.accountFacts : SystemAccountFacts(); }
+AccountFacts& Facts(RunState& s) { return s.accountFacts != nullptr ? *s.accountFacts : SystemAccountFacts(); }
 
-}  // namespace session
+}  // namespace engine

@@ -10,9 +10,9 @@
 
 #include <string>
 
-namespace session {
+namespace engine {
 
-struct Session;
+struct RunState;
 
 // The interactive user as the management service names it.
 struct LoggedOnLookup {
@@ -43,13 +43,13 @@ public:
     virtual UserPrivilege LoggedOnUserPrivilege(const std::wstring& server, const std::wstring& user) = 0;
     // The shell's administrator test of the process: 0 no, 1 yes, 2 unknown
     // (unknown already counts as yes where Program Files is writable).
-    virtual int ProcessElevated(Session& s) = 0;
+    virtual int ProcessElevated(RunState& s) = 0;
     // User account control: 0 off, 1 on, 2 unknown.
     virtual int UacState() = 0;
     // Finds and keeps the logged-on user's token, with that user's profile
     // state and temporary folder (Session::UserToken, UserProfileWritable,
     // UserTempFolder).
-    virtual TokenSearch FindLoggedOnUserToken(Session& s) = 0;
+    virtual TokenSearch FindLoggedOnUserToken(RunState& s) = 0;
 };
 
 // The machine's own answers.
@@ -57,6 +57,6 @@ AccountFacts& SystemAccountFacts();
 
 // The facts the run uses: a test build's when it set Session::accountFacts,
 // else the system's.
-AccountFacts& Facts(Session& s);
+AccountFacts& Facts(RunState& s);
 
-}  // namespace session
+}  // namespace engine

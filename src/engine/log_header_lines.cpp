@@ -1,10 +1,10 @@
-#include "session/log_header_lines.h"
+#include "engine/log_header_lines.h"
 
 #include "base/text.h"
 #include "definition/command_line.h"
-#include "session/log_texts.h"
+#include "engine/log_texts.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
@@ -184,4 +184,4 @@ std::vector<std::wstring> LogHeaderLines(const LogHeaderFacts& f, LogHeaderMode 
     return out.take();
 }
 
-}  // namespace session
+}  // namespace engine

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "engine/run_state.h"
 
-namespace session {
+namespace engine {
 
 // What the decision asks of the running system.
 class StandardUserProbe {
@@ -25,7 +25,7 @@ public:
 // installed version, file targets the user can write and registry
 // statements only under HKEY_CURRENT_USER (both unless NABYPASSCHECKS:).
 // The shortcuts are moved to their current-user form.  Any error: false.
-bool CanInstallAsStandardUser(Session& s, StandardUserProbe& probe);
-bool CanInstallAsStandardUser(Session& s);
+bool CanInstallAsStandardUser(RunState& s, StandardUserProbe& probe);
+bool CanInstallAsStandardUser(RunState& s);
 
-}  // namespace session
+}  // namespace engine

@@ -7,10 +7,10 @@
 #include "definition/command_line.h"
 #include "engine/driver_phases.h"
 #include "fileio/log_locations.h"
-#include "session/log.h"
-#include "session/log_registry.h"
+#include "engine/log.h"
+#include "engine/log_registry.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
@@ -51,7 +51,7 @@ bool CopyOpenFile(const std::wstring& source, const std::wstring& target) {
 // A file still open in its slot cannot be deleted (the slot does not share
 // deletion), so the slot is written out and closed first; later log lines
 // then go nowhere, which is what a deleted log means.
-void CloseAndDelete(Session& s) {
+void CloseAndDelete(RunState& s) {
     if (s.log.IsOpen()) {
         try {
             s.files.Close(s.log.Slot());
@@ -65,7 +65,7 @@ void CloseAndDelete(Session& s) {
 
 }  // namespace
 
-void FinishLog(Session& s) {
+void FinishLog(RunState& s) {
     if (s.LogPath.empty()) return;
     s.log.FlushQuietly();
     ::SetFileAttributesW(s.LogPath.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -89,11 +89,11 @@ void FinishLog(Session& s) {
     SetLastInstallLogPath(s, L"");
 }
 
-void DiscardLog(Session& s) {
+void DiscardLog(RunState& s) {
     if (s.LogPath.empty()) return;
     s.log.FlushQuietly();
     CloseAndDelete(s);
     SetLastInstallLogPath(s, L"");
 }
 
-}  // namespace session
+}  // namespace engine

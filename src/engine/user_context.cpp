@@ -1,4 +1,4 @@
-#include "session/user_context.h"
+#include "engine/user_context.h"
 
 #include <shlobj.h>
 
@@ -10,11 +10,11 @@
 #include "base/text.h"
 #include "fileio/file_checks.h"
 #include "machine/shell_folders.h"
-#include "session/impersonation.h"
-#include "session/registry.h"
-#include "session/well_known_folders.h"
+#include "engine/impersonation.h"
+#include "engine/registry.h"
+#include "engine/well_known_folders.h"
 
-namespace session {
+namespace engine {
 
 namespace {
 
@@ -51,7 +51,7 @@ std::wstring TokenEnvironmentVariable(HANDLE token, const std::wstring& name) {
 
 }  // namespace
 
-bool WorksAsLoggedOnUser(const Session& s) { return s.ImpersonateUser && s.UserToken != nullptr; }
+bool WorksAsLoggedOnUser(const RunState& s) { return s.ImpersonateUser && s.UserToken != nullptr; }
 
 std::wstring OwnEnvironment(const std::wstring& name) { return EnvironmentVariable(name.c_str()); }
 
@@ -69,15 +69,15 @@ std::wstring ProcessAccountName() {
     return EnvironmentVariable(L"USERDOMAIN") + L"\\" + EnvironmentVariable(L"USERNAME");
 }
 
-std::wstring LoggedOnUserName(Session& s) { return s.LoggedOnUserName; }
+std::wstring LoggedOnUserName(RunState& s) { return s.LoggedOnUserName; }
 
-std::wstring LoggedOnUserEnvironment(Session& s, const std::wstring& name) {
+std::wstring LoggedOnUserEnvironment(RunState& s, const std::wstring& name) {
     if (!WorksAsLoggedOnUser(s)) return EnvironmentVariable(name.c_str());
     ImpersonationScope asUser(s);
     return TokenEnvironmentVariable(s.UserToken, name);
 }
 
-std::wstring LoggedOnUserSpecialFolder(Session& s, int csidl) {
+std::wstring LoggedOnUserSpecialFolder(RunState& s, int csidl) {
     if (!WorksAsLoggedOnUser(s)) return machine::SpecialFolder(csidl);
     ImpersonationScope asUser(s);
     wchar_t path[MAX_PATH] = L"";
@@ -87,7 +87,7 @@ std::wstring LoggedOnUserSpecialFolder(Session& s, int csidl) {
     return base::WithoutTrailingBackslash(path);
 }
 
-void KeepLoggedOnUserToken(Session& s, HANDLE primaryToken, const std::wstring& profileFolder) {
+void KeepLoggedOnUserToken(RunState& s, HANDLE primaryToken, const std::wstring& profileFolder) {
     if (s.UserToken != nullptr) ::CloseHandle(s.UserToken);
     s.UserToken = primaryToken;
     s.UserProfileWritable = fileio::WriteTest(profileFolder, fileio::WriteTestMode::File, false);
@@ -96,7 +96,7 @@ void KeepLoggedOnUserToken(Session& s, HANDLE primaryToken, const std::wstring& 
     s.UserTempFolder = base::WithoutTrailingBackslash(temp);
 }
 
-UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root) {
+UserRegistryRoot BeginUserRegistryRoot(RunState& s, HKEY root) {
     UserRegistryRoot hive{root};
     if (root != HKEY_CURRENT_USER || !WorksAsLoggedOnUser(s)) return hive;
     if (!s.Impersonating) {
@@ -112,18 +112,18 @@ UserRegistryRoot BeginUserRegistryRoot(Session& s, HKEY root) {
     return hive;
 }
 
-void EndUserRegistryRoot(Session& s, const UserRegistryRoot& hive) {
+void EndUserRegistryRoot(RunState& s, const UserRegistryRoot& hive) {
     if (hive.opened) ::RegCloseKey(hive.root);
     if (!hive.impersonating || !s.Impersonating) return;
     if (s.InstallPhaseActive) s.log.WriteEvent(L" - Ending Impersonation");
     EndImpersonation(s);
 }
 
-std::optional<std::wstring> ReadRegistryText(Session& s, HKEY root, const std::wstring& key,
+std::optional<std::wstring> ReadRegistryText(RunState& s, HKEY root, const std::wstring& key,
                                              const std::wstring& valueName) {
     const RegistryValue value = ReadValue(s, root, key, valueName);
     if (!value.read()) return std::nullopt;
     return value.text;
 }
 
-}  // namespace session
+}  // namespace engine
