@@ -9,7 +9,7 @@ namespace {
 
 class CloseProcess final : public QuestionForm {
 public:
-    CloseProcess(session::Session& s, const std::wstring& list)
+    CloseProcess(ui::WindowedRun& s, const std::wstring& list)
         : QuestionForm(s, 7950, 4860, ActiveFormWindow(), {6120, 4200, 1575, 495}, {4320, 4200, 1575, 495}),
           fonts_(s, *this) {
         using definition::LangString;
@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-bool AskClosePrograms(session::Session& s, const std::wstring& programList) {
+bool AskClosePrograms(ui::WindowedRun& s, const std::wstring& programList) {
     if (s.RunMode != definition::RunMode::Wizard) return true;
     CloseProcess dialog(s, programList);
     dialog.ShowModal(ActiveFormWindow());

@@ -3,7 +3,7 @@
 
 namespace ui {
 
-bool ConfirmCancel(session::Session& s) {
+bool ConfirmCancel(ui::WindowedRun& s) {
     using definition::LangString;
     std::wstring question = s.LangText(LangString::CancelQuestion);
     // A language file of the package's own may leave the question out.

@@ -9,7 +9,7 @@ namespace {
 class CreateDir final : public QuestionForm {
 public:
     // Yes first: it is the answer the dialog expects.
-    CreateDir(session::Session& s, HWND owner)
+    CreateDir(ui::WindowedRun& s, HWND owner)
         : QuestionForm(s, 4485, 2085, owner, {2880, 1440, 1335, 495}, {1320, 1440, 1335, 495}), fonts_(s, *this) {
         AddLabel(kLabel, {960, 120, 3375, 1095});
         SetCaption(Control(kLabel), s.LangText(definition::LangString::CreateMissingFolder));
@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-bool AskCreateFolder(session::Session& s, HWND owner) {
+bool AskCreateFolder(ui::WindowedRun& s, HWND owner) {
     CreateDir dialog(s, owner);
     dialog.ShowModal(owner);
     return dialog.AnsweredYes();

@@ -5,29 +5,29 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "ui/windowed_run.h"
 
 namespace ui {
 
 // CreateDir: "The folder you selected does not exist..." - true for Yes.
-bool AskCreateFolder(session::Session& s, HWND owner);
+bool AskCreateFolder(ui::WindowedRun& s, HWND owner);
 
 // frmFolderBrowse: the drive list, the system's folder tree and a text box.
 // False when the user cancelled; otherwise `selected` is the trimmed text.
-bool BrowseForFolder(session::Session& s, HWND owner, std::wstring& selected);
+bool BrowseForFolder(ui::WindowedRun& s, HWND owner, std::wstring& selected);
 
 // frmCloseProcess: true when the user allows the listed programs to be
 // closed.  Passive and silent runs do not ask (the caller answers for them).
-bool AskClosePrograms(session::Session& s, const std::wstring& programList);
+bool AskClosePrograms(ui::WindowedRun& s, const std::wstring& programList);
 
 // Disclaimer: the information or licence text before a patch is applied.
 // useFile: the text comes from `file`, else from the definition's inline
 // text.  Returns when the user agreed; Cancel and the close box end the run.
-void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file);
+void ShowDisclaimer(ui::WindowedRun& s, bool useFile, const std::wstring& file);
 
 // A Unicode text file read line by line, each line followed by CR LF; false
 // when it cannot be read.
-bool ReadUnicodeTextLines(session::Session& s, const std::wstring& path, std::wstring& text);
+bool ReadUnicodeTextLines(ui::WindowedRun& s, const std::wstring& path, std::wstring& text);
 
 // The browser is started in workingFolder: it outlives the setup, and must
 // not hold the folder the setup runs from (a one-file package's unpacked
@@ -36,6 +36,6 @@ void OpenWebPage(const std::wstring& address, const std::wstring& workingFolder)
 
 // "Do you want to cancel the installation?" with Yes and No, No the Enter
 // button: true for Yes.
-bool ConfirmCancel(session::Session& s);
+bool ConfirmCancel(ui::WindowedRun& s);
 
 }  // namespace ui

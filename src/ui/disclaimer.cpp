@@ -18,7 +18,7 @@ enum : int { kTitle = 100, kLabel, kText, kAgree, kDisagree, kCancel, kInstall }
 
 class Disclaimer final : public controls::Form {
 public:
-    explicit Disclaimer(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
+    explicit Disclaimer(ui::WindowedRun& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
     void Load(const std::wstring& text, bool useFile) {
         using definition::LangString;
@@ -87,13 +87,13 @@ private:
         if (ConfirmCancel(s_)) OnCloseRequest();
     }
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     LanguageFonts fonts_;
 };
 
 }  // namespace
 
-bool ReadUnicodeTextLines(session::Session& s, const std::wstring& path, std::wstring& text) {
+bool ReadUnicodeTextLines(ui::WindowedRun& s, const std::wstring& path, std::wstring& text) {
     const int slot = s.files.FreeSlot();
     try {
         s.files.OpenForInput(path, slot, fileio::kCodePageAuto);
@@ -110,7 +110,7 @@ void OpenWebPage(const std::wstring& address, const std::wstring& workingFolder)
     ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, workingFolder.c_str(), SW_SHOWNORMAL);
 }
 
-void ShowDisclaimer(session::Session& s, bool useFile, const std::wstring& file) {
+void ShowDisclaimer(ui::WindowedRun& s, bool useFile, const std::wstring& file) {
     std::wstring text = s.items.DisclaimerText;
     if (useFile) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));

@@ -25,7 +25,7 @@ constexpr UINT kActivate = WM_APP + 1;
 
 class FolderBrowse final : public controls::Form {
 public:
-    FolderBrowse(session::Session& s, HWND owner) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {
+    FolderBrowse(ui::WindowedRun& s, HWND owner) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {
         using definition::LangString;
         controls::FormOptions options;
         options.kind = controls::FormKind::Window;
@@ -214,7 +214,7 @@ private:
         return false;
     }
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     LanguageFonts fonts_;
     controls::FolderCapture capture_;
     wchar_t previousDrive_ = 0;
@@ -222,7 +222,7 @@ private:
 
 }  // namespace
 
-bool BrowseForFolder(session::Session& s, HWND owner, std::wstring& selected) {
+bool BrowseForFolder(ui::WindowedRun& s, HWND owner, std::wstring& selected) {
     FolderBrowse dialog(s, owner);
     dialog.Run(owner);
     // The system dialog moved into the panel no longer knows its owner, so

@@ -5,7 +5,7 @@
 
 namespace ui {
 
-LanguageFonts::LanguageFonts(const session::Session& s, controls::Form& form)
+LanguageFonts::LanguageFonts(const ui::WindowedRun& s, controls::Form& form)
     : form_(form), language_(s.language.FontInfo()),
       system_(definition::CurrentFontRuleSystem(s.os.OsMajor, s.os.OsMinor)) {
     form.FollowDpi([this] { MakeAgain(); });
@@ -35,9 +35,9 @@ void LanguageFonts::MakeAgain() {
             if (HFONT font = Make(size)) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-HICON ProgramIcon(const session::Session& s) { return ::LoadIconW(s.Instance, L"APPICO1"); }
+HICON ProgramIcon(const ui::WindowedRun& s) { return ::LoadIconW(s.Instance, L"APPICO1"); }
 
-controls::Pixels SignPicture(const session::Session& s, Sign sign) {
+controls::Pixels SignPicture(const ui::WindowedRun& s, Sign sign) {
     const bool modern = s.os.OsMajor >= 6;
     const wchar_t* type = sign == Sign::Question ? (modern ? L"WIN7QUESTION" : L"XPQUESTION")
                                                  : (modern ? L"WIN7INFO" : L"XPINFO");
@@ -51,7 +51,7 @@ HWND ActiveFormWindow() {
     return active && controls::Form::IsForm(active) && ::IsWindowVisible(active) ? active : nullptr;
 }
 
-bool AnswerHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt) {
+bool AnswerHiddenKey(ui::WindowedRun& s, HWND owner, WPARAM key, bool alt) {
     const HiddenKeyFacts facts{s.InstallType == definition::InstallKind::Patch, s.ProgramName,
                                s.os.OsMajor, s.os.OsMinor};
     const std::optional<HiddenKeyRequest> request = HandleHiddenKey(owner, key, alt, facts);

@@ -10,7 +10,7 @@
 #include "controls/form.h"
 #include "controls/pixels.h"
 #include "definition/language_controls.h"
-#include "session/session.h"
+#include "ui/windowed_run.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ namespace ui {
 // control it gave a font gets that font made anew for the new resolution.
 class LanguageFonts {
 public:
-    LanguageFonts(const session::Session& s, controls::Form& form);
+    LanguageFonts(const ui::WindowedRun& s, controls::Form& form);
     // Sets the control's font (or the form's own): Arial as designed (or the
     // language's own font) in `pointSize` points.
     void Apply(HWND control, int pointSize, bool bold = false, bool underline = false);
@@ -39,11 +39,11 @@ private:
     definition::FontRuleSystem system_;
 };
 
-HICON ProgramIcon(const session::Session& s);
+HICON ProgramIcon(const ui::WindowedRun& s);
 
 enum class Sign { Question, Information };
 // The sign in the look of the running Windows (XP look below Vista).
-controls::Pixels SignPicture(const session::Session& s, Sign sign);
+controls::Pixels SignPicture(const ui::WindowedRun& s, Sign sign);
 
 // Sets a caption through the Unicode caption routine.
 inline void SetCaption(HWND window, const std::wstring& text) { definition::SetUnicodeCaption(window, text); }
@@ -53,6 +53,6 @@ HWND ActiveFormWindow();
 
 // The wizard's and the patch dialog's hidden keys (see hidden_keys.h), taken
 // into the session; false for any other key.
-bool AnswerHiddenKey(session::Session& s, HWND owner, WPARAM key, bool alt);
+bool AnswerHiddenKey(ui::WindowedRun& s, HWND owner, WPARAM key, bool alt);
 
 }  // namespace ui

@@ -10,7 +10,7 @@ constexpr int kLabel = 100;
 constexpr int kPlayer = 101;
 }
 
-InstallMsg::InstallMsg(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
+InstallMsg::InstallMsg(ui::WindowedRun& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
 void InstallMsg::Open() {
     const std::wstring caption = s_.FillLangText(definition::LangString::InstallingProduct, s_.ProgramName, L"");

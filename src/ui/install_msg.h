@@ -3,21 +3,21 @@
 #pragma once
 
 #include "controls/form.h"
-#include "session/session.h"
+#include "ui/windowed_run.h"
 #include "ui/form_support.h"
 
 namespace ui {
 
 class InstallMsg final : public controls::Form {
 public:
-    explicit InstallMsg(session::Session& s);
+    explicit InstallMsg(ui::WindowedRun& s);
     // Shows the notice (modeless) and lets it paint.
     void Open();
 
 private:
     bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     LanguageFonts fonts_;
 };
 

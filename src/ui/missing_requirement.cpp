@@ -24,7 +24,7 @@ constexpr int kFullButtonTop = 3360;
 
 class MissingRequirementForm final : public controls::Form {
 public:
-    MissingRequirementForm(session::Session& s, prerequisites::RequirementContext& c,
+    MissingRequirementForm(ui::WindowedRun& s, prerequisites::RequirementContext& c,
                            const prerequisites::RequirementOffer& offer)
         : Form(s.events, s.Instance), s_(s), c_(c), fonts_(s, *this), action_(offer.action) {
         controls::FormOptions options;
@@ -157,7 +157,7 @@ private:
         return true;
     }
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     prerequisites::RequirementContext& c_;
     // Starts the component's installers or its web page.
     engine::RunLauncher launcher_{s_};

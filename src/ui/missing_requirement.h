@@ -5,19 +5,17 @@
 
 #include "prerequisites/requirement_dialog.h"
 
-namespace session {
-struct Session;
-}
-
 namespace ui {
+
+struct WindowedRun;
 
 class MissingRequirementDialog final : public prerequisites::RequirementDialog {
 public:
-    explicit MissingRequirementDialog(session::Session& s) : s_(s) {}
+    explicit MissingRequirementDialog(ui::WindowedRun& s) : s_(s) {}
     void Show(prerequisites::RequirementContext& c, const prerequisites::RequirementOffer& offer) override;
 
 private:
-    session::Session& s_;
+    ui::WindowedRun& s_;
 };
 
 }  // namespace ui

@@ -16,7 +16,7 @@ constexpr int kButtonLefts[3] = {6000, 4200, 2400};
 
 class Notice1 final : public controls::Form {
 public:
-    explicit Notice1(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
+    explicit Notice1(ui::WindowedRun& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
     int ReturnedMsgBoxResult = 0;
 
@@ -120,7 +120,7 @@ private:
         }
     }
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     LanguageFonts fonts_;
     controls::Pixels sign_;
     bool question_ = false;
@@ -129,7 +129,7 @@ private:
 
 }  // namespace
 
-int MsgBoxCustom(session::Session& s, const std::wstring& message, const std::wstring& title, int buttons,
+int MsgBoxCustom(ui::WindowedRun& s, const std::wstring& message, const std::wstring& title, int buttons,
                  bool swapYesNo, int defaultButton) {
     int answer = 0;
     {

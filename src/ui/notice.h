@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "session/session.h"
+#include "ui/windowed_run.h"
 
 namespace ui {
 
 // buttons: 0 OK; 1 OK and Cancel; 3 Yes, No and Cancel; 4 Yes and No.
 // defaultButton 1 to 3 makes that button the Enter button; any other value
 // leaves none.  An empty title is "Notice" in the active language.
-int MsgBoxCustom(session::Session& s, const std::wstring& message, const std::wstring& title = L"",
+int MsgBoxCustom(ui::WindowedRun& s, const std::wstring& message, const std::wstring& title = L"",
                  int buttons = 0, bool swapYesNo = false, int defaultButton = 1);
 
 }  // namespace ui

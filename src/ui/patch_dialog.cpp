@@ -20,7 +20,7 @@ constexpr controls::TwipsRect kNextPlace{6240, 3360, 1695, 495};
 
 }  // namespace
 
-PatchDialog::PatchDialog(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
+PatchDialog::PatchDialog(ui::WindowedRun& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
 void PatchDialog::SetPatchCaptions() {
     const bool mode0 = s_.RunMode == definition::RunMode::Wizard;
@@ -121,7 +121,7 @@ void PatchDialog::OnCloseRequest() {
     s_.notices.End(s_.ExitCode);
 }
 
-void ShowPatchDialog(session::Session& s) {
+void ShowPatchDialog(ui::WindowedRun& s) {
     PatchDialog dialog(s);
     dialog.Load();
     dialog.ShowModeless();

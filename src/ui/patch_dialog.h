@@ -4,14 +4,14 @@
 #pragma once
 
 #include "controls/form.h"
-#include "session/session.h"
+#include "ui/windowed_run.h"
 #include "ui/form_support.h"
 
 namespace ui {
 
 class PatchDialog final : public controls::Form {
 public:
-    explicit PatchDialog(session::Session& s);
+    explicit PatchDialog(ui::WindowedRun& s);
     // Lays the dialog out and decides its state (ready, already installed,
     // nothing to patch).
     void Load();
@@ -25,7 +25,7 @@ private:
     void OnCloseRequest() override;
     bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     LanguageFonts fonts_;
 };
 

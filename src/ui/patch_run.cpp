@@ -10,7 +10,7 @@
 
 namespace ui {
 
-void ApplyPatch(session::Session& s, HWND dialog) {
+void ApplyPatch(ui::WindowedRun& s, HWND dialog) {
     s.InstallRunning = true;
     const std::wstring& file = s.items.DisclaimerFile;
     if (file.empty() && !s.items.DisclaimerText.empty()) {

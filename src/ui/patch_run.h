@@ -5,12 +5,12 @@
 
 #include <windows.h>
 
-#include "session/session.h"
+#include "ui/windowed_run.h"
 
 namespace ui {
 
 // Applies the patch into the found installation's folder and ends the run.
 // `dialog` (null when there is none) is hidden while the notice shows.
-[[noreturn]] void ApplyPatch(session::Session& s, HWND dialog);
+[[noreturn]] void ApplyPatch(ui::WindowedRun& s, HWND dialog);
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 
 namespace ui {
 
-QuestionForm::QuestionForm(session::Session& s, int widthTwips, int heightTwips, HWND owner,
+QuestionForm::QuestionForm(ui::WindowedRun& s, int widthTwips, int heightTwips, HWND owner,
                            const controls::TwipsRect& yes, const controls::TwipsRect& no)
     : Form(s.events, s.Instance) {
     using definition::LangString;

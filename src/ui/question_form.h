@@ -18,7 +18,7 @@ protected:
 
     // Makes the form, its sign and its two buttons (captions in the
     // program's language); the derived form adds its texts.
-    QuestionForm(session::Session& s, int widthTwips, int heightTwips, HWND owner,
+    QuestionForm(ui::WindowedRun& s, int widthTwips, int heightTwips, HWND owner,
                  const controls::TwipsRect& yes, const controls::TwipsRect& no);
 
 private:

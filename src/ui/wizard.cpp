@@ -4,7 +4,7 @@
 
 namespace ui {
 
-void ShowWizard(session::Session& s) {
+void ShowWizard(ui::WindowedRun& s) {
     Wizard wizard(s);
     wizard.Load();
     wizard.ShowModeless();

@@ -35,7 +35,7 @@ constexpr int kLargeWidth = 9750, kLargeHeight = 6330;
 
 }  // namespace
 
-Wizard::Wizard(session::Session& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
+Wizard::Wizard(ui::WindowedRun& s) : Form(s.events, s.Instance), s_(s), fonts_(s, *this) {}
 
 Wizard::~Wizard() {
     if (s_.frontEnd == this) s_.frontEnd = nullptr;

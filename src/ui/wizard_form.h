@@ -13,7 +13,7 @@
 #include "controls/progress_bar.h"
 #include "controls/progress_span.h"
 #include "engine/front_end.h"
-#include "session/session.h"
+#include "ui/windowed_run.h"
 #include "ui/form_support.h"
 
 namespace ui {
@@ -33,7 +33,7 @@ enum : int {
 
 class Wizard final : public controls::Form, public engine::FrontEnd {
 public:
-    explicit Wizard(session::Session& s);
+    explicit Wizard(ui::WindowedRun& s);
     ~Wizard() override;
 
     // Load: builds the form for the first screen (not shown yet).
@@ -124,7 +124,7 @@ private:
     void AskToCancelInstallation();
     bool OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    session::Session& s_;
+    ui::WindowedRun& s_;
     LanguageFonts fonts_;
     int scale_ = 0;
     bool boldOptions_ = true;

@@ -17,7 +17,6 @@
 #include "engine/user_launch.h"
 #include "machine/shell_folders.h"
 #include "prerequisites/restart.h"
-#include "session/startup.h"
 #include "engine/well_known_folders.h"
 #include "ui/dialogs.h"
 #include "ui/notice.h"
@@ -192,7 +191,7 @@ void Wizard::StartInstallation() {
         // rollback removed the folders made for it; the second half of the
         // start-up reads the items afresh, so the next folder is the one used.
         s_.ExitCode = base::kExitSuccess;
-        session::InitialLoad(s_);
+        s_.reloadItems(s_);
         ResetObjectsToFirstScreen();
         return;
     }
