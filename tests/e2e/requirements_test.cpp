@@ -1,7 +1,8 @@
-// The computer a package needs, as a deployment script sees it: a
-// requirement above this machine ends a silent run with its exit code and
-// silent report, "/BYPASSCHECKS" lifts the start-up checks but not the disk
-// check, and requirements the machine meets let the installation go on.
+// The computer a package needs, as a deployment script sees it through
+// Setup.exe: a requirement above this machine ends a silent run with its
+// exit code and silent report, and "/BYPASSCHECKS" lifts the start-up checks
+// but not the disk check.  The other requirement cases run in process
+// (SilentOutcomes in the unit tests).
 #include <gtest/gtest.h>
 
 #include "fixture/package.h"
@@ -41,19 +42,9 @@ TEST(SystemRequirements, ARequirementAboveThisMachineEndsASilentRunUnlessBypasse
     EXPECT_EQ(RunWith(L"requirement-bypassed", L"CPUCOUNT:999", L"/BYPASSCHECKS").exitCode, 0u);
 }
 
-TEST(SystemRequirements, RequirementsThisMachineMeetsLetTheInstallationGoOn) {
-    EXPECT_EQ(RunWith(L"requirement-met", L"RAM:16M\r\nCPU:1M\r\nCPUCOUNT:1\r\nVIDEORES:640x480\r\nVIDEOBIT:8\r\nHD:1M", L"")
-                  .exitCode,
-              0u);
-}
-
-TEST(SystemRequirements, TooLittleOrExactlyTheFreeSpaceEndsEvenWithBypassChecks) {
-    for (const wchar_t* switches : {L"", L"/BYPASSCHECKS"}) {
-        const Outcome more = RunWith(L"disk-more", L"HD:99999G", switches);
-        EXPECT_EQ(more.exitCode, 14u) << switches;
-        EXPECT_EQ(more.silentShort.rfind(L"Not enough disk space to install. 99999GB of space is required", 0), 0u)
-            << more.silentShort;
-    }
+// Too little space ends a run even with "/BYPASSCHECKS" (in process, in
+// the unit tests); so does exactly the free space.
+TEST(SystemRequirements, ExactlyTheFreeSpaceEndsEvenWithBypassChecks) {
     // Exactly the free space fails.  Other programs change the free space
     // while the run goes on: a run is judged only when the free space read
     // before and after it is the same text.

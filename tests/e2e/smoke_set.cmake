@@ -6,7 +6,7 @@ set(smoke_cases
     SamplePackage.SilentInstallAndTheUninstallerRemovesIt
     Wizard.InstallsAsAPersonWould
     FileInstall.FailingThirdFileRollsBackToTheExactPreviousState
-    SilentRuns.DefinitionFaultsAreReportedWithoutAWindow
+    AuthorMistakes.SetupRefusesEveryLineItWouldSkipBeforeAnythingChanges
     InstalledVersions.AnUpgradeCarriesTheUsersDataAndReplacesTheOldVersion
     InstalledVersions.APatchAppliesToItsProgramAndNeverReportsSuccessWithoutOne
     Bundle.SampleInstallsSilentlyFromOneFileAndItsProgramStartsThroughTheHandOff

@@ -85,6 +85,73 @@ int Package::Run(const std::wstring& switches) const {
     return session::RunSetup(s, L"\"" + ModulePath() + L"\" " + folder_ + L"\\KVXset.dat " + switches);
 }
 
+std::wstring EntryValue(const std::wstring& entry, const wchar_t* name) {
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + entry;
+    HKEY handle = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &handle) != ERROR_SUCCESS)
+        return {};
+    wchar_t text[1024] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    DWORD type = 0;
+    const LSTATUS status = ::RegQueryValueExW(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    ::RegCloseKey(handle);
+    return status == ERROR_SUCCESS && type == REG_SZ ? std::wstring(text) : std::wstring();
+}
+
+unsigned long RunAndWait(std::wstring command) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return ::GetLastError();
+    ::CloseHandle(pi.hThread);
+    ::WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 0;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hProcess);
+    return code;
+}
+
+void RemoveInstalled(const std::wstring& entry) {
+    const std::wstring removal = EntryValue(entry, L"QuietUninstallString");
+    if (!removal.empty()) RunAndWait(removal);
+}
+
+namespace {
+
+std::vector<std::wstring>* madeWindows = nullptr;
+HHOOK watchHook = nullptr;
+
+LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+    if (code == HCBT_CREATEWND && madeWindows && !(create->lpcs && create->lpcs->hwndParent == HWND_MESSAGE)) {
+        wchar_t name[256] = {};
+        if (!::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 256) && create->lpcs &&
+            HIWORD(reinterpret_cast<ULONG_PTR>(create->lpcs->lpszClass)) != 0)
+            ::lstrcpynW(name, create->lpcs->lpszClass, 256);
+        // COM's hidden window of a single-threaded apartment is never shown
+        // to anybody (Wine does not make it message-only).
+        if (std::wstring(name) != L"OleMainThreadWndClass") madeWindows->push_back(name);
+    }
+    return ::CallNextHookEx(watchHook, code, wParam, lParam);
+}
+
+}  // namespace
+
+WindowWatch::WindowWatch() {
+    madeWindows = new std::vector<std::wstring>();
+    watchHook = ::SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, ::GetCurrentThreadId());
+}
+
+WindowWatch::~WindowWatch() {
+    if (watchHook) ::UnhookWindowsHookEx(watchHook);
+    watchHook = nullptr;
+    delete madeWindows;
+    madeWindows = nullptr;
+}
+
+std::vector<std::wstring> WindowWatch::Made() const { return madeWindows ? *madeWindows : std::vector<std::wstring>{}; }
+
 std::vector<std::wstring> Package::SilentReport() const {
     const fileio::Bytes bytes = fileio_test::ReadRaw(temp_ + L"\\" + base::kSilentReportName);
     std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');

@@ -37,4 +37,25 @@ private:
     std::wstring folder_, temp_, oldTemp_, oldTmp_, oldCurrent_;
 };
 
+// A value of an Add/Remove Programs entry ("<name> <version>") in the
+// 32-bit view of the machine's part; empty when there is none.
+std::wstring EntryValue(const std::wstring& entry, const wchar_t* name);
+// Runs a command line and waits for it (a minute at most); its exit code.
+unsigned long RunAndWait(std::wstring command);
+// Runs the removal the entry names, so that the next run of the tests finds
+// nothing of this one installed.
+void RemoveInstalled(const std::wstring& entry);
+
+// The windows made on this thread while it lives, by class name, leaving
+// out message-only windows and COM's hidden one, which nobody sees: a
+// silent run makes none.
+class WindowWatch {
+public:
+    WindowWatch();
+    ~WindowWatch();
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+    std::vector<std::wstring> Made() const;
+};
+
 }  // namespace in_process
