@@ -46,8 +46,10 @@ DefinitionLines CollectUpgradeFileLines(const DefinitionLines& lines) {
     DefinitionLines collected;
     bool collecting = false;
     for (const auto& line : lines) {
-        if (base::ContainsNoCase(line, L"</UPGRADEFILES>")) collecting = false;
-        if (base::ContainsNoCase(line, L"<UPGRADEFILES>")) {
+        // Both tags end so: one search rules them out for nearly every line.
+        const bool tagged = base::ContainsNoCase(line, L"UPGRADEFILES>");
+        if (tagged && base::ContainsNoCase(line, L"</UPGRADEFILES>")) collecting = false;
+        if (tagged && base::ContainsNoCase(line, L"<UPGRADEFILES>")) {
             collecting = true;
         } else if (collecting && collected.size() < kMaxUpgradeFileLines) {
             collected.push_back(line);

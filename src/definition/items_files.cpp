@@ -87,6 +87,8 @@ void ApplyFlags(std::wstring_view list, FileItem& item) {
         if (comma == npos) comma = list.size();
         const std::wstring_view word = list.substr(begin, comma - begin);
         begin = comma + 1;
+        // Most lines have no flags at all: an empty word is none of them.
+        if (word.empty()) continue;
         for (const FileFlag& flag : kFileFlags)
             if (base::EqualsNoCase(word, flag.name)) flag.apply(item);
     }

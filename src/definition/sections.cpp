@@ -1,6 +1,7 @@
 #include "definition/sections.h"
 
 #include <bitset>
+#include <cstdint>
 
 #include "base/text.h"
 #include "definition/definition_errors.h"
@@ -50,6 +51,17 @@ bool BeginsWith(std::wstring_view text, wchar_t first, wchar_t second, std::wstr
     return first == tag[0] && second == tag[1] && base::StartsWithNoCase(text, tag);
 }
 
+// Whether a tag can begin with the character: '<', '/' or 'M' in either
+// case.  Every character of every line is asked, so a table answers.
+bool MayBeginTag(wchar_t c) {
+    static constexpr auto kBegins = [] {
+        std::array<bool, 0x80> begins{};
+        begins[L'<'] = begins[L'/'] = begins[L'M'] = begins[L'm'] = true;
+        return begins;
+    }();
+    return static_cast<std::uint32_t>(c) < 0x80 && kBegins[static_cast<std::uint32_t>(c)];
+}
+
 // The first two letters of every tag, upper-cased.  Most '<', '/' and 'M'
 // of a line begin none, and the pair rules them out before any tag is
 // compared.  The tags are ASCII, which nothing else upper-cases to.
@@ -81,8 +93,8 @@ SectionTable ScanSections(const DefinitionLines& lines) {
         // once per tag.
         const std::wstring_view line = base::Trim(LineAt(lines, n));
         for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+            if (!MayBeginTag(line[at])) continue;
             const wchar_t c = AsciiUpper(line[at]);
-            if (c != L'<' && c != L'/' && c != L'M') continue;
             const wchar_t next = AsciiUpper(line[at + 1]);
             if (!beginnings.Holds(c, next)) continue;
             const std::wstring_view rest = line.substr(at);

@@ -1,5 +1,6 @@
 #include "definition/stored_definition.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace definition {
@@ -23,9 +24,13 @@ bool StartsWithMarker(std::string_view bytes) {
 std::string DecByteArrayBinary(std::string_view bytes, const std::function<void()>& pumpEvents) {
     if (!StartsWithMarker(bytes)) return std::string(bytes);
     std::string out(bytes.substr(kMarkerBytes));
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        out[k] = static_cast<char>(static_cast<unsigned char>(out[k]) ^ kStoredMask);
-        if (pumpEvents && (k + 1) % kPumpEveryBytes == 0) pumpEvents();
+    // Block by block, the window's messages answered after each whole one:
+    // the bytes of a block are unmasked in one tight loop.
+    for (std::size_t begin = 0; begin < out.size(); begin += kPumpEveryBytes) {
+        const std::size_t end = std::min(out.size(), begin + kPumpEveryBytes);
+        for (std::size_t k = begin; k < end; ++k)
+            out[k] = static_cast<char>(static_cast<unsigned char>(out[k]) ^ kStoredMask);
+        if (pumpEvents && end - begin == kPumpEveryBytes) pumpEvents();
     }
     return out;
 }

@@ -85,7 +85,7 @@ void CheckPatternItem(Check& c, std::wstring source, const std::wstring& target)
     targetFolder = base::WithoutTrailingBackslash(targetFolder);
     std::vector<ListedFolder> folders;
     if (recursive) folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders, false);
-    else folders.push_back({sourceFolder, {}, false});
+    else folders.push_back({sourceFolder, {}, {}, false});
     std::size_t fileCount = 0;
     for (const ListedFolder& folder : folders) {
         const std::wstring below = folder.path.substr(sourceFolder.size());

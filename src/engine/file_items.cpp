@@ -318,7 +318,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
         }
         s.log.WriteEvent(L" - End looking for subfolders for recursive copy");
     } else if (base::FolderExists(sourceFolder)) {
-        folders.push_back({sourceFolder, {}, false});
+        folders.push_back({sourceFolder, {}, {}, false});
     }
     s.log.WriteEvent(L" - Go through each file and copy one by one");
     if (folders.empty()) s.log.WriteEvent(L" - No folders found - skipping");
@@ -347,7 +347,7 @@ void InstallPattern(PhaseState& st, const definition::FileItem& item) {
                 return;
         }
         const std::vector<ListedFile> files =
-            folders[i].filesKept ? std::move(folders[i].files) : MatchingFiles(folder, patterns);
+            folders[i].filesKept ? folders[i].TakeFiles() : MatchingFiles(folder, patterns);
         for (const ListedFile& file : files) {
             if (++listed > kMaxListedFiles) break;
             const std::wstring from = base::JoinPath(folder, file.name);

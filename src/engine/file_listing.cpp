@@ -40,7 +40,7 @@ std::int64_t SizeOf(const WIN32_FIND_DATAW& data) {
 std::vector<ListedFolder> ListFoldersRecursively(const std::wstring& folder, std::size_t limit, bool keepFiles) {
     std::vector<ListedFolder> folders;
     if (!base::FolderExists(folder)) return folders;
-    folders.push_back({folder, {}, false});
+    folders.push_back({folder, {}, {}, false});
     // Keeping files, every listed folder is read (also once the folder limit
     // is reached) until the file limit; a folder whose files were not kept
     // is listed again when they are wanted.
@@ -51,25 +51,44 @@ std::vector<ListedFolder> ListFoldersRecursively(const std::wstring& folder, std
         WIN32_FIND_DATAW data;
         base::FindHandle find(::FindFirstFileW(base::JoinPath(folders[i].path, L"*").c_str(), &data));
         if (!find) continue;
-        std::vector<ListedFile> files;
+        std::wstring names;
+        std::vector<std::int64_t> sizes;
         do {
             const std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                if (keepFiles) files.push_back({name, SizeOf(data)});
+                if (keepFiles) {
+                    names.append(name.c_str(), name.size() + 1);  // with its NUL
+                    sizes.push_back(SizeOf(data));
+                }
                 continue;
             }
             // A link to a folder is not followed: it could lead back up.
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && folders.size() < limit)
-                folders.push_back({base::JoinPath(folders[i].path, name), {}, false});
+                folders.push_back({base::JoinPath(folders[i].path, name), {}, {}, false});
         } while (::FindNextFileW(find.get(), &data));
         if (keepFiles) {
-            keptFiles += files.size();
-            folders[i].files = std::move(files);
+            keptFiles += sizes.size();
+            // Copied rather than moved: the copies take no more room than
+            // the files need.
+            folders[i].keptNames = names;
+            folders[i].keptSizes = sizes;
             folders[i].filesKept = true;
         }
     }
     return folders;
+}
+
+std::vector<ListedFile> ListedFolder::TakeFiles() {
+    std::vector<ListedFile> files;
+    const wchar_t* name = keptNames.c_str();
+    for (const std::int64_t size : keptSizes) {
+        files.push_back({name, size});
+        name += files.back().name.size() + 1;
+    }
+    std::wstring().swap(keptNames);
+    std::vector<std::int64_t>().swap(keptSizes);
+    return files;
 }
 
 std::vector<ListedFile> MatchingFiles(const std::wstring& folder, const std::vector<std::wstring>& patterns) {

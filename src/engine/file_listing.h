@@ -27,10 +27,16 @@ struct ListedFile {
 
 // A folder of a recursive listing; its files are kept when asked for, so
 // that a pattern taking every file needs no second look at the folder.
+// They are kept packed, the names one after another: a tree of a hundred
+// thousand files is held whole until its folders are worked through.
 struct ListedFolder {
     std::wstring path;
-    std::vector<ListedFile> files;
+    std::wstring keptNames;  // each name ended by a NUL
+    std::vector<std::int64_t> keptSizes;
     bool filesKept = false;
+
+    // The kept files, handed over once.
+    std::vector<ListedFile> TakeFiles();
 };
 
 // The folder itself and every folder below it, parents before children, at

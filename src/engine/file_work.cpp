@@ -21,11 +21,11 @@ void AddPattern(RunState& s, std::wstring source, FileWork& work) {
     const std::vector<std::wstring> patterns = SplitPatterns(source.substr(slash + 1));
     std::vector<ListedFolder> folders;
     if (recursive) folders = ListFoldersRecursively(folder, kMaxListedFolders, MatchesEveryFile(patterns));
-    else folders.push_back({folder, {}, false});
+    else folders.push_back({folder, {}, {}, false});
     std::size_t listed = 0;
     for (ListedFolder& each : folders) {
         if (s.frontEnd) s.frontEnd->KeepAnswering();
-        const std::vector<ListedFile> files = each.filesKept ? std::move(each.files) : MatchingFiles(each.path, patterns);
+        const std::vector<ListedFile> files = each.filesKept ? each.TakeFiles() : MatchingFiles(each.path, patterns);
         for (const ListedFile& file : files) {
             if (++listed > kMaxListedFiles) return;
             if (file.size > 0) work.bytes += file.size;

@@ -23,8 +23,8 @@ namespace engine {
 
 using records::FindEntryForRecord;
 using records::kLastUninstallDefinitionNumber;
+using records::MakeUninstallDefinition;
 using records::StoreRecordDigest;
-using records::UninstallDefinition;
 using records::UninstallDefinitionFacts;
 using records::UninstallDefinitionName;
 using records::UninstallTaskBlock;
@@ -56,9 +56,15 @@ bool CreatedProgramFolder(const journal::Journal& run, const std::wstring& progr
     return created;
 }
 
-// What the journal holds for the records, in the order it happened.
+bool IsRecordedFile(const journal::Change& change) {
+    return !change.rollbackOnly &&
+           (change.kind == journal::ChangeKind::FileInstalled || change.kind == journal::ChangeKind::ReplacedAtRestart);
+}
+
+// What the journal holds for the records besides the installed files, which
+// are read from it as the file is written, in the order it happened.
 struct RecordedLists {
-    std::vector<std::wstring> files, extraFiles, folders, registryLines;
+    std::vector<std::wstring> extraFiles, folders, registryLines;
 };
 RecordedLists ListsOf(const journal::Journal& run) {
     RecordedLists lists;
@@ -66,7 +72,7 @@ RecordedLists ListsOf(const journal::Journal& run) {
         if (change.rollbackOnly) return;
         switch (change.kind) {
             case journal::ChangeKind::FileInstalled:
-            case journal::ChangeKind::ReplacedAtRestart: lists.files.push_back(journal::FileLine(change)); break;
+            case journal::ChangeKind::ReplacedAtRestart: break;
             case journal::ChangeKind::ExtraFile: lists.extraFiles.push_back(change.path); break;
             case journal::ChangeKind::FolderCreated: lists.folders.push_back(change.path); break;
             case journal::ChangeKind::RegistryUndo: lists.registryLines.push_back(change.data); break;
@@ -167,10 +173,13 @@ UninstallDefinitionFacts GatherFacts(const RunState& s) {
     f.taskBlocks = TaskBlocks(s);
     f.aclLines = AclLines(s);
 
-    f.installedFiles = std::move(recorded.files);
+    f.recordedFilesNewestFirst = [&run = s.journal](const records::LineSink& take) {
+        run.ForEachChangeNewestFirst([&take](const journal::Change& change) {
+            if (IsRecordedFile(change)) take(journal::FileLine(change));
+        });
+    };
     // Files an upgrade kept where they were: the old records listed them.
-    f.installedFiles.insert(f.installedFiles.end(), s.run.upgrade.keptFileLines.begin(),
-                            s.run.upgrade.keptFileLines.end());
+    f.installedFiles = s.run.upgrade.keptFileLines;
     f.listUninstaller = !phases::IsPatch(s) && !s.UninstallerExeName.empty();
     // The definition's own clean-up lines, then what the phases made.
     f.extraFiles = s.items.ExtraUninstallFiles;
@@ -189,23 +198,18 @@ UninstallDefinitionFacts GatherFacts(const RunState& s) {
     return f;
 }
 
-void WriteLines(RunState& s, const std::vector<std::wstring>& lines) {
+// The file takes the definition's encoding, unless that cannot hold a path
+// it records: then UTF-16, which the reader knows by its mark.
+void WriteLines(RunState& s, const UninstallDefinitionFacts& facts, std::int32_t codePage) {
     const std::wstring& path = s.UninstallDefinitionPath;
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const int slot = s.files.FreeSlot();
     if (slot == 0) throw base::RuntimeError(67, L"WriteUninstallDefinitionFile", L"Too many files");
-    // The file takes the definition's encoding, unless that cannot hold a
-    // path it records: then UTF-16, which the reader knows by its mark.
-    std::int32_t codePage = s.files.DefaultCodePage();
-    for (const std::wstring& line : lines) {
-        if (!fileio::CodePageCarries(line, codePage)) {
-            codePage = fileio::kCodePageUtf16Le;
-            break;
-        }
-    }
     s.files.OpenForOutput(path, slot, codePage, true);
     try {
-        for (const std::wstring& line : lines) s.files.WriteText(slot, line, fileio::kCodePageAuto, true);
+        MakeUninstallDefinition(facts, [&s, slot](std::wstring_view line) {
+            s.files.WriteText(slot, line, fileio::kCodePageAuto, true);
+        });
     } catch (...) {
         try {
             s.files.Close(slot);
@@ -231,8 +235,15 @@ void ChooseUninstallDefinitionPath(RunState& s) {
 }
 
 void WriteUninstallDefinitionFile(RunState& s) {
-    const UninstallDefinition definition = BuildUninstallDefinition(GatherFacts(s));
-    for (const std::wstring& kept : definition.keptEntries) {
+    const UninstallDefinitionFacts facts = GatherFacts(s);
+    // The lines are made twice rather than held: first to learn the
+    // entries the package keeps and whether the definition's encoding
+    // carries every line, then to write them.
+    std::int32_t codePage = s.files.DefaultCodePage();
+    const std::vector<std::wstring> keptEntries = MakeUninstallDefinition(facts, [&codePage](std::wstring_view line) {
+        if (!fileio::CodePageCarries(line, codePage)) codePage = fileio::kCodePageUtf16Le;
+    });
+    for (const std::wstring& kept : keptEntries) {
         s.log.WriteEvent(L" - WARNING: The following file was specified by the creator of this installer "
                                   L"to NOT be uninstalled and will not be added to be uninstalled: " + kept);
     }
@@ -241,7 +252,7 @@ void WriteUninstallDefinitionFile(RunState& s) {
     records.rollbackOnly = true;
     s.journal.Record(std::move(records));
     try {
-        WriteLines(s, definition.lines);
+        WriteLines(s, facts, codePage);
         // The uninstaller obeys the record only with its digest in the entry.
         const auto entry = FindEntryForRecord(s.UninstallDefinitionPath);
         if (entry && !StoreRecordDigest(*entry, s.UninstallDefinitionPath))

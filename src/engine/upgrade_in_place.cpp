@@ -201,7 +201,7 @@ std::vector<std::wstring> FilesOfUpgradeItem(const definition::UpgradeFileItem& 
     }
     const std::vector<ListedFolder> folders = shape.recursive
                                                   ? ListFoldersRecursively(shape.sourceFolder, kMaxListedFolders, false)
-                                                  : std::vector<ListedFolder>{{shape.sourceFolder, {}, false}};
+                                                  : std::vector<ListedFolder>{{shape.sourceFolder, {}, {}, false}};
     for (const ListedFolder& folder : folders) {
         for (const ListedFile& file : MatchingFiles(folder.path, {shape.pattern})) {
             if (files.size() >= kMaxItemFiles) return files;

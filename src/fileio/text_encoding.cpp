@@ -1,5 +1,8 @@
 #include "fileio/text_encoding.h"
 
+#include <bit>
+#include <cstring>
+
 #include "fileio/byte_order_marks.h"
 #include "fileio/system_code_page.h"
 
@@ -54,6 +57,14 @@ Bytes EncodeUtf32(std::wstring_view text, bool bigEndian) {
 // rather than appended one by one.
 std::wstring DecodeUtf16(ByteView bytes, bool bigEndian) {
     std::wstring text(bytes.size() / 2, L'\0');
+    // A definition is mostly UTF-16 LE, which is already Windows's own form
+    // of the text: copied whole rather than character by character.
+    if constexpr (sizeof(wchar_t) == 2 && std::endian::native == std::endian::little) {
+        if (!bigEndian) {
+            std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+            return text;
+        }
+    }
     const int high = bigEndian ? 0 : 1;
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<wchar_t>(bytes[2 * i + high] << 8 | bytes[2 * i + 1 - high]);

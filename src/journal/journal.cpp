@@ -15,8 +15,9 @@ void Journal::OpenFile(const std::wstring& path, const std::wstring& product, co
     ::WriteFile(file_.get(), kBom, sizeof kBom, &written, nullptr);
     for (const std::wstring& line : HeaderLines(product, logPath)) Append(line);
     // What was recorded before the file existed goes first.
+    Change change;
     for (const Entry& entry : entries_) {
-        Append(RecordLine(entry.change));
+        Append(RecordLine(Load(entry, change)));
         if (entry.retracted) Append(RetractLine(static_cast<Id>(&entry - entries_.data())));
     }
     Flush();
@@ -24,7 +25,18 @@ void Journal::OpenFile(const std::wstring& path, const std::wstring& product, co
 
 Journal::Id Journal::Record(Change change) {
     if (file_) Append(RecordLine(change));
-    entries_.push_back({std::move(change), false});
+    const std::wstring_view path = change.path;
+    const std::size_t cut = path.rfind(L'\\') + 1;  // 0 without a backslash
+    Entry entry;
+    entry.folder = KeepFolder(path.substr(0, cut));
+    entry.name = Keep(path.substr(cut));
+    entry.data = Keep(change.data);
+    entry.view = change.view;
+    entry.kind = change.kind;
+    entry.library = change.library;
+    entry.registered = change.registered;
+    entry.rollbackOnly = change.rollbackOnly;
+    entries_.push_back(entry);
     return entries_.size() - 1;
 }
 
@@ -45,13 +57,16 @@ void Journal::Discard() {
     path_.clear();
 }
 
-void Journal::Clear() { entries_.clear(); }
+void Journal::Clear() {
+    entries_.clear();
+    text_.clear();
+    lastFolder_ = {};
+}
 
 std::vector<Change> Journal::Changes() const {
     std::vector<Change> changes;
     changes.reserve(entries_.size());
-    for (const Entry& entry : entries_)
-        if (!entry.retracted) changes.push_back(entry.change);
+    ForEachChange([&changes](const Change& change) { changes.push_back(change); });
     return changes;
 }
 
@@ -59,6 +74,28 @@ bool Journal::Empty() const {
     for (const Entry& entry : entries_)
         if (!entry.retracted) return false;
     return true;
+}
+
+Journal::Span Journal::Keep(std::wstring_view text) {
+    const Span span{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size())};
+    text_.append(text);
+    return span;
+}
+
+Journal::Span Journal::KeepFolder(std::wstring_view folder) {
+    if (Text(lastFolder_) != folder) lastFolder_ = Keep(folder);
+    return lastFolder_;
+}
+
+Change& Journal::Load(const Entry& entry, Change& change) const {
+    change.kind = entry.kind;
+    change.path.assign(Text(entry.folder)).append(Text(entry.name));
+    change.data.assign(Text(entry.data));
+    change.view = entry.view;
+    change.library = entry.library;
+    change.registered = entry.registered;
+    change.rollbackOnly = entry.rollbackOnly;
+    return change;
 }
 
 void Journal::Append(const std::wstring& line) {

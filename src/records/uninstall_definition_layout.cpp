@@ -25,18 +25,22 @@ bool IsPatternLine(const std::wstring& path) {
 
 class Writer {
 public:
-    void line(std::wstring text) { out.lines.push_back(std::move(text)); }
-    void empty() { out.lines.emplace_back(); }
+    explicit Writer(const LineSink& sink) : sink_(sink) {}
+    void line(std::wstring_view text) { sink_(text); }
+    void empty() { sink_({}); }
     void flag(const wchar_t* key, bool on) { line(std::wstring(key) + (on ? L"1" : L"0")); }
     void valueIf(bool condition, const wchar_t* key, const std::wstring& value) {
         if (condition) line(key + value);
     }
     // An uninstall entry, unless the package keeps that file.
-    void entry(const UninstallDefinitionFacts& facts, std::wstring path) {
-        if (IsKept(facts, path)) out.keptEntries.push_back(std::move(path));
-        else line(std::move(path));
+    void entry(const UninstallDefinitionFacts& facts, std::wstring_view path) {
+        if (IsKept(facts, path)) kept.emplace_back(path);
+        else line(path);
     }
-    UninstallDefinition out;
+    std::vector<std::wstring> kept;
+
+private:
+    const LineSink& sink_;
 };
 
 void WriteHeader(Writer& w, const UninstallDefinitionFacts& f) {
@@ -101,12 +105,11 @@ void WriteMiscellaneous(Writer& w, const UninstallDefinitionFacts& f) {
     w.empty();
 }
 
-void WriteUninstallFiles(Writer& w, UninstallDefinitionFacts& f) {
+void WriteUninstallFiles(Writer& w, const UninstallDefinitionFacts& f) {
     w.line(L"<UNINSTALLFILES>");
-    // Files go in the reverse order of their installation, each line moved
-    // rather than copied: the records of a hundred thousand files are held
-    // once while they are written.
-    for (auto it = f.installedFiles.rbegin(); it != f.installedFiles.rend(); ++it) w.entry(f, std::move(*it));
+    // Files go in the reverse order of their installation.
+    for (auto it = f.installedFiles.rbegin(); it != f.installedFiles.rend(); ++it) w.entry(f, *it);
+    if (f.recordedFilesNewestFirst) f.recordedFilesNewestFirst([&](std::wstring_view path) { w.entry(f, path); });
     if (f.listUninstaller && !f.uninstallerFullPath.empty()) w.line(f.uninstallerFullPath);
     for (const std::wstring& extra : f.extraFiles) w.entry(f, extra);
     // A pattern line ("<folder>\*.ini") would take a kept file along with the
@@ -150,14 +153,14 @@ std::wstring ProductHeaderLine(std::wstring_view programName, std::wstring_view 
     return text + std::wstring(blanks, L' ') + L"*";
 }
 
-UninstallDefinition BuildUninstallDefinition(UninstallDefinitionFacts facts) {
-    Writer w;
+std::vector<std::wstring> MakeUninstallDefinition(const UninstallDefinitionFacts& facts, const LineSink& write) {
+    Writer w(write);
     WriteHeader(w, facts);
     WriteProgramInfo(w, facts);
     WriteMiscellaneous(w, facts);
     WriteUninstallFiles(w, facts);
     WriteRest(w, facts);
-    return std::move(w.out);
+    return std::move(w.kept);
 }
 
 std::wstring UninstallDefinitionName(int number) {

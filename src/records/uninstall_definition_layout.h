@@ -1,16 +1,36 @@
 // The lines of the uninstall definition file ("KVXun.dat"): the record an
 // installation leaves in the program folder so that the uninstaller can undo
 // exactly what it did, and later setups can recognise the installation.
-// Building the lines is pure: everything they say comes in through
+// Making the lines is pure: everything they say comes in through
 // UninstallDefinitionFacts, gathered from the session by the writer.
 #pragma once
 
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace records {
+
+// Takes the file's lines one by one, in order: refers to a callable for
+// the length of one call, which is all the lines are made for.
+class LineSink {
+public:
+    template <typename Take>
+        requires(!std::is_same_v<std::remove_cvref_t<Take>, LineSink>)
+    LineSink(Take&& take)  // a lambda converts, as to std::function
+        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(take)))),
+          call_([](void* target, std::wstring_view line) {
+              (*static_cast<std::remove_reference_t<Take>*>(target))(line);
+          }) {}
+    void operator()(std::wstring_view line) const { call_(target_, line); }
+
+private:
+    void* target_;
+    void (*call_)(void*, std::wstring_view);
+};
 
 struct UninstallTaskBlock {
     std::wstring action;      // "UNINSTALLCREATE", "UNINSTALLRUN" or "UNINSTALLDELETE"
@@ -57,7 +77,11 @@ struct UninstallDefinitionFacts {
     std::vector<std::wstring> aclLines;
 
     // <UNINSTALLFILES>.
-    std::vector<std::wstring> installedFiles;  // in installation order
+    // The files the run's journal recorded, handed to the sink newest first
+    // while the lines are made: the lines of a hundred thousand files are
+    // never held all at once.  None when empty.
+    std::function<void(const LineSink&)> recordedFilesNewestFirst;
+    std::vector<std::wstring> installedFiles;  // in installation order, after the recorded ones
     bool listUninstaller = false;              // the uninstaller's own path follows the files
     std::vector<std::wstring> extraFiles;
     std::wstring keptLogCopy;                  // empty: no copy of the log is kept
@@ -70,18 +94,13 @@ struct UninstallDefinitionFacts {
     std::vector<std::wstring> parentFolders;  // deepest first
 };
 
-struct UninstallDefinition {
-    std::vector<std::wstring> lines;
-    // Entries left out because the package keeps them on removal.
-    std::vector<std::wstring> keptEntries;
-};
-
 // Header line 3: "*For <name><suffix>" padded with blanks to 63 characters,
 // or one blank when longer, then "*".
 std::wstring ProductHeaderLine(std::wstring_view programName, std::wstring_view versionSuffix);
 
-// Takes the facts by value: their file list moves into the lines.
-UninstallDefinition BuildUninstallDefinition(UninstallDefinitionFacts facts);
+// Hands the file's lines to `write` in order; returns the entries left out
+// because the package keeps them on removal.
+std::vector<std::wstring> MakeUninstallDefinition(const UninstallDefinitionFacts& facts, const LineSink& write);
 
 // The first n from 0 for which the candidate is free, KVXun999.dat when
 // every name is taken.

@@ -3,6 +3,8 @@
 // source, and backups with their index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -148,6 +150,43 @@ TEST_F(FileOperations, PatternListingGivesEachMatchingFileOnceWithItsSize) {
     EXPECT_EQ(files[0].size, 5);
     EXPECT_EQ(files[1].name, L"b.ini");
     EXPECT_EQ(files[1].size, 0);
+}
+
+// A walk that keeps the files hands each folder's back whole, every name
+// with its size, once; a walk that does not keep them leaves them to be
+// listed again.
+TEST_F(FileOperations, RecursiveListingKeepsEachFoldersFilesForOneTaking) {
+    ASSERT_TRUE(::CreateDirectoryW((root + L"\\sub").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((root + L"\\empty").c_str(), nullptr));
+    Write(root + L"\\a long name of a file.txt", "12345");
+    Write(root + L"\\sub\\\u65e5\u672c.dat", "");
+    Write(root + L"\\sub\\z", "xy");
+    struct Expected {
+        std::wstring folder;
+        std::vector<std::pair<std::wstring, std::int64_t>> files;
+    };
+    const std::vector<Expected> expected = {
+        {root, {{L"a long name of a file.txt", 5}}},
+        {root + L"\\empty", {}},
+        {root + L"\\sub", {{L"z", 2}, {L"\u65e5\u672c.dat", 0}}},  // in sorted order
+    };
+    auto folders = engine::ListFoldersRecursively(root, engine::kMaxListedFolders, true);
+    ASSERT_EQ(folders.size(), expected.size());
+    std::sort(folders.begin() + 1, folders.end(),
+              [](const engine::ListedFolder& a, const engine::ListedFolder& b) { return a.path < b.path; });
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(folders[i].path, expected[i].folder);
+        EXPECT_TRUE(folders[i].filesKept);
+        std::vector<std::pair<std::wstring, std::int64_t>> files;
+        for (const engine::ListedFile& file : folders[i].TakeFiles()) files.emplace_back(file.name, file.size);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected[i].files) << i;
+        EXPECT_TRUE(folders[i].TakeFiles().empty()) << "taken once: " << i;
+    }
+    for (engine::ListedFolder& folder : engine::ListFoldersRecursively(root, engine::kMaxListedFolders, false)) {
+        EXPECT_FALSE(folder.filesKept);
+        EXPECT_TRUE(folder.TakeFiles().empty());
+    }
 }
 
 }  // namespace

@@ -122,6 +122,43 @@ TEST(Journal, VisitingTheChangesSeesWhatTheCopyHolds) {
     EXPECT_EQ(visited, copied);
 }
 
+// The journal keeps a path's folder once for the changes beside it; every
+// change must still come back exactly as recorded, in both orders, also
+// after a rollback cleared it for a second attempt.
+TEST(Journal, EveryChangeComesBackAsRecordedWhateverItsFolder) {
+    std::vector<Change> recorded = EveryKind();
+    for (const wchar_t* path : {L"C:\\A\\x.txt", L"C:\\a\\y.txt", L"no folder.txt", L"C:\\A\\", L"\\lead.txt",
+                                L"C:\\B\\1", L"C:\\C\\2", L"C:\\D\\3", L"C:\\E\\4", L"C:\\F\\5", L"C:\\A\\x.txt"})
+        recorded.push_back(Make(ChangeKind::FileInstalled, path));
+    recorded.push_back(Make(ChangeKind::RegistryUndo, {}, L"DELETEKEY:HKEY_CURRENT_USER\\Software\\A"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        journal::Journal j;
+        if (attempt == 1) {
+            for (const Change& c : EveryKind()) j.Record(c);
+            j.Clear();
+            EXPECT_TRUE(j.Empty());
+        }
+        std::vector<Change> expected;
+        for (std::size_t i = 0; i < recorded.size(); ++i) {
+            const auto id = j.Record(recorded[i]);
+            if (i % 5 == 3) j.Retract(id);
+            else expected.push_back(recorded[i]);
+        }
+        std::vector<Change> visited, newestFirst;
+        j.ForEachChange([&visited](const Change& c) { visited.push_back(c); });
+        j.ForEachChangeNewestFirst([&newestFirst](const Change& c) { newestFirst.push_back(c); });
+        const std::vector<Change> copied = j.Changes();
+        ASSERT_EQ(visited.size(), expected.size()) << attempt;
+        ASSERT_EQ(newestFirst.size(), expected.size()) << attempt;
+        ASSERT_EQ(copied.size(), expected.size()) << attempt;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_TRUE(Same(visited[i], expected[i])) << attempt << " " << i;
+            EXPECT_TRUE(Same(copied[i], expected[i])) << attempt << " " << i;
+            EXPECT_TRUE(Same(newestFirst[expected.size() - 1 - i], expected[i])) << attempt << " " << i;
+        }
+    }
+}
+
 TEST(StoredForms, FileLinesAndBackupIndexLinesReadBackAsWritten) {
     for (const Change& c : EveryKind()) {
         if (c.kind != ChangeKind::FileInstalled) continue;

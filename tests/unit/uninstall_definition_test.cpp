@@ -87,6 +87,23 @@ std::vector<std::wstring> Lines(const Bytes& bytes, bool utf16) {
     return fileio_test::CrLfLines(bytes);
 }
 
+// The lines the layout hands out, and the entries it left out for the
+// package keeps them.
+std::vector<std::wstring> LayoutLines(const records::UninstallDefinitionFacts& facts,
+                                      std::vector<std::wstring>* kept = nullptr) {
+    std::vector<std::wstring> lines;
+    std::vector<std::wstring> left =
+        records::MakeUninstallDefinition(facts, [&lines](std::wstring_view line) { lines.emplace_back(line); });
+    if (kept) *kept = std::move(left);
+    return lines;
+}
+
+std::vector<std::wstring> FilesSection(const std::vector<std::wstring>& lines) {
+    const auto begin = std::find(lines.begin(), lines.end(), L"<UNINSTALLFILES>");
+    if (begin == lines.end()) return {};
+    return std::vector<std::wstring>(begin + 1, std::find(begin, lines.end(), L"</UNINSTALLFILES>"));
+}
+
 class UninstallDefinitionFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -216,7 +233,7 @@ TEST(UninstallDefinitionLayout, WithoutVersionOrUninstallerAndForAnUpgrade) {
     f.parentFolders = {L"C:\\A\\B", L"C:\\A"};
     f.installedFiles = {L"C:\\x"};
     f.listUninstaller = true;  // no uninstaller path known: nothing to list
-    const auto lines = records::BuildUninstallDefinition(f).lines;
+    const auto lines = LayoutLines(f);
     auto has = [&lines](const std::wstring& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_FALSE(has(L"CORRESPONDING_UNINSTALLER_FILENAME:"));
     EXPECT_TRUE(has(L"VERSION:"));
@@ -239,15 +256,46 @@ TEST(UninstallDefinitionLayout, KeptFilesAreNamedWhenAPatternLineCouldTakeThem) 
     f.keepFiles = {L" C:\\P\\user.ini "};
     f.installedFiles = {L"C:\\P\\user.ini", L"C:\\P\\app.exe"};
     f.extraFiles = {L"C:\\P\\extra.dat"};
-    auto files = [](const records::UninstallDefinitionFacts& facts) {
-        const auto lines = records::BuildUninstallDefinition(facts).lines;
-        const auto begin = std::find(lines.begin(), lines.end(), L"<UNINSTALLFILES>");
-        return std::vector<std::wstring>(begin + 1, std::find(begin, lines.end(), L"</UNINSTALLFILES>"));
-    };
+    auto files = [](const records::UninstallDefinitionFacts& facts) { return FilesSection(LayoutLines(facts)); };
     EXPECT_EQ(files(f), (std::vector<std::wstring>{L"C:\\P\\app.exe", L"C:\\P\\extra.dat"}));
     f.extraFiles.push_back(L"C:\\P\\*.ini");
     EXPECT_EQ(files(f), (std::vector<std::wstring>{L"C:\\P\\app.exe", L"C:\\P\\extra.dat", L"C:\\P\\*.ini",
                                                    L"KEEP:C:\\P\\user.ini"}));
+}
+
+// The journal's files are read while the lines are made, newest first, after
+// the files an upgrade kept (recorded after them); a file the package keeps
+// is left out of either and named to the caller.
+TEST(UninstallDefinitionLayout, RecordedFilesFollowTheKeptOnesNewestFirst) {
+    struct Case {
+        const wchar_t* name;
+        std::vector<std::wstring> recordedNewestFirst, installedFiles, files, kept;
+    } cases[] = {
+        {L"journal only", {L"C:\\P\\c", L"C:\\P\\b"}, {}, {L"C:\\P\\c", L"C:\\P\\b"}, {}},
+        {L"kept by the upgrade, then the journal",
+         {L"C:\\P\\c", L"C:\\P\\b"},
+         {L"C:\\P\\old1", L"C:\\P\\old2"},
+         {L"C:\\P\\old2", L"C:\\P\\old1", L"C:\\P\\c", L"C:\\P\\b"},
+         {}},
+        {L"kept by the package, from either list",
+         {L"C:\\P\\USER.INI", L"C:\\P\\b"},
+         {L"C:\\P\\user.ini "},
+         {L"C:\\P\\b"},
+         {L"C:\\P\\user.ini ", L"C:\\P\\USER.INI"}},
+        {L"nothing recorded", {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        records::UninstallDefinitionFacts f;
+        f.programName = L"MyApp";
+        f.keepFiles = {L" C:\\P\\user.ini"};
+        f.installedFiles = c.installedFiles;
+        f.recordedFilesNewestFirst = [&c](const records::LineSink& take) {
+            for (const std::wstring& path : c.recordedNewestFirst) take(path);
+        };
+        std::vector<std::wstring> kept;
+        EXPECT_EQ(FilesSection(LayoutLines(f, &kept)), c.files) << c.name;
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
 }
 
 TEST(PatchRemoval, AddedAfterTheRunProgramsTagOrInANewSectionBeforeTheEnd) {
