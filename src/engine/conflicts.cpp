@@ -196,7 +196,7 @@ void CloseConflictingPrograms(Check& c) {
     if (c.rm.Active()) {
         phases::AdvanceProgress(s);
         s.ProcessesShutDown = true;
-        s.waits.Wait(300);
+        s.waits->Wait(300);
         s.log.WriteEvent(L" - Attempting to use RM to gracefully (or forcefully if need be) shutdown "
                                   L"conflicting processes.");
         rmSucceeded = c.rm.ShutDown();
@@ -211,7 +211,7 @@ void CloseConflictingPrograms(Check& c) {
     if (EndProcesses(c.toEnd)) {
         s.log.WriteEvent(L" - Processes killed successfully - now continuing");
         // Windows lets go of a dead program's files a moment after it ends.
-        s.waits.Wait(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
+        s.waits->Wait(rmSucceeded && s.ProcessCloseMode == 1 ? 3000 : 6000);
         return;
     }
     s.log.WriteEvent(L" - One or more processes couldn't be stopped - trying again");

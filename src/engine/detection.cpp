@@ -305,13 +305,13 @@ int OldUninstallerTimeout(std::optional<std::int64_t> bytes, int restartManagerP
 }
 
 bool WaitForUninstallerMutex(RunState& s, int limitSeconds, bool firstSecondFirst) {
-    if (firstSecondFirst) s.waits.Wait(1000);
+    if (firstSecondFirst) s.waits->Wait(1000);
     for (int waited = 0;; ++waited) {
         HANDLE mutex = ::OpenMutexW(MUTEX_MODIFY_STATE, FALSE, kUninstallerMutex);
         if (mutex == nullptr) return true;
         ::CloseHandle(mutex);
         if (waited >= limitSeconds) return false;
-        s.waits.Wait(1000);
+        s.waits->Wait(1000);
     }
 }
 

@@ -89,7 +89,7 @@ void WaitFor(RunState& s, HANDLE process, const machine::LaunchRequest& r, machi
         // The session's own loop keeps the window alive; waiting is a safe
         // point, so a Cancel asked for meanwhile ends the run here instead of
         // letting the later phases go on.
-        s.waits.Pump();
+        s.waits->Pump();
         ActOnCancelRequest(s);
         if (wait != WAIT_TIMEOUT) continue;
         ++seconds;

@@ -160,7 +160,7 @@ struct RunFields {
 };
 
 struct RunState : RunFields, definition::ProgramSettings, prerequisites::RequirementState {
-    RunState(base::Notices& n, base::Waits& w) : notices(n), waits(w) {}
+    RunState(base::Notices& n, base::Waits& w) : notices(n), waits(&w) {}
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
@@ -196,8 +196,11 @@ struct RunState : RunFields, definition::ProgramSettings, prerequisites::Require
     AccountFacts* accountFacts = nullptr;
     // How the steps reach the user and end the run.
     base::Notices& notices;
-    // How a long step waits, the program's windows answering meanwhile.
-    base::Waits& waits;
+    // How a long step waits, the program's windows answering meanwhile:
+    // the forms' message loop.  Every fixed wait of the run goes through
+    // it, so a test that runs the program in its own process may hand in
+    // one that only pumps.
+    base::Waits* waits;
     // What the requirement checks and the handling of a missing component
     // see of the run.
     prerequisites::RequirementContext requirements{

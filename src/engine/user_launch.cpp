@@ -90,7 +90,7 @@ bool RunAsLoggedOnUser(RunState& s, const std::wstring& program, const std::wstr
     base::KernelHandle process(pi.hProcess);
     base::KernelHandle thread(pi.hThread);
     if (wait) {
-        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) s.waits.Pump();
+        while (::WaitForSingleObject(process.get(), 1000) == WAIT_TIMEOUT) s.waits->Pump();
         ::GetExitCodeProcess(process.get(), &s.LastExitCode);
     }
     return true;

@@ -77,10 +77,10 @@ void StartUnattended(Session& s) {
     s.frontEnd = &progress;
     if (engine::RunInstall(s, base::kExitWizardError) == engine::InstallOutcome::SentBack) s.notices.End(s.ExitCode);
     const engine::MinimumDisplay display = engine::MinimumDisplayTime(s, ::GetTickCount() - start, s.ShowProgressBar);
-    if (display.waitMs != 0) s.events.Wait(display.waitMs);
+    if (display.waitMs != 0) s.waits->Wait(display.waitMs);
     if (display.finalStep) {
         progress.Advance();
-        s.events.Wait(1000);
+        s.waits->Wait(1000);
     }
     s.notices.CloseLog();
     s.notices.FinishLog();

@@ -25,7 +25,7 @@ void ApplyPatch(ui::WindowedRun& s, HWND dialog) {
     notice->Open();
     s.events.Pump();
     const DWORD took = engine::RunPatchInstall(s);
-    if (took < 3000 && s.NoAnimation == 0 && !s.AnimationUnavailable) s.events.Wait(took < 1500 ? 4000 : 3000);
+    if (took < 3000 && s.NoAnimation == 0 && !s.AnimationUnavailable) s.waits->Wait(took < 1500 ? 4000 : 3000);
     notice.reset();
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     engine::EndPatchRun(s);

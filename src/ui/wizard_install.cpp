@@ -210,10 +210,10 @@ void Wizard::StartInstallation() {
 
 void Wizard::WaitMinimumDisplayTime(DWORD startTicks) {
     const engine::MinimumDisplay display = engine::MinimumDisplayTime(s_, ::GetTickCount() - startTicks, progressBar_);
-    if (display.waitMs != 0) loop().Wait(display.waitMs);
+    if (display.waitMs != 0) s_.waits->Wait(display.waitMs);
     if (display.finalStep) {
         UpdateProgBar();
-        loop().Wait(1000);
+        s_.waits->Wait(1000);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/file_system.h"
+#include "base/waits.h"
 #include "base/silent_report.h"
 #include "records/companions.h"
 #include "fileio_test_support.h"
@@ -41,6 +42,19 @@ std::string Utf8(const std::wstring& text) {
                           nullptr);
     return bytes;
 }
+
+// The run's fixed waits (the progress shown for a minimum time, the pauses
+// after ending programs) cost a test only time: its windows still get
+// their events.
+class NoFixedWaits final : public base::Waits {
+public:
+    explicit NoFixedWaits(base::Waits& loop) : loop_(loop) {}
+    void Pump() override { loop_.Pump(); }
+    void Wait(DWORD) override { loop_.Pump(); }
+
+private:
+    base::Waits& loop_;
+};
 
 }  // namespace
 
@@ -81,6 +95,8 @@ void Package::PlaceUninstaller() const {
 int Package::Run(const std::wstring& switches) const {
     ::DeleteFileW((temp_ + L"\\" + base::kSilentReportName).c_str());
     session::Session s;
+    NoFixedWaits noFixedWaits(s.events);
+    s.waits = &noFixedWaits;
     s.Instance = ::GetModuleHandleW(nullptr);
     return session::RunSetup(s, L"\"" + ModulePath() + L"\" " + folder_ + L"\\KVXset.dat " + switches);
 }

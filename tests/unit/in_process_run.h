@@ -28,7 +28,7 @@ public:
     // The process's temporary folder while the package lives.
     const std::wstring& TempFolder() const { return temp_; }
 
-    // Runs Setup with these switches; its exit code.
+    // Runs Setup with these switches, without its fixed waits; its exit code.
     int Run(const std::wstring& switches) const;
     // The lines of the silent report the last run wrote; none without one.
     std::vector<std::wstring> SilentReport() const;
