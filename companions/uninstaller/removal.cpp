@@ -4,6 +4,7 @@
 
 #include "base/dynamic_api.h"
 #include "base/errors.h"
+#include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
@@ -11,6 +12,7 @@
 #include "journal/task_service.h"
 #include "journal/undo.h"
 #include "records/add_remove_programs.h"
+#include "records/patch_removal_line.h"
 #include "account_right_lines.h"
 #include "permission_lines.h"
 #include "process_run.h"
@@ -100,7 +102,7 @@ void RemoveEmptiedFolders(std::vector<std::wstring>& folders, UninstallLog& log)
 
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
-                                 UninstallLog& log) {
+                                 UninstallLog& log, const std::function<void()>& beforeRecordGoes) {
     RemovalResult result;
     // Account rights and permissions are the machine's: a per-user
     // installation changed none of them.
@@ -149,6 +151,10 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
 
     result.restartNeeded = undone.restartNeeded;
     result.notRemoved = std::move(undone.notUndone);
+    if (beforeRecordGoes) beforeRecordGoes();
+    // A rewrite of the record that a stopped removal of one of its patches
+    // left beside it (patch_removal_line.h) goes with it.
+    base::DeleteFileQuietly(records::EditedRecordName(definitionPath));
     ::SetFileAttributesW(definitionPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!::DeleteFileW(definitionPath.c_str())) {
         log.Line(L"Uninstall definition file could not be removed (Error #" + std::to_wstring(::GetLastError()) + L")");

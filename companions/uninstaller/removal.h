@@ -1,6 +1,7 @@
 // Removing an installation as its uninstall definition file records it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ struct RemovalResult {
 };
 
 // With `reach`, the record is a per-user installation's: what lies beyond
-// that user's reach is logged and left alone.
+// that user's reach is logged and left alone.  `beforeRecordGoes` runs
+// once the changes are undone, right before the record is deleted (a
+// removal stopped there and run again runs it again).
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
-                                 UninstallLog& log);
+                                 UninstallLog& log, const std::function<void()>& beforeRecordGoes = {});
 
 // A removal stopped right after its record went leaves the overwrite
 // backups' index alone in its folder (every backup is back in its place by
