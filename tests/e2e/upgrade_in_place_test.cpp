@@ -203,8 +203,12 @@ TEST(UpgradeInPlace, PatternsRecursionKeepLinesForceCopyAndOldBackups) {
              WriteText(p.In(L"Logs\\today.log"), "today's log");
              WriteText(p.In(L"Logs\\old.log"), "an old log");
          },
-         L"", L"<UPGRADEFOLDER>\\Logs\\today.log<TO><PROGRAMFOLDER>\\Logs\\today.log\r\n",
-         {L" - Added line (via kvxun *.something processingA): KEEP:", L" - KVXUN Handled Upgrade: "},
+         // A log the program writes later is not there yet: its KEEP: line
+         // is added by its name.
+         L"", L"<UPGRADEFOLDER>\\Logs\\today.log<TO><PROGRAMFOLDER>\\Logs\\today.log\r\n"
+              L"<UPGRADEFOLDER>\\Logs\\later.log<TO><PROGRAMFOLDER>\\Logs\\later.log\r\n",
+         {L" - Added line (via kvxun *.something processingA): KEEP:", L" - KVXUN Handled Upgrade: ",
+          L" - Added line (via kvxun *.something processingB): KEEP:"},
          [&](const Product& p) {
              EXPECT_EQ(bytes(p, L"Logs\\today.log"), "today's log");
              EXPECT_FALSE(exists(p, L"Logs\\old.log")) << "the old version's pattern took the rest";
