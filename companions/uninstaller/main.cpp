@@ -31,12 +31,14 @@
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
 #include "permission_tool.h"
+#include "process_account.h"
 #include "post_restart.h"
 #include "record_refusal.h"
 #include "removal.h"
 #include "removal_fault_points.h"
 #include "self_removal.h"
 #include "uninstall_log.h"
+#include "user_hive.h"
 
 namespace {
 
@@ -103,12 +105,19 @@ public:
             log_.Line(L"A per-user installation's record: only what this user can change is removed");
             reach = records::UserReach::OfThisUser();
         }
+        // Installed by an administrator for the logged-on user: that user's
+        // registry lines go to that user's hive.
+        const uninstaller::UserHive hive = uninstaller::FindUserHive(*record, uninstaller::ProcessAccount(), log_);
+        if (hive.revertFailed)
+            return Fail(L"The uninstaller could not go back to its own account after reaching the registry of " +
+                        hive.account + L". Nothing was removed.");
         const bool patch = base::EqualsNoCase(record->type, L"Patch");
         uninstaller::RemovalResult result = uninstaller::RemoveInstallation(
             *record, command_.definitionPath, ownPath_, command_.keepRegistry, reach ? &*reach : nullptr, log_,
             [&] {
                 if (patch) TakeOutPatchRemoval(*record);
-            });
+            },
+            &hive);
         if (patch && !base::FileExistsPlain(command_.definitionPath)) TakeOutPatchLine(*record);
         // The entry that runs this record goes with the installation; one
         // still there offers a removal that can no longer run.
