@@ -1,7 +1,7 @@
 // Whose HKEY_CURRENT_USER a record's per-user registry lines are.  An
 // installation that an administrator's credentials started for the
 // logged-on standard user ("USEDINSTALLMODE:1": its per-user work was done
-// impersonating that user, Part 1.3) wrote them into that user's hive, and
+// impersonating that user) wrote them into that user's hive, and
 // its record names the user ("LOGGEDON_USER_ACCOUNT:").  This uninstaller,
 // started with the same credentials, reaches that hive the same way: as the
 // user, with the token of one of the user's programs in this session

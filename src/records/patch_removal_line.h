@@ -1,5 +1,5 @@
 // The line a patch adds to the "<RUNPROGRAMS>" section of the program it
-// patches ("<uninstaller> <patch's record> /AUTO", Part 4.1), so that
+// patches ("<uninstaller> <patch's record> /AUTO"), so that
 // removing the program removes the patch first; and its taking out again
 // when the patch is removed on its own, so that the program's record no
 // longer runs a removal that has nothing left to remove.
