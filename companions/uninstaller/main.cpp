@@ -22,6 +22,7 @@
 #include "fileio/text_files.h"
 #include "records/companions.h"
 #include "records/installed_patches.h"
+#include "records/patch_removal_line.h"
 #include "records/record_digest.h"
 #include "records/record_origin.h"
 #include "records/user_reach.h"
@@ -30,11 +31,14 @@
 #include "records/uninstall_reading.h"
 #include "records/uninstaller_texts.h"
 #include "permission_tool.h"
+#include "process_account.h"
 #include "post_restart.h"
 #include "record_refusal.h"
 #include "removal.h"
+#include "removal_fault_points.h"
 #include "self_removal.h"
 #include "uninstall_log.h"
+#include "user_hive.h"
 
 namespace {
 
@@ -101,10 +105,20 @@ public:
             log_.Line(L"A per-user installation's record: only what this user can change is removed");
             reach = records::UserReach::OfThisUser();
         }
+        // Installed by an administrator for the logged-on user: that user's
+        // registry lines go to that user's hive.
+        const uninstaller::UserHive hive = uninstaller::FindUserHive(*record, uninstaller::ProcessAccount(), log_);
+        if (hive.revertFailed)
+            return Fail(L"The uninstaller could not go back to its own account after reaching the registry of " +
+                        hive.account + L". Nothing was removed.");
+        const bool patch = base::EqualsNoCase(record->type, L"Patch");
         uninstaller::RemovalResult result = uninstaller::RemoveInstallation(
-            *record, command_.definitionPath, ownPath_, command_.keepRegistry, reach ? &*reach : nullptr, log_);
-        if (base::EqualsNoCase(record->type, L"Patch") && !base::FileExistsPlain(command_.definitionPath))
-            TakeOutPatchLine(*record);
+            *record, command_.definitionPath, ownPath_, command_.keepRegistry, reach ? &*reach : nullptr, log_,
+            [&] {
+                if (patch) TakeOutPatchRemoval(*record);
+            },
+            &hive);
+        if (patch && !base::FileExistsPlain(command_.definitionPath)) TakeOutPatchLine(*record);
         // The entry that runs this record goes with the installation; one
         // still there offers a removal that can no longer run.
         if (!command_.keepRegistry)
@@ -162,6 +176,28 @@ private:
             break;
         case records::PatchLineRemoval::Failed:
             log_.Line(L"The installed-patches record could not be changed: " + path);
+            break;
+        }
+    }
+
+    // A patch's record about to go: the program's record no longer runs its
+    // removal, and is otherwise what it was.
+    void TakeOutPatchRemoval(const journal::InstalledRecord& record) {
+        const std::wstring& program = record.patchedProgramRecord;
+        if (program.empty()) return;
+        const auto stop = [] { uninstaller::CheckRemovalFaultPoint(uninstaller::RemovalFaultPoint::PatchLineReplaced, 0); };
+        switch (records::TakeOutPatchRemoval(program, command_.definitionPath, stop)) {
+        case records::PatchRemovalEdit::NotThere:
+            break;
+        case records::PatchRemovalEdit::Removed:
+            log_.Line(L"The patch's removal taken out of its program's uninstall information: " + program);
+            break;
+        case records::PatchRemovalEdit::RecordChanged:
+            log_.Line(L"The patch's removal left in its program's uninstall information, which was changed since it "
+                      L"was installed: " + program);
+            break;
+        case records::PatchRemovalEdit::Failed:
+            log_.Line(L"The patch's removal could not be taken out of its program's uninstall information: " + program);
             break;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "base/dynamic_api.h"
 #include "base/errors.h"
+#include "base/file_system.h"
 #include "base/handles.h"
 #include "base/text.h"
 #include "fileio/code_pages.h"
@@ -11,6 +12,7 @@
 #include "journal/task_service.h"
 #include "journal/undo.h"
 #include "records/add_remove_programs.h"
+#include "records/patch_removal_line.h"
 #include "account_right_lines.h"
 #include "permission_lines.h"
 #include "process_run.h"
@@ -87,6 +89,22 @@ LastSteps TakeLastSteps(std::vector<journal::Change>& changes) {
     return last;
 }
 
+// Another account's lines under HKEY_CURRENT_USER, its hive out of reach:
+// never carried out in this account's own hive, and named as left.
+std::vector<std::wstring> LeaveOthersLines(std::vector<journal::Change>& changes, const std::wstring& account,
+                                           UninstallLog& log) {
+    std::vector<std::wstring> left;
+    std::erase_if(changes, [&](const journal::Change& change) {
+        if (change.kind != journal::ChangeKind::RegistryUndo) return false;
+        const auto line = journal::ParseUndoLine(change.data);
+        if (!line || !base::EqualsNoCase(line->hive, L"HKEY_CURRENT_USER")) return false;
+        log.Line(L"Left in the registry of " + account + L": " + change.data);
+        left.push_back(L"In the registry of " + account + L": " + change.data);
+        return true;
+    });
+    return left;
+}
+
 // Folders that still held a backup index when their turn came.
 void RemoveEmptiedFolders(std::vector<std::wstring>& folders, UninstallLog& log) {
     std::erase_if(folders, [&log](const std::wstring& folder) {
@@ -100,7 +118,8 @@ void RemoveEmptiedFolders(std::vector<std::wstring>& folders, UninstallLog& log)
 
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
-                                 UninstallLog& log) {
+                                 UninstallLog& log, const std::function<void()>& beforeRecordGoes,
+                                 const UserHive* userHive) {
     RemovalResult result;
     // Account rights and permissions are the machine's: a per-user
     // installation changed none of them.
@@ -144,11 +163,21 @@ RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const s
     };
     std::vector<journal::Change> changes = journal::RecordedChanges(record, ReadBackupIndex(record, log));
     if (reach) changes = WithinReach(std::move(changes), *reach, log);
+    std::vector<std::wstring> othersLeft;
+    if (userHive && userHive->othersHive) {
+        if (userHive->root) options.currentUserRoot = userHive->root.get();
+        else othersLeft = LeaveOthersLines(changes, userHive->account, log);
+    }
     const LastSteps last = TakeLastSteps(changes);
     journal::UndoResult undone = journal::UndoChanges(changes, options);
 
     result.restartNeeded = undone.restartNeeded;
     result.notRemoved = std::move(undone.notUndone);
+    result.notRemoved.insert(result.notRemoved.end(), othersLeft.begin(), othersLeft.end());
+    if (beforeRecordGoes) beforeRecordGoes();
+    // A rewrite of the record that a stopped removal of one of its patches
+    // left beside it (patch_removal_line.h) goes with it.
+    base::DeleteFileQuietly(records::EditedRecordName(definitionPath));
     ::SetFileAttributesW(definitionPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!::DeleteFileW(definitionPath.c_str())) {
         log.Line(L"Uninstall definition file could not be removed (Error #" + std::to_wstring(::GetLastError()) + L")");

@@ -1,12 +1,14 @@
 // Removing an installation as its uninstall definition file records it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "journal/installed_record.h"
 #include "records/user_reach.h"
 #include "uninstall_log.h"
+#include "user_hive.h"
 
 namespace uninstaller {
 
@@ -23,10 +25,15 @@ struct RemovalResult {
 };
 
 // With `reach`, the record is a per-user installation's: what lies beyond
-// that user's reach is logged and left alone.
+// that user's reach is logged and left alone.  `beforeRecordGoes` runs
+// once the changes are undone, right before the record is deleted (a
+// removal stopped there and run again runs it again).  With `userHive`
+// naming another account's hive, the lines under HKEY_CURRENT_USER go there,
+// or are left (and named) when it could not be reached.
 RemovalResult RemoveInstallation(const journal::InstalledRecord& record, const std::wstring& definitionPath,
                                  const std::wstring& ownPath, bool keepRegistry, const records::UserReach* reach,
-                                 UninstallLog& log);
+                                 UninstallLog& log, const std::function<void()>& beforeRecordGoes = {},
+                                 const UserHive* userHive = nullptr);
 
 // A removal stopped right after its record went leaves the overwrite
 // backups' index alone in its folder (every backup is back in its place by

@@ -9,6 +9,9 @@ namespace uninstaller {
 enum class RemovalFaultPoint {
     AfterChange,    // number: the changes undone so far, from 1
     RecordDeleted,  // the uninstall definition file is gone, the entry not yet
+    // A patch's removal line is out of its program's record, the entry's
+    // digest not yet stored.
+    PatchLineReplaced,
 };
 
 void CheckRemovalFaultPoint(RemovalFaultPoint where, int number);

@@ -33,7 +33,12 @@ std::wstring Forgone(const std::wstring& how, const std::wstring& line) {
 }
 
 constexpr wchar_t kViaUpgradePattern[] = L"upgrade *.something processing";
+// The old line is a pattern and the item one file: the line takes the
+// file as it is on disk now (A), or would take it by its name once it is
+// there (B: the file is not there yet; the old removal must not take one
+// made before it runs, and the new records take over the old line's claim).
 constexpr wchar_t kViaRecordPattern[] = L"kvxun *.something processingA";
+constexpr wchar_t kViaRecordPatternByName[] = L"kvxun *.something processingB";
 constexpr wchar_t kViaBothPatterns[] = L"both upgrade/kvxun *.something processingC";
 
 // One file line of the old record against the items whose files stay.
@@ -62,8 +67,10 @@ public:
         };
         if (shape.pattern.empty()) {
             if (!takes(shape.source)) return;
-            if (Spared(item, {shape.source}, kViaRecordPattern) && Keepable(item, kViaRecordPattern))
-                Keep({shape.source}, L" - Added line (via kvxun *.something processingA): ");
+            const bool there = facts_.fileExists && facts_.fileExists(shape.source);
+            const std::wstring how = there ? kViaRecordPattern : kViaRecordPatternByName;
+            if (Spared(item, {shape.source}, how) && Keepable(item, how))
+                Keep({shape.source}, L" - Added line (via " + how + L"): ");
             return;
         }
         std::vector<std::wstring> taken;
@@ -117,7 +124,7 @@ private:
         current_->Mode = UpgradeMode::KeptByRecords;
     }
 
-    void Keep(const std::vector<std::wstring>& files, const wchar_t* how) {
+    void Keep(const std::vector<std::wstring>& files, const std::wstring& how) {
         for (const std::wstring& file : files) {
             if (InList(kept_, file)) continue;
             kept_.push_back(file);

@@ -44,7 +44,9 @@ bool KnowsKeepLines(const EngineVersion& version);
 struct RecordEditFacts {
     EngineVersion ownUninstaller;  // the uninstaller this setup installs
     // Whether a file exists (the uninstaller the record names: an older one
-    // is replaced by this setup's before it runs).
+    // is replaced by this setup's before it runs; an item's one file, which
+    // a pattern line of the old record takes as it is now, or only by its
+    // name).
     std::function<bool(const std::wstring&)> fileExists;
     // For each upgrade item with a pattern, the files it takes now; empty
     // for the others.
@@ -63,7 +65,9 @@ struct RecordEdit {
 // Edits one record's lines for the items whose files stay where they are
 // (undecided ones of them become StaysInPlace first): a file line of such a
 // file is taken out, a pattern line that takes one gets a "KEEP:" line
-// beside it, and an item whose file the old version backed up, or whose
+// beside it (logged "processingA" for a one-file item whose file is there,
+// "processingB" for one whose file is not there yet, "processingC" for a
+// pattern item), and an item whose file the old version backed up, or whose
 // kept file the old uninstaller could not spare, goes through the
 // temporary area instead (ThroughTemp).  An item spared becomes
 // KeptByRecords.

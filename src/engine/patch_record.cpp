@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "definition/definition_lines.h"
 #include "engine/driver_phases.h"
+#include "engine/kept_original.h"
 #include "fileio/code_pages.h"
 
 namespace engine {
@@ -20,6 +21,14 @@ void AppendLine(RunState& s, const std::wstring& path, const std::wstring& line)
         s.files.Close(slot);
     }
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+}
+
+bool MadeByThisRun(const RunState& s, const std::wstring& path) {
+    bool made = false;
+    s.journal.ForEachChange([&](const journal::Change& change) {
+        made = made || (change.kind == journal::ChangeKind::ExtraFile && base::EqualsNoCase(change.path, path));
+    });
+    return made;
 }
 
 }  // namespace
@@ -57,6 +66,11 @@ void WritePatchRecords(RunState& s) {
     if (!patch && included.empty()) return;
     const std::wstring path = base::JoinPath(s.InstallFolder, records::kInstalledPatchesName);
     try {
+        // The lines go onto a record that was there before this run: its old
+        // version waits aside, so that a rollback, also the next start's of a
+        // killed run, puts it back byte for byte.  (One this run makes is in
+        // the journal already, ListNewPatchRecord.)
+        if (base::FileExistsPlain(path) && !MadeByThisRun(s, path)) KeepOriginalForRollback(s.journal, s.TempFolder, path);
         if (patch) AppendLine(s, path, s.ProgramName + std::wstring(records::kPatchSeparator) + s.VersionSuffix);
         for (const std::wstring& name : included) {
             ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -66,7 +80,9 @@ void WritePatchRecords(RunState& s) {
             if (!recorded) AppendLine(s, path, name + std::wstring(records::kPatchSeparator));
         }
     } catch (const base::RuntimeError&) {
-        // A patch record that cannot be written does not undo the install.
+        // A patch record that cannot be written does not undo the install
+        // (nor one whose old version cannot be kept for a rollback: it is
+        // left as it is).
     }
 }
 

@@ -5,13 +5,13 @@
 #include "base/errors.h"
 #include "base/exit_codes.h"
 #include "base/text.h"
+#include "engine/kept_original.h"
 #include "fileio/code_pages.h"
 #include "records/record_digest.h"
 
 namespace engine {
 
 using records::CheckRecord;
-using records::FindEntryForRecord;
 using records::RecordCheck;
 using records::StoreRecordDigest;
 
@@ -43,24 +43,6 @@ void WriteLines(RunState& s, const std::wstring& path, const std::vector<std::ws
 
 }  // namespace
 
-std::vector<std::wstring> LinesWithPatchRemoval(const std::vector<std::wstring>& lines, const std::wstring& removal) {
-    std::vector<std::wstring> out;
-    bool added = false;
-    for (const std::wstring& line : lines) {
-        const std::wstring upper = base::UpperCase(line);
-        if (!added && upper.find(L"*****END") != std::wstring::npos) {
-            out.insert(out.end(), {L"<RUNPROGRAMS>", removal, L"</RUNPROGRAMS>", L""});
-            added = true;
-        }
-        out.push_back(line);
-        if (upper.find(L"<RUNPROGRAMS>") != std::wstring::npos) {
-            out.push_back(removal);
-            added = true;
-        }
-    }
-    return out;
-}
-
 void AddPatchUninstallToTarget(RunState& s) {
     // Detection names the patched program's file; without it there is
     // nothing to add the removal to.
@@ -73,18 +55,21 @@ void AddPatchUninstallToTarget(RunState& s) {
     try {
         // A record changed since its installation is not carried on: its new
         // digest would make the change look genuine.
-        if (CheckRecord(target) == RecordCheck::Changed)
+        std::optional<records::RecordEntry> entry;
+        if (CheckRecord(target, &entry) == RecordCheck::Changed)
             throw base::RuntimeError(75, L"AddPatchUninstallToTarget",
                                      L"The uninstall information was changed since it was installed: " + target);
         std::int32_t codePage = fileio::kCodePageUtf16Le;
         const std::vector<std::wstring> lines = ReadLines(s, target, codePage);
         WriteLines(s, temp, LinesWithPatchRemoval(lines, uninstaller + L" " + s.UninstallDefinitionPath + L" /AUTO"),
                    codePage);
+        KeepOriginalForRollback(s.journal, s.TempFolder, target);
+        if (entry) KeepRecordDigestForRollback(s.journal, *entry);
         ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!::DeleteFileW(target.c_str()) || !::MoveFileW(temp.c_str(), target.c_str()))
             throw base::Win32Error(L"MoveFileW", ::GetLastError(), target);
         if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(target.c_str(), attributes);
-        if (const auto entry = FindEntryForRecord(target)) StoreRecordDigest(*entry, target);
+        if (entry) StoreRecordDigest(*entry, target);
     } catch (const base::RuntimeError& error) {
         ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
         ::DeleteFileW(temp.c_str());

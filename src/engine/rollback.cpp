@@ -1,4 +1,6 @@
 #include "engine/rollback.h"
+#include "engine/upgrade_carry.h"
+#include "engine/upgrade_in_place.h"
 #include "engine/upgrade_recovery.h"
 
 #include "base/dynamic_api.h"
@@ -49,6 +51,12 @@ void RollBackInstallation(RunState& s) {
         *slot = 0;
     }
     TakeBackJournal(s);
+    // An in-place upgrade's edited copies of the old records: the journal
+    // has put the originals back.
+    if (!s.run.upgrade.affectedRecords.empty()) {
+        InPlaceUpgrade records = InPlaceUpgradeOf(s);
+        DropEditedRecords(records);
+    }
     FilesDone& done = s.run.filesDone;
     done.createdFolders = 0;
     done.overwriteBackupFolder = done.versionedBackupFolder = done.versionedBackups = 0;

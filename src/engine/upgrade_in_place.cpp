@@ -11,6 +11,7 @@
 #include "definition/definition_lines.h"
 #include "engine/fault_points.h"
 #include "engine/file_listing.h"
+#include "engine/kept_original.h"
 #include "engine/old_record_edit.h"
 #include "engine/upgrade_items.h"
 #include "fileio/code_pages.h"
@@ -141,13 +142,6 @@ void LogDecisions(InPlaceUpgrade& u) {
             u.log(L" - Temp Method Upgrade: " + UpgradeItemText(item));
 }
 
-// Both views hold an Add/Remove Programs entry's key under one name; the
-// machine's keys are written with the view they were found in.
-std::wstring EntryKeyText(const records::RecordEntry& entry) {
-    const wchar_t* hive = entry.root == HKEY_CURRENT_USER ? L"HKEY_CURRENT_USER\\" : L"HKEY_LOCAL_MACHINE\\";
-    return hive + entry.subkey;
-}
-
 // One record replaced by its edited copy, each change in the journal
 // before it is made; `made` gathers them.
 void ReplaceRecord(InPlaceUpgrade& u, std::size_t n, const std::wstring& path,
@@ -181,11 +175,7 @@ void ReplaceRecord(InPlaceUpgrade& u, std::size_t n, const std::wstring& path,
     if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path.c_str(), attributes);
     if (!entry) return;
     // The uninstaller obeys a record only with its digest in the entry.
-    const int view = entry->view == KEY_WOW64_64KEY ? 64 : 32;
-    const std::optional<std::wstring> digest = records::StoredRecordDigest(*entry);
-    record({journal::ChangeKind::RegistryUndo, {},
-            digest ? journal::UndoSetValue(view, EntryKeyText(*entry), records::kRecordDigestValue, *digest, false)
-                   : journal::UndoDeleteValue(view, EntryKeyText(*entry), records::kRecordDigestValue)});
+    record({journal::ChangeKind::RegistryUndo, {}, RecordDigestUndoLine(*entry)});
     if (!records::StoreRecordDigest(*entry, path))
         throw base::RuntimeError(75, L"UpgradeOverwriteKVXUNS", L"The record's digest could not be stored");
 }

@@ -99,6 +99,8 @@ std::optional<InstalledRecord> ParseInstalledRecord(std::wstring_view text) {
             else if (base::StartsWithNoCase(line, L"UNINSTALLSHELLREFRESH:"))
                 r.shellRefresh = IntegerAfter(line, L"UNINSTALLSHELLREFRESH:") != 0;
             else if (base::StartsWithNoCase(line, L"OPENURLUNINSTALL:")) r.openUrl = AfterKey(line, L"OPENURLUNINSTALL:");
+            else if (base::StartsWithNoCase(line, L"ADDEDAUTORUNUNINSTALLTO:"))
+                r.patchedProgramRecord = AfterKey(line, L"ADDEDAUTORUNUNINSTALLTO:");
             else if (base::StartsWithNoCase(line, L"MODIFYRIGHTS:") || base::StartsWithNoCase(line, L"ACLCUSTOMLINE:"))
                 r.notHandled.emplace_back(line);
             break;

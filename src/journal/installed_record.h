@@ -28,6 +28,9 @@ struct InstalledRecord {
     int overwriteBackupFolder = 0;  // "OVFOLDERNUM:": OverwriteFileBackups\<n> holds the originals
     bool shellRefresh = false;      // "UNINSTALLSHELLREFRESH:" non-zero: tell the shell afterwards
     std::wstring openUrl;           // "OPENURLUNINSTALL:": a web page shown after the removal
+    // "ADDEDAUTORUNUNINSTALLTO:": a patch's record names the record of the
+    // program it patched, which runs the patch's removal.
+    std::wstring patchedProgramRecord;
     std::vector<Change> files;      // every file line as listed; a path may end in a pattern ("*.log")
     std::vector<std::wstring> keptFiles;       // "KEEP:" lines: never removed, not even by a pattern
     std::vector<std::wstring> createdFolders;  // after "--SETUPCREATEDFOLDERSFLAG--", last made first

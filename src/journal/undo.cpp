@@ -338,7 +338,7 @@ private:
         const auto line = ParseUndoLine(text);
         if (!line) return Log(L"Registry line not understood: " + text);
         const bool parent = line->kind == UndoLine::Kind::DeleteKey && IsParentOfAnotherKey(*line);
-        const long code = ApplyUndoLine(*line, o_.defaultView64, parent);
+        const long code = ApplyUndoLine(*line, o_.defaultView64, parent, o_.currentUserRoot);
         if (code == 0) return Log(L"Registry: " + text);
         if (code == ERROR_DIR_NOT_EMPTY) return Log(L"Registry key kept (other keys or values are in it): " + text);
         Log(L"Registry failed (Error #" + std::to_wstring(code) + L"): " + text);

@@ -3,6 +3,8 @@
 // uninstaller; where the two must differ, the mode says so.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ struct UndoOptions {
     // them on).
     std::wstring carriedStayIn;
     std::function<void(const std::wstring&)> log;
+    // Where lines under HKEY_CURRENT_USER go: the hive of the user the
+    // installation worked for, when that is not this process's own user.
+    HKEY currentUserRoot = nullptr;
     // Called after each change with the number undone so far.
     std::function<void(std::size_t)> afterChange;
 };
@@ -49,8 +54,9 @@ UndoResult UndoChanges(const std::vector<Change>& changes, const UndoOptions& op
 // Carries out one registry undo line: the Windows error code, 0 for
 // success; a key or value that is already gone counts as removed.  A key is
 // deleted with everything in it, or with onlyIfEmpty only when it holds
-// nothing (ERROR_DIR_NOT_EMPTY otherwise).
-long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty = false);
+// nothing (ERROR_DIR_NOT_EMPTY otherwise).  A line under HKEY_CURRENT_USER
+// goes to currentUser when one is given.
+long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty = false, HKEY currentUser = nullptr);
 
 // Registers (or unregisters) a library through the system's registration
 // tool of the library's bitness; true when it ended with exit code 0.

@@ -15,8 +15,8 @@ namespace {
 
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
 
-HKEY HiveKey(const std::wstring& hive) {
-    if (hive == L"HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
+HKEY HiveKey(const std::wstring& hive, HKEY currentUser) {
+    if (hive == L"HKEY_CURRENT_USER") return currentUser != nullptr ? currentUser : HKEY_CURRENT_USER;
     if (hive == L"HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
     if (hive == L"HKEY_USERS") return HKEY_USERS;
     return HKEY_LOCAL_MACHINE;
@@ -98,10 +98,10 @@ LONG SetValue(HKEY key, const UndoLine& line) {
 
 }  // namespace
 
-long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty) {
+long ApplyUndoLine(const UndoLine& line, bool defaultView64, bool onlyIfEmpty, HKEY currentUser) {
     const bool use64 = line.view == 64 || (line.view == 0 && defaultView64);
     const REGSAM view = use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    const HKEY root = HiveKey(line.hive);
+    const HKEY root = HiveKey(line.hive, currentUser);
     LONG result = ERROR_SUCCESS;
     switch (line.kind) {
     case UndoLine::Kind::DeleteKey:

@@ -60,14 +60,49 @@ std::optional<std::wstring> StoredRecordDigest(const RecordEntry& entry) {
     return ReadString(key.get(), kRecordDigestValue);
 }
 
-bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath) {
-    const auto digest = RecordFileDigest(recordPath);
+namespace {
+
+bool StoreDigestAs(const RecordEntry& entry, const std::wstring& path, const wchar_t* name, bool endsReplacement) {
+    const auto digest = RecordFileDigest(path);
     if (!digest) return false;
     base::RegKey key;
     if (::RegOpenKeyExW(entry.root, entry.subkey.c_str(), 0, KEY_SET_VALUE | entry.view, key.put()) != ERROR_SUCCESS)
         return false;
-    return ::RegSetValueExW(key.get(), kRecordDigestValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(digest->c_str()),
-                            static_cast<DWORD>((digest->size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    if (::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(digest->c_str()),
+                         static_cast<DWORD>((digest->size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+        return false;
+    if (endsReplacement) ::RegDeleteValueW(key.get(), kNextRecordDigestValue);
+    return true;
+}
+
+std::optional<std::wstring> NextRecordDigest(const RecordEntry& entry) {
+    base::RegKey key;
+    if (::RegOpenKeyExW(entry.root, entry.subkey.c_str(), 0, KEY_QUERY_VALUE | entry.view, key.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    return ReadString(key.get(), kNextRecordDigestValue);
+}
+
+}  // namespace
+
+bool StoreRecordDigest(const RecordEntry& entry, const std::wstring& recordPath) {
+    return StoreDigestAs(entry, recordPath, kRecordDigestValue, true);
+}
+
+bool StoreNextRecordDigest(const RecordEntry& entry, const std::wstring& copyPath) {
+    return StoreDigestAs(entry, copyPath, kNextRecordDigestValue, false);
+}
+
+void SettleRecordDigest(const RecordEntry& entry, const std::wstring& recordPath) {
+    const auto next = NextRecordDigest(entry);
+    if (!next) return;
+    const auto digest = RecordFileDigest(recordPath);
+    if (digest && base::EqualsNoCase(*next, *digest)) {
+        StoreRecordDigest(entry, recordPath);
+        return;
+    }
+    base::RegKey key;
+    if (::RegOpenKeyExW(entry.root, entry.subkey.c_str(), 0, KEY_SET_VALUE | entry.view, key.put()) == ERROR_SUCCESS)
+        ::RegDeleteValueW(key.get(), kNextRecordDigestValue);
 }
 
 RecordCheck CheckRecord(const std::wstring& recordPath, std::optional<RecordEntry>* found) {
@@ -75,8 +110,10 @@ RecordCheck CheckRecord(const std::wstring& recordPath, std::optional<RecordEntr
     if (found) *found = entry;
     if (!entry) return RecordCheck::NoEntry;
     const auto digest = RecordFileDigest(recordPath);
-    const auto stored = digest ? StoredRecordDigest(*entry) : std::nullopt;
-    return stored && base::EqualsNoCase(*stored, *digest) ? RecordCheck::Matches : RecordCheck::Changed;
+    if (!digest) return RecordCheck::Changed;
+    for (const auto& stored : {StoredRecordDigest(*entry), NextRecordDigest(*entry)})
+        if (stored && base::EqualsNoCase(*stored, *digest)) return RecordCheck::Matches;
+    return RecordCheck::Changed;
 }
 
 }  // namespace records

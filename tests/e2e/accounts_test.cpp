@@ -186,6 +186,72 @@ TEST(Accounts, StandardUsersPerUserWorkIsDoneAsThatUserAndUndone) {
     EXPECT_FALSE(e2e::PathExists(p.shortcut));
 }
 
+// The same installation removed by an uninstaller started with the
+// administrator's credentials (a test build that answers as that account):
+// the logged-on user's registry lines go from that user's own hive, reached
+// as that user, and the removal leaves nothing.
+TEST(Accounts, TheUninstallerRemovesTheLoggedOnUsersRegistryAsThatUser) {
+    AccountPackage p(L"unimp");
+    ASSERT_EQ(p.install(L"SetupImpersonating.exe", L"/SILENT").exitCode, 0u);
+    const std::wstring account = LoggedOnAccount();
+    ASSERT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, p.userKey, L"Who", false), account);
+    EXPECT_NE(e2e::ReadUtf16File(p.target + L"\\KVXun.dat").find(L"USEDINSTALLMODE:1\r\n"), std::wstring::npos);
+    WaitForPath(p.started, true);
+    WaitForPath(p.ran, true);
+    WriteText(p.release, "");
+    WaitForPath(p.started, false);
+    WaitForPath(p.ran, false);
+
+    const std::wstring command =
+        e2e::ReadRegString(HKEY_LOCAL_MACHINE, p.arpKey(), L"UninstallString", false).value_or(L"");
+    ASSERT_GT(command.size(), 2u);
+    const std::wstring uninstaller = command.substr(1, command.find(L'"', 1) - 1);
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\UninstallerImpersonating.exe").c_str(),
+                            uninstaller.c_str(), FALSE));
+    EXPECT_EQ(p.uninstall().exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    const std::wstring log = e2e::ReadUtf16File(p.pkg.tempFolder() + L"\\KVXUninstallLog.txt");
+    ExpectInOrder(log, {L"Installed by KVXTEST\\Administrator for the logged-on user " + account +
+                            L": that user's registry is reached as that user (this uninstaller runs as "
+                            L"KVXTEST\\Administrator)",
+                        L"Registry of " + account + L" opened as that user",
+                        L"Registry: DELETEKEY:[32BIT]HKEY_CURRENT_USER\\" + p.userKey});
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, p.userKey));
+    EXPECT_FALSE(e2e::PathExists(p.shortcut));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, p.arpKey()));
+    EXPECT_FALSE(e2e::PathExists(p.target));
+}
+
+// A record made for a logged-on user who has no program running now: that
+// user's registry lines are never carried out in the hive of the account
+// the uninstaller runs under (whose own keys of that name stay); they are
+// named as left, and everything else goes.
+TEST(Accounts, AnotherUsersRegistryLinesAreLeftWhenThatUserIsNotLoggedOn) {
+    Package pkg(L"acct-away");
+    const std::wstring program = pkg.path(L"App");
+    pkg.writeFile(L"App\\a.txt", "a");
+    const std::wstring self = program + L"\\Uninstall-App.exe";
+    ASSERT_TRUE(::CopyFileW((e2e::ShippedDir() + L"\\KVXUninstall.exe").c_str(), self.c_str(), FALSE));
+    const std::wstring key = L"Software\\KvxE2eAway" + Pid();
+    ASSERT_TRUE(e2e::WriteRegString(HKEY_CURRENT_USER, key, L"Mine", L"this account's own"));
+    const std::wstring entry = L"Away User Probe " + Pid();
+    e2e::WriteVouchedRecord(program + L"\\KVXun.dat",
+                            L"<PROGRAMINFO>\r\nNAME:App\r\nUSEDINSTALLMODE:1\r\nINSTALLED_UNDER_USER:KVXTEST\\Administrator\r\n"
+                            L"LOGGEDON_USER_ACCOUNT:KVXTEST\\Away\r\nINSTALLEDPATH:" + program +
+                                L"\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + program + L"\\a.txt\r\n</UNINSTALLFILES>\r\n",
+                            self, entry, HKEY_LOCAL_MACHINE, L"DELETEKEY:HKEY_CURRENT_USER\\" + key + L"\r\n");
+    const auto r = pkg.runProgram(self, L"\"" + program + L"\\KVXun.dat\" /AUTO", program);
+    EXPECT_EQ(r.exitCode, 2u) << "what is left is named\n" << e2e::ReadUtf16File(pkg.tempFolder() + L"\\KVXUninstallLog.txt");
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(e2e::ReadRegString(HKEY_CURRENT_USER, key, L"Mine", false).value_or(L""), L"this account's own");
+    EXPECT_FALSE(e2e::PathExists(program + L"\\a.txt"));
+    const std::wstring log = e2e::ReadUtf16File(pkg.tempFolder() + L"\\KVXUninstallLog.txt");
+    ExpectInOrder(log, {std::wstring(L"No program of KVXTEST\\Away runs in this session"),
+                        L"Left in the registry of KVXTEST\\Away: DELETEKEY:HKEY_CURRENT_USER\\" + key});
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    e2e::DeleteEntry(HKEY_LOCAL_MACHINE, entry);
+}
+
 TEST(Accounts, SilentRefusalsEndWithTheirCodeAndReport) {
     struct Case {
         const wchar_t* settings;

@@ -272,6 +272,179 @@ TEST(InstalledVersions, TwoPatchesOfOneProgramAreEachRemovableOnTheirOwn) {
     EXPECT_FALSE(e2e::PathExists(p.folder())) << e2e::ReadUtf16File(v2.tempFolder() + L"\\KVXUninstallLog.txt");
 }
 
+// A product with a program and patches of it: each patch installs its own
+// file and records itself; the shared readers of what the program's
+// records hold.
+class PatchedProduct {
+public:
+    explicit PatchedProduct(const std::wstring& name) : p(name), program(p.Make(L"2.0", L"APPLICATION", L"", L"")) {}
+
+    Package& MakePatch(const std::wstring& fix) {
+        Package& patch = p.Make(L"patch" + fix, L"PATCH", L"", L"", {L"fix" + fix + L".txt"});
+        patch.writeDefinition(L"<PROGRAMINFO>\r\nNAME:" + p.name() + L"\r\nVERSION:" + PatchEntry(fix) +
+                                  L"\r\nTYPE:PATCH\r\nPATCHTHIS:" + p.Entry(L"2.0") + L"\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                                  L"\\fix" + fix + L".txt<TO><PROGRAMFOLDER>\\fix" + fix + L".txt\r\n</INSTALL>\r\n",
+                              true);
+        return patch;
+    }
+    std::wstring PatchEntry(const std::wstring& fix) const { return p.name() + L" Fix " + fix; }
+    std::wstring In(const std::wstring& name) const { return p.folder() + L"\\" + name; }
+    std::wstring Record() const { return In(L"KVXun.dat"); }
+    std::wstring Digest(const wchar_t* value = L"KVXSetupRecordDigest") const {
+        return e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + p.Entry(L"2.0"), value, false).value_or(L"(none)");
+    }
+    // The uninstaller a patch's entry runs.
+    std::wstring UninstallerOf(const std::wstring& fix) const {
+        const std::wstring command =
+            e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + PatchEntry(fix), L"UninstallString", false).value_or(L"");
+        return command.size() > 2 ? command.substr(1, command.find(L'"', 1) - 1) : L"";
+    }
+    e2e::RunResult RemovePatch(const Package& patch, const std::wstring& fix) const {
+        bool found = false;
+        const e2e::RunResult r = e2e::RunUninstallString(patch, HKEY_LOCAL_MACHINE, PatchEntry(fix), L"/AUTO", &found);
+        EXPECT_TRUE(found) << e2e::InstalledProgramsList(patch);
+        EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+        return r;
+    }
+
+    Product p;
+    Package& program;
+};
+
+// A patch removed on its own takes its removal line out of its program's
+// record, which is then byte for byte what it was before the patch, its
+// attributes and its entry's digest too.  A removal killed right after the
+// record was rewritten leaves a record its entry still vouches for, and run
+// again it completes; the program's removal then leaves nothing.
+TEST(InstalledVersions, ARemovedPatchLeavesItsProgramsRecordAsItWasBeforeThePatch) {
+    PatchedProduct pp(L"patchline");
+    const e2e::Snapshot before = pp.p.Take();
+    ASSERT_EQ(pp.program.run(pp.p.Silent()).exitCode, 0u);
+    const std::string original = e2e::ReadFileBytes(pp.Record());
+    const DWORD attributes = ::GetFileAttributesW(pp.Record().c_str());
+    const std::wstring digest = pp.Digest();
+    ASSERT_FALSE(original.empty());
+    ASSERT_NE(digest, L"(none)");
+    const auto unchanged = [&](const char* when) {
+        EXPECT_EQ(e2e::ReadFileBytes(pp.Record()), original) << when;
+        EXPECT_EQ(::GetFileAttributesW(pp.Record().c_str()), attributes) << when;
+        EXPECT_EQ(pp.Digest(), digest) << when;
+        EXPECT_EQ(pp.Digest(L"KVXSetupRecordDigestNext"), L"(none)") << when;
+        EXPECT_FALSE(e2e::PathExists(pp.Record() + L".kvxedit")) << when;
+    };
+
+    Package& a = pp.MakePatch(L"A");
+    Package& b = pp.MakePatch(L"B");
+    ASSERT_EQ(a.run(L"/SILENT").exitCode, 0u) << ReportText(a);
+    ASSERT_EQ(b.run(L"/SILENT").exitCode, 0u) << ReportText(b);
+    const std::wstring patched = e2e::ReadUtf16File(pp.Record());
+    EXPECT_TRUE(Contains(patched, L" " + pp.In(L"KVXun1.dat") + L" /AUTO\r\n")) << patched;
+    EXPECT_TRUE(Contains(patched, L" " + pp.In(L"KVXun2.dat") + L" /AUTO\r\n")) << patched;
+
+    // The first patch goes: only its line leaves the record.
+    EXPECT_EQ(pp.RemovePatch(a, L"A").exitCode, 0u);
+    std::wstring left = e2e::ReadUtf16File(pp.Record());
+    EXPECT_FALSE(Contains(left, pp.In(L"KVXun1.dat"))) << left;
+    EXPECT_TRUE(Contains(left, L" " + pp.In(L"KVXun2.dat") + L" /AUTO\r\n")) << left;
+    std::wstring expected = patched;
+    const std::size_t line = expected.find(pp.In(L"KVXun1.dat"));
+    ASSERT_NE(line, std::wstring::npos);
+    const std::size_t start = expected.rfind(L"\r\n", line) + 2, end = expected.find(L"\r\n", line) + 2;
+    expected.erase(start, end - start);
+    EXPECT_EQ(left, expected) << "nothing else of the record changed";
+    EXPECT_EQ(pp.Digest(L"KVXSetupRecordDigestNext"), L"(none)");
+
+    // The second one goes: the record is what it was before the patches.
+    EXPECT_EQ(pp.RemovePatch(b, L"B").exitCode, 0u);
+    unchanged("after both patches went");
+    EXPECT_FALSE(e2e::PathExists(pp.In(L"fixA.txt")));
+    EXPECT_FALSE(e2e::PathExists(pp.In(L"fixB.txt")));
+
+    // Applied again, its removal killed right after the record was
+    // rewritten: the entry vouches for the rewritten record, and the
+    // removal run again completes.
+    ASSERT_EQ(a.run(L"/SILENT").exitCode, 0u) << ReportText(a);
+    const std::wstring uninstaller = pp.UninstallerOf(L"A");
+    ASSERT_FALSE(uninstaller.empty());
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\UninstallerFaults.exe").c_str(), uninstaller.c_str(), FALSE));
+    ::SetEnvironmentVariableW(L"KVX_FAULT", L"kill:patchline");
+    const e2e::RunResult cut = pp.RemovePatch(a, L"A");
+    ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
+    EXPECT_EQ(cut.exitCode, 1u) << "the removal was not stopped there";
+    EXPECT_EQ(e2e::ReadFileBytes(pp.Record()), original);
+    EXPECT_EQ(pp.Digest(L"KVXSetupRecordDigestNext"), digest) << "the entry vouches for the rewritten record";
+    EXPECT_TRUE(e2e::PathExists(pp.In(L"KVXun1.dat"))) << "the patch's record is there to run the removal again";
+    EXPECT_EQ(pp.RemovePatch(a, L"A").exitCode, 0u);
+    unchanged("after the stopped removal ran again");
+    EXPECT_FALSE(EntryExists(pp.PatchEntry(L"A")));
+
+    ASSERT_EQ(e2e::RunUninstallString(pp.program, HKEY_LOCAL_MACHINE, pp.p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_EQ(Joined(e2e::Differences(before, pp.p.Take())), L"")
+        << e2e::ReadUtf16File(pp.program.tempFolder() + L"\\KVXUninstallLog.txt");
+}
+
+// Setup.exe killed right after a patch appended its line to the program's
+// installed-patches record (and changed the program's record): the next
+// start takes both back byte for byte, the other patch's line and the
+// entry's digest with them; the patch then applies again, and everything
+// is removable.
+TEST(InstalledVersions, APatchKilledAfterRecordingItselfIsTakenBackByTheNextStart) {
+    PatchedProduct pp(L"patchkill");
+    const e2e::Snapshot before = pp.p.Take();
+    ASSERT_EQ(pp.program.run(pp.p.Silent()).exitCode, 0u);
+    Package& a = pp.MakePatch(L"A");
+    Package& b = pp.MakePatch(L"B");
+    ASSERT_EQ(a.run(L"/SILENT").exitCode, 0u) << ReportText(a);
+    const std::wstring patches = pp.In(L"kvxpatch.dat");
+    const std::string patchesBefore = e2e::ReadFileBytes(patches), recordBefore = e2e::ReadFileBytes(pp.Record());
+    const DWORD patchesAttributes = ::GetFileAttributesW(patches.c_str());
+    const DWORD recordAttributes = ::GetFileAttributesW(pp.Record().c_str());
+    const std::wstring digest = pp.Digest();
+    ASSERT_FALSE(patchesBefore.empty());
+
+    const std::wstring faulty = b.path(L"SetupFaults.exe");
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\SetupFaults.exe").c_str(), faulty.c_str(), FALSE));
+    ::SetEnvironmentVariableW(L"KVX_FAULT", L"kill:phase:32");
+    const e2e::RunResult cut = b.runProgram(faulty, L"/SILENT", b.folder());
+    ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
+    EXPECT_EQ(cut.exitCode, 1u) << "the run did not end there";
+    EXPECT_NE(e2e::ReadFileBytes(patches), patchesBefore) << "killed after the patch recorded itself";
+    EXPECT_NE(e2e::ReadFileBytes(pp.Record()), recordBefore);
+
+    // The same package again, with the temporary folder that holds the
+    // killed run's journal: it takes that run back first.  (Its own run
+    // is made to fail at once, so that what is left to see is the rollback.)
+    ::SetEnvironmentVariableW(L"KVX_FAULT", L"phase:1");
+    EXPECT_EQ(b.runProgram(faulty, L"/SILENT", b.folder()).exitCode, 23u);
+    ::SetEnvironmentVariableW(L"KVX_FAULT", nullptr);
+    EXPECT_TRUE(Contains(e2e::ReadInstallLog(b), L"The interrupted installation was rolled back")) << e2e::ReadInstallLog(b);
+    EXPECT_EQ(e2e::ReadFileBytes(patches), patchesBefore);
+    EXPECT_EQ(::GetFileAttributesW(patches.c_str()), patchesAttributes);
+    EXPECT_EQ(e2e::ReadFileBytes(pp.Record()), recordBefore);
+    EXPECT_EQ(::GetFileAttributesW(pp.Record().c_str()), recordAttributes);
+    EXPECT_EQ(pp.Digest(), digest);
+    EXPECT_FALSE(e2e::PathExists(pp.In(L"fixB.txt")));
+    EXPECT_FALSE(EntryExists(pp.PatchEntry(L"B")));
+    WIN32_FIND_DATAW found;
+    HANDLE aside = ::FindFirstFileW((b.tempFolder() + L"\\KVXSetAside-*").c_str(), &found);
+    EXPECT_EQ(aside, INVALID_HANDLE_VALUE) << "a copy kept for the rollback was left";
+    if (aside != INVALID_HANDLE_VALUE) ::FindClose(aside);
+
+    ASSERT_EQ(b.run(L"/SILENT").exitCode, 0u) << ReportText(b);
+    EXPECT_TRUE(e2e::PathExists(pp.In(L"fixB.txt")));
+    aside = ::FindFirstFileW((b.tempFolder() + L"\\KVXSetAside-*").c_str(), &found);
+    EXPECT_EQ(aside, INVALID_HANDLE_VALUE) << "a completed run leaves no copy aside";
+    if (aside != INVALID_HANDLE_VALUE) ::FindClose(aside);
+    EXPECT_EQ(pp.RemovePatch(b, L"B").exitCode, 0u);
+    EXPECT_EQ(e2e::ReadFileBytes(patches), patchesBefore);
+    EXPECT_EQ(e2e::ReadFileBytes(pp.Record()), recordBefore);
+    ASSERT_EQ(e2e::RunUninstallString(pp.program, HKEY_LOCAL_MACHINE, pp.p.Entry(L"2.0"), L"/AUTO").exitCode, 0u);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    EXPECT_FALSE(EntryExists(pp.PatchEntry(L"A")));
+    EXPECT_EQ(Joined(e2e::Differences(before, pp.p.Take())), L"");
+}
+
 // Setup.exe killed while it carries the user's files into the temporary
 // area (they move to another folder of the new version, so they cannot
 // stay where they are): the next start puts every one of them back before

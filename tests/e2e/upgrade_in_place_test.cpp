@@ -203,8 +203,12 @@ TEST(UpgradeInPlace, PatternsRecursionKeepLinesForceCopyAndOldBackups) {
              WriteText(p.In(L"Logs\\today.log"), "today's log");
              WriteText(p.In(L"Logs\\old.log"), "an old log");
          },
-         L"", L"<UPGRADEFOLDER>\\Logs\\today.log<TO><PROGRAMFOLDER>\\Logs\\today.log\r\n",
-         {L" - Added line (via kvxun *.something processingA): KEEP:", L" - KVXUN Handled Upgrade: "},
+         // A log the program writes later is not there yet: its KEEP: line
+         // is added by its name.
+         L"", L"<UPGRADEFOLDER>\\Logs\\today.log<TO><PROGRAMFOLDER>\\Logs\\today.log\r\n"
+              L"<UPGRADEFOLDER>\\Logs\\later.log<TO><PROGRAMFOLDER>\\Logs\\later.log\r\n",
+         {L" - Added line (via kvxun *.something processingA): KEEP:", L" - KVXUN Handled Upgrade: ",
+          L" - Added line (via kvxun *.something processingB): KEEP:"},
          [&](const Product& p) {
              EXPECT_EQ(bytes(p, L"Logs\\today.log"), "today's log");
              EXPECT_FALSE(exists(p, L"Logs\\old.log")) << "the old version's pattern took the rest";
@@ -332,6 +336,84 @@ TEST(UpgradeInPlace, AStopWhileTheOldRecordsAreReplacedPutsThemBackWhole) {
         EXPECT_EQ(Joined(e2e::Differences(before, p.Take())), L"");
         if (HasFailure()) return;
     }
+}
+
+// The old uninstaller runs on the edited records and ends, but its clean-up
+// hangs holding the uninstaller's mutex past the time-out (60 seconds for a
+// small record): the run ends with 10 and its silent report, the old
+// version stays installed with its records put back byte for byte (their
+// digests too) and the user's file where it was; once the hang ends the
+// old version is removable as before.
+TEST(UpgradeInPlace, AnOldUninstallerTimingOutAfterItsRecordsWereReplacedLeavesThemWhole) {
+    Product p(L"timeout");
+    const e2e::Snapshot before = p.Take();
+    Package& v1 = p.Make(L"1.0", L"", L"\\notes.txt<TO><PROGRAMFOLDER>\\Data\\notes.txt\r\n", L"",
+                         {{L"notes.txt", "blank"}});
+    ASSERT_EQ(v1.run(p.Silent()).exitCode, 0u);
+    WriteText(p.In(L"Data\\notes.txt"), "the user's notes");
+    const std::wstring record = p.In(L"KVXun.dat");
+    const std::string original = e2e::ReadFileBytes(record);
+    const DWORD attributes = ::GetFileAttributesW(record.c_str());
+    const auto digest = [&p] {
+        return e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + p.Entry(L"1.0"), L"KVXSetupRecordDigest", false)
+            .value_or(L"(none)");
+    };
+    const std::wstring originalDigest = digest();
+    ASSERT_NE(originalDigest, L"(none)");
+
+    // The old uninstaller becomes one whose clean-up hangs.
+    const std::wstring command =
+        e2e::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey + p.Entry(L"1.0"), L"UninstallString", false).value_or(L"");
+    ASSERT_GT(command.size(), 2u);
+    const std::wstring uninstaller = command.substr(1, command.find(L'"', 1) - 1);
+    const std::wstring kept = v1.path(L"real-uninstaller.exe");
+    ASSERT_TRUE(::CopyFileW(uninstaller.c_str(), kept.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((e2e::TestProgramFolder() + L"\\hung_uninstaller_probe.exe").c_str(), uninstaller.c_str(), FALSE));
+
+    Package& v2 = p.Upgrade(L"", L"", L"<UPGRADEFOLDER>\\Data\\notes.txt<TO><PROGRAMFOLDER>\\Data\\notes.txt\r\n");
+    const e2e::RunResult r = v2.run(p.Silent(), std::chrono::seconds(240));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 10u);
+    const auto report = v2.silentErrorReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->at(0), L"The OLD version of the program WAS FOUND, but could NOT be removed due to an apparrent "
+                             L"uninstaller crash.");
+    const std::wstring log = e2e::ReadInstallLog(v2);
+    for (const std::wstring& line :
+         {L" - KVXUN Handled Upgrade: " + p.In(L"Data\\notes.txt"),
+          std::wstring(L" - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall process seems to be taking "
+                       L"a long time and the uninstaller may have experienced a crash.")})
+        EXPECT_TRUE(Contains(log, line)) << testing::PrintToString(line) << "\n" << log;
+    // The hung uninstaller was handed the edited record: it no longer
+    // listed the user's file.
+    const std::string handed = e2e::ReadFileBytes(uninstaller + L".record");
+    EXPECT_FALSE(handed.empty());
+    EXPECT_NE(handed, original);
+    // The old version is as it was: its records byte for byte, their
+    // attributes and digest, the user's file, one entry.
+    EXPECT_EQ(e2e::ReadFileBytes(record), original);
+    EXPECT_EQ(::GetFileAttributesW(record.c_str()), attributes);
+    EXPECT_EQ(digest(), originalDigest);
+    EXPECT_EQ(e2e::ReadFileBytes(p.In(L"Data\\notes.txt")), "the user's notes");
+    EXPECT_EQ(e2e::ReadFileBytes(p.In(L"app.exe")), "MZ version 1.0");
+    EXPECT_TRUE(p.Installed(L"1.0"));
+    EXPECT_FALSE(p.Installed(L"2.0"));
+    for (const wchar_t* left : {L"\\KVXUpgradeTemp", L"\\kvxun-if.dat", L"\\kvxun-cf.dat", L"\\kvxun-aff-1.dat",
+                                L"\\kvxun-aff-1.bak"})
+        EXPECT_FALSE(e2e::PathExists(v2.tempFolder() + left)) << testing::PrintToString(std::wstring(left));
+
+    // The hang ends; the real uninstaller back, the old version goes as
+    // its records say, and nothing is left.
+    WriteText(uninstaller + L".release", "");
+    for (int i = 0; i < 100 && e2e::PathExists(uninstaller + L".started"); ++i) ::Sleep(100);
+    EXPECT_TRUE(e2e::WaitForUninstallerToFinish());
+    for (const std::wstring& probeFile : {uninstaller + L".release", uninstaller + L".record"}) {
+        ::SetFileAttributesW(probeFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(probeFile.c_str());
+    }
+    ASSERT_TRUE(::CopyFileW(kept.c_str(), uninstaller.c_str(), FALSE));
+    p.Remove(v1, L"1.0");
+    EXPECT_EQ(Joined(e2e::Differences(before, p.Take())), L"");
 }
 
 }  // namespace

@@ -364,6 +364,34 @@ TEST_F(JournalUndo, UninstallKeepsWhatTheRecordsKeepAndNamesWhatStays) {
     EXPECT_EQ(result.notUndone, std::vector<std::wstring>{root / L"?? Tools\\x.exe"});
 }
 
+// Lines under HKEY_CURRENT_USER go to the root they are given (another
+// user's hive, opened as that user) and leave this process's own keys of
+// the same name alone; the other hives are not affected.
+TEST_F(JournalUndo, CurrentUserLinesGoToTheHiveTheyAreGiven) {
+    base::RegKey other;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\OtherUser").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, other.put(), nullptr),
+              ERROR_SUCCESS);
+    const std::wstring own = key_ + L"\\Program";
+    for (HKEY hive : {HKEY_CURRENT_USER, other.get()}) {
+        base::RegKey made;
+        ASSERT_EQ(::RegCreateKeyExW(hive, own.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, made.put(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    journal::UndoOptions options;
+    options.mode = journal::UndoMode::Uninstall;
+    options.currentUserRoot = other.get();
+    const journal::UndoResult result =
+        journal::UndoChanges({{ChangeKind::RegistryUndo, {}, L"DELETEKEY:HKEY_CURRENT_USER\\" + own}}, options);
+    EXPECT_TRUE(result.notUndone.empty());
+    const auto exists = [&own](HKEY hive) {
+        base::RegKey key;
+        return ::RegOpenKeyExW(hive, own.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+    };
+    EXPECT_FALSE(exists(other.get())) << "gone from the hive it was given";
+    EXPECT_TRUE(exists(HKEY_CURRENT_USER)) << "this process's own key of that name stays";
+}
+
 // A removal that stops anywhere (killed, power lost) must not leave the
 // user without the file the installation overwrote: after every step the
 // log reports, the file is there, first the installed one, then the user's.

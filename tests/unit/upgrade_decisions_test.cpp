@@ -316,6 +316,37 @@ TEST(OldRecords, TheEditOfOneRecord) {
     }
 }
 
+// A pattern line of the old records and a one-file item whose file is not
+// there yet: the line would take it by its name, so it gets its KEEP: line
+// all the same, logged as processingB; an uninstaller that knows no KEEP:
+// lines sends it through the temporary area.
+TEST(OldRecords, APatternLineKeepsAFileThatIsNotThereYet) {
+    const std::wstring later = L"C:\\P\\Logs\\later.log", uninstaller = L"C:\\P\\Uninstall-App.exe";
+    for (const std::wstring version : {L"8.2", L"8.1"}) {
+        SCOPED_TRACE(testing::PrintToString(version));
+        std::vector<UpgradeFileItem> items{Item(later, later)};
+        engine::RecordEditFacts facts;
+        facts.ownUninstaller = {8, 1};
+        facts.fileExists = [&uninstaller](const std::wstring& file) { return file == uninstaller; };
+        facts.itemFiles = {{}};
+        facts.backedUp = [](const std::wstring&) { return false; };
+        const engine::RecordEdit edit = engine::EditOldRecord(Record(version, {L"C:\\P\\Logs\\*.log"}), items, facts);
+        if (version == L"8.2") {
+            EXPECT_EQ(FileLines(edit.lines), (std::vector<std::wstring>{L"C:\\P\\Logs\\*.log", L"KEEP:" + later}));
+            EXPECT_EQ(edit.carried, std::vector<std::wstring>{later});
+            EXPECT_EQ(items[0].Mode, UpgradeMode::KeptByRecords);
+            EXPECT_TRUE(Has(edit.log, L" - Added line (via kvxun *.something processingB): KEEP:" + later)) << Joined(edit.log);
+        } else {
+            EXPECT_EQ(FileLines(edit.lines), std::vector<std::wstring>{L"C:\\P\\Logs\\*.log"});
+            EXPECT_EQ(items[0].Mode, UpgradeMode::ThroughTemp);
+            EXPECT_TRUE(Has(edit.log, L" - Needed to add a KEEP directive (via kvxun *.something processingB), but the "
+                                      L"Uninstaller version associated with the kvxun file was not v8.2 or greater "
+                                      L"(detected version: 8.1)"))
+                << Joined(edit.log);
+        }
+    }
+}
+
 TEST(OldRecords, TheOldFoldersThatHoldAFolder) {
     const std::vector<std::wstring> old = {L"C:\\P\\Data\\Deep", L"C:\\P", L"C:\\P\\Data", L"C:\\P\\Other",
                                            L"C:\\P2"};
