@@ -23,7 +23,7 @@ constexpr wchar_t kUninstallerMissing[] =
     L"uninstaller - you may wish to try disabling any such software and then trying to install again.";
 
 std::wstring UninstallerTempPath(const RunState& s) {
-    return base::JoinPath(s.TempFolder, records::UninstallerTempName(s.UninstallerExeName));
+    return base::JoinPath(s.TempFolder, records::UninstallerTempName(UninstallerName(s)));
 }
 
 std::uint64_t FileSizeKb(const std::wstring& path) {
@@ -46,8 +46,9 @@ void ExtractUninstaller(RunState& s) {
     if (s.UninstallerExeName.empty()) return;
     // A patch is removed by the patched program's own uninstaller: no
     // second one is left in the program's folder.
-    if (IsPatch(s) && !s.old.uninstallerPath.empty())
-        s.UninstallerExeName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
+    s.run.uninstallerName = IsPatch(s) && !s.old.uninstallerPath.empty()
+                                ? s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1)
+                                : s.UninstallerExeName;
     const std::wstring temp = UninstallerTempPath(s);
     const std::wstring testCopy = base::JoinPath(s.SetupFolder, records::kUninstallerFileBeside);
     if (base::FileExistsPlain(testCopy)) {
@@ -60,7 +61,7 @@ void ExtractUninstaller(RunState& s) {
         ::DeleteFileW(temp.c_str());
         base::ExtractRcData(s.Instance, records::kUninstallerResourceId, temp);
     }
-    s.UninstallerPath = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
+    s.UninstallerPath = base::JoinPath(s.InstallFolder, UninstallerName(s));
     if (s.items.UninstallerSlot && !s.items.InstallFiles.empty()) {
         s.items.InstallFiles[0].SourcePath = temp;
         s.items.InstallFiles[0].TargetPath = s.UninstallerPath;

@@ -47,6 +47,9 @@ definition::InstallKind InstallKindOfRun(const RunState& s);
 bool IsPatchOrUpgrade(const RunState& s);
 bool IsUpgrade(const RunState& s);
 bool IsPatch(const RunState& s);
+// The uninstaller's file name as this run places and records it (empty
+// without uninstall support).
+const std::wstring& UninstallerName(const RunState& s);
 void SelectRegistryViewForFiles(RunState& s);
 
 }  // namespace engine::phases

@@ -32,6 +32,10 @@ bool IsUpgrade(const RunState& s) { return IsPatchOrUpgrade(s) && s.InstallType 
 
 bool IsPatch(const RunState& s) { return s.InstallType == definition::InstallKind::Patch; }
 
+const std::wstring& UninstallerName(const RunState& s) {
+    return s.run.uninstallerName.empty() ? s.UninstallerExeName : s.run.uninstallerName;
+}
+
 void SelectRegistryViewForFiles(RunState& s) {
     engine::SelectRegistryAccess(s, s.InstallAs64Bit && s.os.OsIs64Bit);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/driver_phases.h"
 #include "base/file_system.h"
 #include "base/handles.h"
 #include "base/resources.h"
@@ -187,7 +188,7 @@ void ArrangeLogonStart(RunState& s, const std::wstring& helper) {
 void SetUpLogonHelper(RunState& s) {
     const std::wstring helper = base::JoinPath(s.run.inUse.folder, records::kUninstallerExtraProcName);
     if (!base::FileExistsPlain(helper)) {
-        const std::wstring installed = base::JoinPath(s.InstallFolder, s.UninstallerExeName);
+        const std::wstring installed = base::JoinPath(s.InstallFolder, phases::UninstallerName(s));
         s.log.WriteEvent(L" - Copying uninstaller to in-use folder as KVXExtraProc.exe");
         if (s.UninstallerExeName.empty() || !::CopyFileW(installed.c_str(), helper.c_str(), FALSE)) {
             s.log.WriteEvent(L" - Decompressing uninstaller to in-use folder as KVXExtraProc.exe");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/driver_phases.h"
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/notices.h"
@@ -71,7 +72,7 @@ void MakeInstallFolder(RunState& s) {
         s.notices.CloseLog();
         records::UninstallerOptions options;
         options.automatic = true;
-        byUninstaller = RunAndWait(s, base::JoinPath(s.InstallFolder, s.UninstallerExeName),
+        byUninstaller = RunAndWait(s, base::JoinPath(s.InstallFolder, phases::UninstallerName(s)),
                                    records::UninstallerArguments(s.UninstallDefinitionPath, options))
                             .has_value();
     }
@@ -106,7 +107,7 @@ std::optional<FolderRefusal> InstallFolderRefusal(const RunState& s, const std::
                                  L"Please choose another folder.",
                              L"A file is in the way of the installation folder: " + folder};
     }
-    const std::size_t longestName = std::max<std::size_t>(s.UninstallerExeName.size(), 12);
+    const std::size_t longestName = std::max<std::size_t>(phases::UninstallerName(s).size(), 12);
     if (folder.size() + 1 + longestName >= MAX_PATH) {
         return FolderRefusal{L"Error: The installation folder's path is too long: Windows could not start the "
                              L"program's uninstaller from it. Please choose a folder whose path has at most " +

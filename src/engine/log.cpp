@@ -1,5 +1,6 @@
 #include "engine/log.h"
 
+#include "engine/driver_phases.h"
 #include "base/exit_codes.h"
 #include "base/file_system.h"
 #include "base/text.h"
@@ -24,7 +25,7 @@ void DeleteHelperFiles(const RunState& s) {
              {L"KVXTEMP.GIF", L"KVXAnimSupport.exe", L"KVXIU.EXE", L"KVX-SetACL.exe"})
             base::DeleteFileQuietly(base::JoinPath(s.TempFolder, name));
         if (!s.UninstallerExeName.empty())
-            base::DeleteFileQuietly(base::JoinPath(s.TempFolder, L"S-" + s.UninstallerExeName));
+            base::DeleteFileQuietly(base::JoinPath(s.TempFolder, L"S-" + phases::UninstallerName(s)));
     }
     if (!s.UserTempFolder.empty())
         base::DeleteFileQuietly(base::JoinPath(s.UserTempFolder, L"KVX-SetACL.exe"));

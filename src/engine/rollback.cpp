@@ -1,4 +1,5 @@
 #include "engine/rollback.h"
+#include "engine/driver_phases.h"
 #include "engine/upgrade_carry.h"
 #include "engine/upgrade_in_place.h"
 #include "engine/upgrade_recovery.h"
@@ -64,7 +65,7 @@ void RollBackInstallation(RunState& s) {
     for (const wchar_t* name : {L"KVXTEMP.GIF", L"KVXAnimSupport.EXE", L"KVXIU.EXE", L"KVX-SetACL.exe"})
         base::DeleteFileQuietly(base::JoinPath(s.TempFolder, name));
     if (!s.UninstallerExeName.empty())
-        base::DeleteFileQuietly(base::JoinPath(s.TempFolder, records::UninstallerTempName(s.UninstallerExeName)));
+        base::DeleteFileQuietly(base::JoinPath(s.TempFolder, records::UninstallerTempName(phases::UninstallerName(s))));
     if (!s.UserTempFolder.empty()) base::DeleteFileQuietly(base::JoinPath(s.UserTempFolder, L"KVX-SetACL.exe"));
 
     ReverseUpgradeOnRollback(s);

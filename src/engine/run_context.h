@@ -118,6 +118,11 @@ struct RunContext {
     // The tasks that start the programs of "<NOUAC>" shortcuts, made after
     // the definition's own task items (no_uac_shortcuts.cpp).
     std::vector<definition::TaskItem> helperTasks;
+    // The uninstaller's file name in the program folder: the definition's,
+    // or for a patch the patched program's own, which removes the patch too
+    // (driver_files.cpp, once the uninstaller is extracted; read through
+    // phases::UninstallerName).
+    std::wstring uninstallerName;
     FilesDone filesDone;
     FilesInUse inUse;
     UpgradeState upgrade;

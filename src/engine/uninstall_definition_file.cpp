@@ -136,7 +136,7 @@ UninstallDefinitionFacts GatherFacts(const RunState& s) {
     f.programName = s.ProgramName;
     f.versionSuffix = s.VersionSuffix;
     f.engineVersion = s.EngineVersion;
-    f.uninstallerFileName = s.UninstallerExeName;
+    f.uninstallerFileName = phases::UninstallerName(s);
     if (phases::IsPatch(s) && !s.old.uninstallerPath.empty())
         f.uninstallerFileName = s.old.uninstallerPath.substr(s.old.uninstallerPath.rfind(L'\\') + 1);
     f.uninstallerFullPath = s.UninstallerExeName.empty() ? std::wstring() : s.UninstallerPath;

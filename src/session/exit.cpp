@@ -1,5 +1,6 @@
 #include "session/exit.h"
 
+#include "engine/driver_phases.h"
 #include "base/errors.h"
 #include "base/file_system.h"
 #include "base/text.h"
@@ -30,7 +31,7 @@ void DeleteHelperFiles(const Session& s) {
         base::DeleteFileQuietly(base::JoinPath(s.TempFolder, name));
     }
     if (!s.UninstallerExeName.empty())
-        base::DeleteFileQuietly(base::JoinPath(s.TempFolder, L"S-" + s.UninstallerExeName));
+        base::DeleteFileQuietly(base::JoinPath(s.TempFolder, L"S-" + engine::phases::UninstallerName(s)));
     if (!s.UserTempFolder.empty())
         base::DeleteFileQuietly(base::JoinPath(s.UserTempFolder, L"KVX-SetACL.exe"));
     base::DeleteFileQuietly(base::JoinPath(s.TempFolder, L"kvxiuinterproc.dat"));
