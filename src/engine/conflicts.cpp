@@ -1,6 +1,7 @@
 #include "engine/conflicts.h"
 
 #include "base/exit_codes.h"
+#include "base/file_system.h"
 #include "base/text.h"
 #include "engine/driver_phases.h"
 #include "engine/file_listing.h"
@@ -83,15 +84,24 @@ void CheckPatternItem(Check& c, std::wstring source, const std::wstring& target)
     if (targetFolder.substr(FolderPart(targetFolder).size()).find(L"*.") != std::wstring::npos)
         targetFolder = FolderPart(targetFolder);
     targetFolder = base::WithoutTrailingBackslash(targetFolder);
+    // Reading a folder costs about as much as looking at its files: a
+    // pattern taking every file keeps what the recursive walk saw.
     std::vector<ListedFolder> folders;
-    if (recursive) folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders, false);
+    if (recursive) folders = ListFoldersRecursively(sourceFolder, kMaxListedFolders, MatchesEveryFile(patterns));
     else folders.push_back({sourceFolder, {}, {}, false});
     std::size_t fileCount = 0;
-    for (const ListedFolder& folder : folders) {
-        const std::wstring below = folder.path.substr(sourceFolder.size());
-        for (const ListedFile& file : MatchingFiles(folder.path, patterns)) {
+    for (ListedFolder& folder : folders) {
+        const std::vector<ListedFile> files = folder.filesKept ? folder.TakeFiles() : MatchingFiles(folder.path, patterns);
+        // A target folder that is not there holds none of the files: one
+        // look-up for the folder instead of a failed one for each file (in
+        // a first installation, every file).  A folder that cannot be
+        // looked at has its files looked at one by one.
+        const std::wstring targetBelow = targetFolder + folder.path.substr(sourceFolder.size());
+        const bool folderMissing = !targetBelow.empty() && !base::FolderExistsOrUnreadable(targetBelow);
+        for (const ListedFile& file : files) {
             if (++fileCount > kMaxListedFiles) return;
-            const std::wstring candidate = targetFolder + below + L"\\" + file.name;
+            if (folderMissing) continue;
+            const std::wstring candidate = targetBelow + L"\\" + file.name;
             if (::GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
             OfferToSession(c, candidate);
             if (base::ContainsNoCase(candidate, L".EXE")) TestCandidate(c, candidate);

@@ -202,6 +202,50 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A pattern item stands for the files below its target folder: the program
+// running in a folder the target already has is found and ended, beside a
+// folder of the package that the target does not have yet.
+struct PatternCase {
+    const wchar_t* name;
+    const wchar_t* item;
+};
+
+class PatternClose : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternClose, EndsTheProgramInAnExistingFolderOfTheTarget) {
+    Package pkg(std::wstring(L"close-pattern-") + GetParam().name);
+    const std::wstring target = pkg.path(L"Close Probe");
+    const std::wstring app = target + L"\\bin\\app.exe";
+    ::CreateDirectoryW(target.c_str(), nullptr);
+    ::CreateDirectoryW((target + L"\\bin").c_str(), nullptr);
+    pkg.writeFile(L"tree\\bin\\app.exe", "new application");
+    pkg.writeFile(L"tree\\new\\tool.exe", "new tool");
+    pkg.writeDefinition(std::wstring(L"<PROGRAMINFO>\r\nNAME:Close Probe\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+                                     L"<INSTALL>\r\n") +
+                            GetParam().item + L"\r\n</INSTALL>\r\n",
+                        true);
+    HoldingProgram holder(app, false);
+    ASSERT_TRUE(holder.holding());
+    const auto r = pkg.run(L"/SILENT /NORESTART /D=\"" + target + L"\"");
+    std::wstring log = e2e::ReadUtf16File(target + L"\\KVXLastInstallLog.txt");
+    if (log.empty()) log = e2e::ReadUtf16File(pkg.tempFolder() + L"\\Install Log-CloseProbe.txt");
+    EXPECT_EQ(r.exitCode, 0u) << log;
+    EXPECT_FALSE(holder.running());
+    EXPECT_EQ(e2e::ReadFileBytes(app), "new application");
+    EXPECT_TRUE(Contains(log, L" - Interferring Process: " + app)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, PatternClose,
+    testing::Values(PatternCase{L"recursive", L"\\tree\\*.*<RECURSIVE><TO><PROGRAMFOLDER>"},
+                    PatternCase{L"recursiveExe", L"\\tree\\*.exe<RECURSIVE><TO><PROGRAMFOLDER>"},
+                    PatternCase{L"folder", L"\\tree\\bin\\*.*<TO><PROGRAMFOLDER>\\bin"}),
+    [](const testing::TestParamInfo<PatternCase>& param) {
+        std::string name;
+        for (const wchar_t* c = param.param.name; *c; ++c) name += static_cast<char>(*c);
+        return name;
+    });
+
 // A patch cannot be applied beside a program that holds its file: a silent
 // patch run whose program refuses to end stops with 7 and says why, and the
 // program keeps its file.
